@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <functional>
+
+namespace vistrand {
+
+// The wall clock that log time stamps, event records and alarm rows read.
+// Tests replace it to get fixed times; production uses the system's local time.
+QDateTime CurrentLocalTime();
+void SetLocalClock(std::function<QDateTime()> clock);  // empty function restores the system clock
+
+}  // namespace vistrand
+
+namespace vistrand {
+
+// Milliseconds on a monotonic clock, for waits and time-outs. Tests replace it
+// so that a 5-second wait ends at once.
+qint64 MonotonicMilliseconds();
+void SetMonotonicClock(std::function<qint64()> clock);  // empty function restores the steady clock
+
+}  // namespace vistrand

@@ -1,0 +1,29 @@
+#include "foundation/ComponentFactory.h"
+
+#include <QHash>
+
+#include "foundation/FailureTrap.h"
+
+namespace vistrand {
+namespace {
+QHash<QString, ComponentFactory::Creator>& Creators() {
+  static QHash<QString, ComponentFactory::Creator> creators;
+  return creators;
+}
+}  // namespace
+
+void ComponentFactory::Register(const QString& progId, Creator creator) {
+  Creators().insert(progId, std::move(creator));
+}
+
+void ComponentFactory::Unregister(const QString& progId) { Creators().remove(progId); }
+
+bool ComponentFactory::IsRegistered(const QString& progId) { return Creators().contains(progId); }
+
+ComObjectPtr ComponentFactory::Create(const QString& progId) {
+  const auto it = Creators().constFind(progId);
+  if (it == Creators().constEnd() || !*it) Raise(QStringLiteral("ActiveX component can't create object: ") + progId);
+  return (*it)();
+}
+
+}  // namespace vistrand

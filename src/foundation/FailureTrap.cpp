@@ -1,0 +1,19 @@
+#include "foundation/FailureTrap.h"
+
+#include <stdexcept>
+
+namespace vistrand {
+
+CaughtFailure DescribeCurrentFailure() {
+  try {
+    throw;
+  } catch (const Failure& f) {
+    return {f.description(), f.line(), f.number()};
+  } catch (const std::exception& e) {
+    return {QString::fromLocal8Bit(e.what()), 0, 0};
+  } catch (...) {
+    return {QStringLiteral("Unknown failure"), 0, 0};
+  }
+}
+
+}  // namespace vistrand

@@ -1,0 +1,10 @@
+#include "foundation/HostReferences.h"
+
+namespace vistrand {
+
+HostReferences& Host() {
+  static HostReferences references;
+  return references;
+}
+
+}  // namespace vistrand

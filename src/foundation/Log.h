@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace vistrand {
+
+// The main log and the service log. Each entry opens its file, appends one
+// line ending in CR LF and closes it; an entry that cannot be written is lost
+// and the caller carries on.
+
+// True when LogDebug would write an entry of this level.
+bool DebugLevelEnabled(int level);
+
+void LogDebug(const QString& message, int level);
+void LogAlwaysEventFile(const QString& message, int level = 0);
+void LogServiceFile(const QString& message);
+
+// The single entry point of every failure handler:
+// "??? " + procedure + "() ??? ERROR, Line: " + line + ", " + description.
+void LogError(const QString& procedure, const QString& description, std::int32_t line);
+
+QString MainLogPath();
+QString ServiceLogPath();
+QString ConfigFilePath();
+
+// "mm/dd/yyyy hh:mm:ss AM/PM" of the current local time.
+QString LogTimeStamp();
+
+}  // namespace vistrand

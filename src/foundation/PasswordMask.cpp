@@ -1,0 +1,26 @@
+#include "foundation/PasswordMask.h"
+
+namespace vistrand {
+
+QString MaskPassword(QString text, const QString& password) {
+  if (password.isEmpty()) return text;
+  return text.replace(password, kPasswordMask);
+}
+
+QString MaskPasswordElements(QString text) {
+  static const QString open = QStringLiteral("<PASSWORD>");
+  static const QString close = QStringLiteral("</PASSWORD>");
+  qsizetype from = 0;
+  while (true) {
+    const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
+    if (start < 0) break;
+    const qsizetype valueStart = start + open.size();
+    qsizetype stop = text.indexOf(close, valueStart, Qt::CaseInsensitive);
+    if (stop < 0) stop = text.size();
+    text.replace(valueStart, stop - valueStart, kPasswordMask);
+    from = valueStart + kPasswordMask.size();
+  }
+  return text;
+}
+
+}  // namespace vistrand

@@ -1,0 +1,19 @@
+#include "foundation/ProgramFolder.h"
+
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace vistrand {
+
+QString ProgramFolder() {
+  const QString home = qEnvironmentVariable("VISTRAND_HOME");
+  if (!home.isEmpty()) return home;
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+  if (folder.endsWith(u'/')) return folder + name;
+  return folder + u'/' + name;
+}
+
+}  // namespace vistrand
