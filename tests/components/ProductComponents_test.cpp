@@ -1,0 +1,16 @@
+#include "components/ProductComponents.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/ComponentFactory.h"
+
+namespace vistrand {
+namespace {
+
+TEST(ProductComponentsTest, UnknownProgIdFailsToCreate) {
+  RegisterProductComponents();
+  EXPECT_ANY_THROW(ComponentFactory::Create(QStringLiteral("No.SuchComponent")));
+}
+
+}  // namespace
+}  // namespace vistrand
