@@ -1,0 +1,23 @@
+#include "foundation/DvrEventRecord.h"
+
+#include "foundation/Constants.h"
+
+namespace vistrand {
+
+DvrEventRecord& UDTDVREvent() {
+  static DvrEventRecord record;
+  return record;
+}
+
+QByteArray EventRecordText(const DvrEventRecord& r) {
+  const QString fields[] = {QString::number(r.EventID), r.DataTime, r.Address, r.DVRName, r.DVRIP,
+                            r.Text, r.Duration, r.UserName, r.WorkstationName, r.Extra1,
+                            r.Extra2, r.Extra3, r.Extra4};
+  QByteArray text;
+  text.append(kRecordStart).append("44");
+  for (const QString& field : fields) text.append(kFieldSeparator).append(field.toLatin1());
+  text.append(kRecordEnd);
+  return text;
+}
+
+}  // namespace vistrand

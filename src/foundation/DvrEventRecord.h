@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace vistrand {
+
+// The event record sent to the workstations and the host. One process-wide
+// record, filled and sent within the same call.
+struct DvrEventRecord {
+  std::int32_t EventID = 0;
+  QString DataTime;  // "YYYY/MM/DD hh:mm:ss"
+  QString Address;
+  QString DVRName;
+  QString DVRIP;
+  QString Text;
+  QString Duration;
+  QString UserName;
+  QString WorkstationName;
+  QString Extra1;
+  QString Extra2;
+  QString Extra3;
+  QString Extra4;
+};
+
+DvrEventRecord& UDTDVREvent();
+
+// Start character, "44", the thirteen fields each preceded by the separator,
+// end character; 8-bit text (Latin-1) as the workstations read it.
+QByteArray EventRecordText(const DvrEventRecord& record);
+
+}  // namespace vistrand
