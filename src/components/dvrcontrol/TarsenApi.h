@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace vistrand {
+
+// One view of the control: a named rectangle inside it that shows a camera.
+struct TarsenView {
+  QString name;
+  QRect rect;       // pixels, relative to the control
+  int channel = 0;  // DVR channel of the live stream, 0 when none was begun
+  bool live = false;
+};
+
+class TarsenLink;
+
+// The DVR control placed on every display window. It takes request texts and
+// answers them through the Response signal, always later from the event loop.
+// View requests are its own business and are answered by the control itself;
+// every other request travels to the DVR over a TCP link that Connect opens.
+// The link is described in docs/dvr-protocol.md.
+class TarsenApi : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTwipsPerPixel = 15;
+  static constexpr int kDefaultResponseTimeoutMs = 5000;
+  static constexpr int kDefaultReconnectInitialMs = 1000;
+  static constexpr int kDefaultReconnectMaximumMs = 60000;
+  static constexpr qsizetype kDefaultMaximumLineBytes = 64 * 1024;
+
+  explicit TarsenApi(QWidget* parent = nullptr);
+  ~TarsenApi() override;
+
+  // Takes one complete request text and returns at once; the answer comes
+  // later as a Response. A text holding CR or LF is refused, logged and never sent.
+  void Request(const QString& text);
+
+  // Geometry in twips (15 to the pixel), as the window places the control.
+  float Left() const;
+  float Top() const;
+  float Width() const;
+  float Height() const;
+  void setLeft(float twips);
+  void setTop(float twips);
+  void setWidth(float twips);
+  void setHeight(float twips);
+
+  // Settings. Time-out for an answer of the DVR; reconnect backoff after a
+  // lost link (doubling from the initial delay up to the maximum); the
+  // longest line accepted from the DVR.
+  void setResponseTimeoutMs(int milliseconds);
+  int responseTimeoutMs() const;
+  void setReconnectDelaysMs(int initialMs, int maximumMs);
+  int reconnectDelayMs() const;  // the wait before the next restore attempt
+  void setMaximumLineBytes(qsizetype bytes);
+
+  // Timer handlers, public so that tests drive them without waiting.
+  // onResponseTimeout settles every request whose answer is overdue by the
+  // monotonic clock; onReconnectTick makes one attempt to restore a lost link.
+  void onResponseTimeout();
+  void onReconnectTick();
+
+  // State, for tests and painting.
+  bool linkOpen() const;       // a TCP link to a DVR is up
+  bool restoringLink() const;  // a lost link is being restored
+  const QList<TarsenView>& views() const;
+  const TarsenView* view(const QString& name) const;
+
+ signals:
+  void Response(const QString& text);
+  void ClickIn(float x, float y);  // twips inside the control
+  void CameraDropped(QObject* source, float x, float y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void deliverLater(const QString& text);
+  void handleViewRequest(const QString& name, const QString& text);
+  void noteLinkResponse(const QString& text);
+
+  QList<TarsenView> views_;
+  std::unique_ptr<TarsenLink> link_;
+};
+
+}  // namespace vistrand

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vistrand {
+
+// The control's TCP link to one DVR (being written).
+class TarsenLink {};
+
+}  // namespace vistrand
