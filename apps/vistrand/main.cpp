@@ -1,16 +1,35 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 
+#include "CheckCommand.h"
 #include "foundation/VistrandVersion.h"
 
+namespace {
+
+// The display windows are widgets; a service has no screen to show them on.
+void UseOffscreenWithoutDisplay() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int Usage() {
+  QTextStream(stderr) << "usage: vistrand --version\n"
+                         "       vistrand check --config FILE [--timeout MS]\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  QTextStream out(stdout);
-  if (args.size() >= 2 && args.at(1) == QStringLiteral("--version")) {
-    out << "vistrand " << vistrand::kVersion << Qt::endl;
+  UseOffscreenWithoutDisplay();
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  const QString command = args.value(0);
+  if (command == QStringLiteral("--version")) {
+    QTextStream(stdout) << "vistrand " << vistrand::kVersion << Qt::endl;
     return 0;
   }
-  QTextStream(stderr) << "usage: vistrand --version" << Qt::endl;
-  return 2;
+  if (command == QStringLiteral("check")) return vistrand::app::CheckCommand(args.mid(1));
+  return Usage();
 }

@@ -1,0 +1,53 @@
+#include "CheckCommand.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "host/ConfigurationCheck.h"
+
+namespace vistrand::app {
+
+int CheckCommand(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Validates a configuration file and tries its database, files and DVRs."));
+  const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("The configuration file."),
+                                  QStringLiteral("FILE"));
+  const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                   QStringLiteral("Milliseconds to wait for each DVR (default 3000)."),
+                                   QStringLiteral("MS"), QStringLiteral("3000"));
+  parser.addOptions({config, timeout});
+  parser.addHelpOption();
+  QTextStream err(stderr);
+  if (!parser.parse(QStringList{QStringLiteral("vistrand check")} + arguments)) {
+    err << parser.errorText() << Qt::endl;
+    return 2;
+  }
+  if (parser.isSet(QStringLiteral("help"))) {
+    QTextStream(stdout) << parser.helpText();
+    return 0;
+  }
+  bool numeric = false;
+  const int timeoutMs = parser.value(timeout).toInt(&numeric);
+  if (!parser.isSet(config) || !numeric || timeoutMs < 1 || timeoutMs > 600000) {
+    err << "usage: vistrand check --config FILE [--timeout MS]" << Qt::endl;
+    return 2;
+  }
+
+  host::ConfigurationCheck check(parser.value(config), timeoutMs);
+  QTextStream out(stdout);
+  QObject::connect(&check, &host::ConfigurationCheck::line,
+                   [&out](const QString& text) { out << text << Qt::endl; });
+  int exitCode = 0;
+  QObject::connect(&check, &host::ConfigurationCheck::finished, [&exitCode](int faults) {
+    exitCode = faults == 0 ? 0 : 1;
+    QCoreApplication::exit(exitCode);
+  });
+  QMetaObject::invokeMethod(&check, &host::ConfigurationCheck::start, Qt::QueuedConnection);
+  QCoreApplication::exec();
+  out << (exitCode == 0 ? "configuration is sound" : "configuration has faults") << Qt::endl;
+  return exitCode;
+}
+
+}  // namespace vistrand::app

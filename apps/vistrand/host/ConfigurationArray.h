@@ -1,0 +1,26 @@
+#pragma once
+
+namespace vistrand::host {
+
+// Positions in the configuration array that Initialize takes (sCommands).
+// Entries 9, 10, 15 and 16 are not used and stay empty.
+enum ConfigurationIndex : int {
+  kVendor = 0,
+  kAddress = 1,
+  kCommandPort = 2,
+  kLivePort = 3,
+  kListenPort = 4,
+  kDebug = 5,
+  kDvrIndex = 6,
+  kDvrName = 7,
+  kAddressId = 8,
+  kTimeSyncEnabled = 11,
+  kTimeSyncInterval = 12,
+  kTimeZone = 13,
+  kIdPrefix = 14,
+  kConfigKey = 17,
+};
+
+inline constexpr int kConfigurationArraySize = 18;
+
+}  // namespace vistrand::host

@@ -1,0 +1,86 @@
+#include "host/ConfigurationCheck.h"
+
+#include <QFileInfo>
+
+#include "host/HostConfigurationReader.h"
+#include "host/TcpReachabilityProbe.h"
+
+namespace vistrand::host {
+
+ConfigurationCheck::ConfigurationCheck(QString path, int connectTimeoutMs, QObject* parent)
+    : QObject(parent), path_(std::move(path)), connectTimeoutMs_(connectTimeoutMs) {}
+
+void ConfigurationCheck::start() {
+  const ConfigurationReading reading = ReadHostConfiguration(path_);
+  for (const QString& text : reading.faults) fault(text);
+  for (const QString& text : reading.warnings) warn(text);
+  if (reading.ok())
+    ok(QStringLiteral("%1: %2 DVR section(s) read").arg(path_).arg(reading.configuration.dvrs.size()));
+  checkFiles(reading.configuration);
+  checkDatabase(reading.configuration);
+  // Held while the probes start, so that one finishing at once cannot end the check early.
+  ++probesRunning_;
+  probeDvrs(reading.configuration);
+  probeDone();
+}
+
+void ConfigurationCheck::checkFiles(const HostConfiguration& configuration) {
+  const struct {
+    const char* key;
+    QString path;
+  } files[] = {{"[database] key_file", configuration.keyFile},
+               {"[workstations] secret_file", configuration.workstations.secretFile},
+               {"[time_zones] registry_export_file", configuration.timeZones.registryExportFile}};
+  for (const auto& file : files) {
+    if (file.path.isEmpty()) continue;
+    const QFileInfo info(file.path);
+    const QString key = QString::fromLatin1(file.key);
+    if (info.isFile() && info.isReadable())
+      ok(QStringLiteral("%1: %2 is readable").arg(key, file.path));
+    else
+      fault(QStringLiteral("%1: %2 is not a readable file").arg(key, file.path));
+  }
+}
+
+void ConfigurationCheck::checkDatabase(const HostConfiguration& configuration) {
+  if (configuration.databaseConnection.isEmpty()) return;
+  warn(QStringLiteral("[database] connection: not tried by this build"));
+}
+
+void ConfigurationCheck::probeDvrs(const HostConfiguration& configuration) {
+  for (const DvrSettings& dvr : configuration.dvrs) {
+    auto* probe = new TcpReachabilityProbe(this);
+    const QString what = QStringLiteral("[%1] DVR %2 at %3:%4")
+                             .arg(dvr.section, dvr.name(), dvr.address())
+                             .arg(dvr.livePort());
+    connect(probe, &TcpReachabilityProbe::finished, this,
+            [this, probe, what](bool reachable, const QString& detail) {
+              if (reachable)
+                ok(what + QStringLiteral(": ") + detail);
+              else
+                fault(what + QStringLiteral(": ") + detail);
+              probe->deleteLater();
+              probeDone();
+            });
+    ++probesRunning_;
+    probe->start(dvr.address(), dvr.livePort(), connectTimeoutMs_);
+  }
+}
+
+void ConfigurationCheck::probeDone() {
+  if (--probesRunning_ == 0) emit finished(faults_);
+}
+
+void ConfigurationCheck::ok(const QString& text) { add(QStringLiteral("OK    ") + text); }
+void ConfigurationCheck::warn(const QString& text) { add(QStringLiteral("WARN  ") + text); }
+void ConfigurationCheck::fault(const QString& text) {
+  ++faults_;
+  add(QStringLiteral("FAULT ") + text);
+}
+
+void ConfigurationCheck::add(const QString& text) {
+  lines_ << text;
+  emit line(text);
+}
+
+}  // namespace vistrand::host

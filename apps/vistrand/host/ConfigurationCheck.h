@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "host/HostConfiguration.h"
+
+namespace vistrand::host {
+
+// `vistrand check`: validates the configuration file, then tries what it
+// names — the files it points at, the database and a TCP connection to every
+// DVR — without blocking the event loop. Each finding is one line: "OK ",
+// "WARN " or "FAULT " followed by what was tried and what came of it.
+class ConfigurationCheck : public QObject {
+  Q_OBJECT
+ public:
+  ConfigurationCheck(QString path, int connectTimeoutMs, QObject* parent = nullptr);
+
+  void start();
+  const QStringList& lines() const { return lines_; }
+  int faults() const { return faults_; }
+
+ signals:
+  void line(const QString& text);
+  void finished(int faults);
+
+ private:
+  void ok(const QString& text);
+  void warn(const QString& text);
+  void fault(const QString& text);
+  void add(const QString& text);
+  void checkFiles(const HostConfiguration& configuration);
+  void checkDatabase(const HostConfiguration& configuration);
+  void probeDvrs(const HostConfiguration& configuration);
+  void probeDone();
+
+  QString path_;
+  int connectTimeoutMs_;
+  QStringList lines_;
+  int faults_ = 0;
+  int probesRunning_ = 0;
+};
+
+}  // namespace vistrand::host

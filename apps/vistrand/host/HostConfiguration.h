@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "host/DvrSettings.h"
+
+namespace vistrand::host {
+
+// The workstation side of every server object's socket component. Zero means
+// "the component's own default".
+struct WorkstationSettings {
+  QString listenAddress = QStringLiteral("127.0.0.1");
+  QString secretFile;
+  int maxRecordBytes = 0;
+  int maxClients = 0;
+  int outputCapBytes = 0;
+  int authDeadlineSeconds = 0;
+};
+
+// Where the time-zone table comes from: generated with ICU, or read from a
+// registry export file.
+struct TimeZoneSettings {
+  enum class Source { Icu, RegistryExport };
+  Source source = Source::Icu;
+  QString registryExportFile;
+};
+
+// Everything the built-in host reads from its configuration file.
+struct HostConfiguration {
+  QString path;
+  QString databaseConnection;  // handed to the server objects through the database object
+  QString keyFile;             // key of the encryption object
+  WorkstationSettings workstations;
+  TimeZoneSettings timeZones;
+  int closeTimeoutSeconds = 60;  // bound on the closing handshake at shutdown
+  std::vector<DvrSettings> dvrs;
+};
+
+// A configuration file as read: the configuration, what is wrong with it
+// (each fault stops `vistrand run`), and what looks doubtful but is accepted.
+struct ConfigurationReading {
+  HostConfiguration configuration;
+  QStringList faults;
+  QStringList warnings;
+  bool ok() const { return faults.isEmpty(); }
+};
+
+}  // namespace vistrand::host

@@ -1,0 +1,374 @@
+#include "host/HostConfigurationReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSet>
+#include <QSettings>
+#include <optional>
+
+namespace vistrand::host {
+namespace {
+
+const QString kDvrSectionPrefix = QStringLiteral("dvr.");
+
+enum class Kind { Text, Address, Port, Switch, DvrIndex, Minutes, RowKey };
+
+struct DvrKey {
+  const char* name;
+  ConfigurationIndex index;
+  Kind kind;
+  bool required;
+  const char* fallback;
+};
+
+// The readable names of the configuration array's entries.
+constexpr DvrKey kDvrKeys[] = {
+    {"vendor", kVendor, Kind::Text, false, "Tarsen"},
+    {"address", kAddress, Kind::Address, true, ""},
+    {"command_port", kCommandPort, Kind::Port, true, ""},
+    {"live_port", kLivePort, Kind::Port, true, ""},
+    {"listen_port", kListenPort, Kind::Port, true, ""},
+    {"debug", kDebug, Kind::Switch, false, "false"},
+    {"index", kDvrIndex, Kind::DvrIndex, true, ""},
+    {"name", kDvrName, Kind::Text, true, ""},
+    {"address_id", kAddressId, Kind::Text, false, ""},
+    {"time_sync_enabled", kTimeSyncEnabled, Kind::Switch, false, "false"},
+    {"time_sync_interval", kTimeSyncInterval, Kind::Minutes, false, "0"},
+    {"time_zone", kTimeZone, Kind::Text, false, ""},
+    {"id_prefix", kIdPrefix, Kind::Text, false, "1"},
+    {"config_key", kConfigKey, Kind::RowKey, true, ""},
+};
+
+const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral("workstations"),
+                                     QStringLiteral("time_zones"), QStringLiteral("host")};
+const QStringList kDatabaseKeys = {QStringLiteral("connection"), QStringLiteral("key_file")};
+const QStringList kWorkstationKeys = {
+    QStringLiteral("listen_address"),   QStringLiteral("secret_file"),
+    QStringLiteral("max_record_bytes"), QStringLiteral("max_clients"),
+    QStringLiteral("output_cap_bytes"), QStringLiteral("auth_deadline_seconds")};
+const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("registry_export_file")};
+const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds")};
+
+// Decimal digits only, optionally signed: no blanks, fractions or hex inside.
+std::optional<qlonglong> WholeNumber(const QString& text) {
+  if (text.isEmpty() || text.size() > 18) return std::nullopt;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (!(c.isDigit() || (i == 0 && (c == u'-' || c == u'+')))) return std::nullopt;
+  }
+  bool ok = false;
+  const qlonglong value = text.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> SwitchValue(const QString& text) {
+  const QString t = text.toLower();
+  if (t == u"1" || t == u"true" || t == u"yes" || t == u"on") return true;
+  if (t == u"0" || t == u"false" || t == u"no" || t == u"off") return false;
+  return std::nullopt;
+}
+
+bool HasControlCharacter(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() < 32 || c.unicode() == 127) return true;
+  return false;
+}
+
+// Reads one section's values and records the faults under "[section] key".
+class SectionReader {
+ public:
+  SectionReader(QSettings& settings, QString section, ConfigurationReading& reading)
+      : settings_(settings), section_(std::move(section)), reading_(reading) {}
+
+  bool has(const QString& key) const { return settings_.contains(section_ + u'/' + key); }
+
+  // The text of a key; a value that QSettings split at commas is a fault.
+  std::optional<QString> text(const QString& key) {
+    const QVariant value = settings_.value(section_ + u'/' + key);
+    if (value.typeId() == QMetaType::QStringList) {
+      fault(key, QStringLiteral("holds a comma; put the whole value in double quotes"));
+      return std::nullopt;
+    }
+    const QString result = value.toString();
+    if (HasControlCharacter(result)) {
+      fault(key, QStringLiteral("holds a control character"));
+      return std::nullopt;
+    }
+    return result;
+  }
+
+  std::optional<qlonglong> number(const QString& key, qlonglong low, qlonglong high, const QString& what) {
+    const auto value = text(key);
+    if (!value) return std::nullopt;
+    const auto n = WholeNumber(*value);
+    if (!n || *n < low || *n > high) {
+      fault(key, QStringLiteral("\"%1\" is not %2 (%3 to %4)").arg(*value, what).arg(low).arg(high));
+      return std::nullopt;
+    }
+    return n;
+  }
+
+  void fault(const QString& key, const QString& message) {
+    reading_.faults << QStringLiteral("[%1] %2: %3").arg(section_, key, message);
+  }
+
+  void warnUnknownKeys(const QStringList& known) {
+    settings_.beginGroup(section_);
+    const QStringList keys = settings_.allKeys();
+    settings_.endGroup();
+    for (const QString& key : keys)
+      if (!known.contains(key))
+        reading_.warnings << QStringLiteral("[%1] %2: unknown key, ignored").arg(section_, key);
+  }
+
+  const QString& section() const { return section_; }
+
+ private:
+  QSettings& settings_;
+  QString section_;
+  ConfigurationReading& reading_;
+};
+
+// The configuration array entry of one key, or nullopt after recording a fault.
+std::optional<QString> ReadDvrEntry(SectionReader& reader, const DvrKey& key) {
+  const QString name = QString::fromLatin1(key.name);
+  if (!reader.has(name)) {
+    if (key.required) {
+      reader.fault(name, QStringLiteral("missing"));
+      return std::nullopt;
+    }
+    if (key.kind == Kind::Switch)
+      return *SwitchValue(QString::fromLatin1(key.fallback)) ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::fromLatin1(key.fallback);
+  }
+  switch (key.kind) {
+    case Kind::Text: {
+      const auto value = reader.text(name);
+      if (value && key.required && value->trimmed().isEmpty()) {
+        reader.fault(name, QStringLiteral("is empty"));
+        return std::nullopt;
+      }
+      return value;
+    }
+    case Kind::Address: {
+      const auto value = reader.text(name);
+      if (!value) return std::nullopt;
+      if (value->isEmpty() || value->contains(u' ')) {
+        reader.fault(name, QStringLiteral("\"%1\" is not a host name or IP address").arg(*value));
+        return std::nullopt;
+      }
+      return value;
+    }
+    case Kind::Switch: {
+      const auto value = reader.text(name);
+      if (!value) return std::nullopt;
+      const auto on = SwitchValue(*value);
+      if (!on) {
+        reader.fault(name, QStringLiteral("\"%1\" is not true or false").arg(*value));
+        return std::nullopt;
+      }
+      return *on ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    case Kind::Port:
+      if (const auto n = reader.number(name, 1, 65535, QStringLiteral("a TCP port")))
+        return QString::number(*n);
+      return std::nullopt;
+    case Kind::DvrIndex:
+      // The socket component counts DVRs from 1, so the index leaves room for one more.
+      if (const auto n = reader.number(name, 0, 32766, QStringLiteral("a DVR index")))
+        return QString::number(*n);
+      return std::nullopt;
+    case Kind::Minutes:
+      if (const auto n = reader.number(name, 0, 32767, QStringLiteral("a number of minutes")))
+        return QString::number(*n);
+      return std::nullopt;
+    case Kind::RowKey:
+      if (const auto n = reader.number(name, 0, 2147483647, QStringLiteral("a database row key")))
+        return QString::number(*n);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<DvrSettings> ReadDvr(QSettings& settings, const QString& section,
+                                   ConfigurationReading& reading) {
+  SectionReader reader(settings, section, reading);
+  DvrSettings dvr{section, QStringList(kConfigurationArraySize, QString())};
+  QStringList known;
+  bool complete = true;
+  for (const DvrKey& key : kDvrKeys) {
+    known << QString::fromLatin1(key.name);
+    const auto entry = ReadDvrEntry(reader, key);
+    if (entry)
+      dvr.sCommands[key.index] = *entry;
+    else
+      complete = false;
+  }
+  reader.warnUnknownKeys(known);
+  if (!complete) return std::nullopt;
+  return dvr;
+}
+
+void ReadDatabase(QSettings& settings, ConfigurationReading& reading) {
+  SectionReader reader(settings, QStringLiteral("database"), reading);
+  reader.warnUnknownKeys(kDatabaseKeys);
+  for (const QString& key : kDatabaseKeys) {
+    const auto value = reader.text(key);
+    if (value && value->trimmed().isEmpty()) reader.fault(key, QStringLiteral("missing"));
+    if (!value) continue;
+    if (key == u"connection")
+      reading.configuration.databaseConnection = *value;
+    else
+      reading.configuration.keyFile = *value;
+  }
+}
+
+void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
+  SectionReader reader(settings, QStringLiteral("workstations"), reading);
+  reader.warnUnknownKeys(kWorkstationKeys);
+  WorkstationSettings& ws = reading.configuration.workstations;
+  if (reader.has(QStringLiteral("listen_address"))) {
+    if (const auto value = reader.text(QStringLiteral("listen_address"))) ws.listenAddress = *value;
+  }
+  QHostAddress address;
+  if (!address.setAddress(ws.listenAddress)) {
+    reader.fault(QStringLiteral("listen_address"),
+                 QStringLiteral("\"%1\" is not an IP address").arg(ws.listenAddress));
+  }
+  if (const auto value = reader.text(QStringLiteral("secret_file"))) ws.secretFile = *value;
+  if (!address.isNull() && !address.isLoopback() && ws.secretFile.isEmpty()) {
+    reader.fault(
+        QStringLiteral("secret_file"),
+        QStringLiteral("missing; workstations outside this computer must authenticate with a shared secret"));
+  }
+  const struct {
+    const char* key;
+    int* target;
+    qlonglong low, high;
+  } limits[] = {{"max_record_bytes", &ws.maxRecordBytes, 64, 16 * 1024 * 1024},
+                {"max_clients", &ws.maxClients, 1, 10000},
+                {"output_cap_bytes", &ws.outputCapBytes, 1024, 1024 * 1024 * 1024},
+                {"auth_deadline_seconds", &ws.authDeadlineSeconds, 1, 3600}};
+  for (const auto& limit : limits) {
+    const QString key = QString::fromLatin1(limit.key);
+    if (!reader.has(key)) continue;
+    if (const auto n = reader.number(key, limit.low, limit.high, QStringLiteral("a whole number")))
+      *limit.target = static_cast<int>(*n);
+  }
+}
+
+void ReadTimeZones(QSettings& settings, ConfigurationReading& reading) {
+  SectionReader reader(settings, QStringLiteral("time_zones"), reading);
+  reader.warnUnknownKeys(kTimeZoneKeys);
+  TimeZoneSettings& tz = reading.configuration.timeZones;
+  if (reader.has(QStringLiteral("source"))) {
+    const auto source = reader.text(QStringLiteral("source"));
+    if (source == u"icu") {
+      tz.source = TimeZoneSettings::Source::Icu;
+    } else if (source == u"registry_export") {
+      tz.source = TimeZoneSettings::Source::RegistryExport;
+    } else if (source) {
+      reader.fault(QStringLiteral("source"),
+                   QStringLiteral("\"%1\" is neither icu nor registry_export").arg(*source));
+    }
+  }
+  if (const auto file = reader.text(QStringLiteral("registry_export_file"))) tz.registryExportFile = *file;
+  if (tz.source == TimeZoneSettings::Source::RegistryExport && tz.registryExportFile.isEmpty())
+    reader.fault(QStringLiteral("registry_export_file"),
+                 QStringLiteral("missing; source is registry_export"));
+}
+
+void ReadHost(QSettings& settings, ConfigurationReading& reading) {
+  SectionReader reader(settings, QStringLiteral("host"), reading);
+  reader.warnUnknownKeys(kHostKeys);
+  const QString key = QStringLiteral("close_timeout_seconds");
+  if (!reader.has(key)) return;
+  if (const auto n = reader.number(key, 1, 3600, QStringLiteral("a number of seconds")))
+    reading.configuration.closeTimeoutSeconds = static_cast<int>(*n);
+}
+
+// Two DVRs may not share a DVR index (one display window each) nor a
+// listening port (one socket component each).
+void CheckDvrsAreDistinct(ConfigurationReading& reading) {
+  QHash<QString, QString> byIndex, byPort;
+  for (const DvrSettings& dvr : reading.configuration.dvrs) {
+    const QString index = dvr.entry(kDvrIndex), port = dvr.entry(kListenPort);
+    if (byIndex.contains(index))
+      reading.faults << QStringLiteral("[%1] index: %2 is already the index of [%3]")
+                            .arg(dvr.section, index, byIndex.value(index));
+    else
+      byIndex.insert(index, dvr.section);
+    if (byPort.contains(port))
+      reading.faults << QStringLiteral("[%1] listen_port: %2 is already the listening port of [%3]")
+                            .arg(dvr.section, port, byPort.value(port));
+    else
+      byPort.insert(port, dvr.section);
+  }
+}
+
+// QSettings takes an unquoted ";" for the start of a comment and drops the
+// rest of the line silently; a password or connection string cut there would
+// fail much later and far from its cause.
+void WarnUnquotedSemicolons(const QString& path, ConfigurationReading& reading) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+  int lineNumber = 0;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    ++lineNumber;
+    if (line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'[')) continue;
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0) continue;
+    bool quoted = false;
+    for (qsizetype i = equals + 1; i < line.size(); ++i) {
+      if (line.at(i) == u'"') quoted = !quoted;
+      if (line.at(i) == u';' && !quoted) {
+        reading.warnings << QStringLiteral(
+                                "line %1: the text after \";\" is taken as a comment; put the value in "
+                                "double quotes if it belongs to it")
+                                .arg(lineNumber);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ConfigurationReading ReadHostConfiguration(const QString& path) {
+  ConfigurationReading reading;
+  reading.configuration.path = path;
+  const QFileInfo info(path);
+  if (!info.isFile() || !info.isReadable()) {
+    reading.faults << QStringLiteral("%1: no readable configuration file there").arg(path);
+    return reading;
+  }
+  QSettings settings(path, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) {
+    reading.faults << QStringLiteral("%1: not a readable INI file").arg(path);
+    return reading;
+  }
+  WarnUnquotedSemicolons(path, reading);
+  ReadDatabase(settings, reading);
+  ReadWorkstations(settings, reading);
+  ReadTimeZones(settings, reading);
+  ReadHost(settings, reading);
+  for (const QString& section : settings.childGroups()) {
+    if (section.startsWith(kDvrSectionPrefix)) {
+      if (auto dvr = ReadDvr(settings, section, reading))
+        reading.configuration.dvrs.push_back(std::move(*dvr));
+    } else if (!kGlobalSections.contains(section)) {
+      reading.warnings << QStringLiteral("[%1]: unknown section, ignored").arg(section);
+    }
+  }
+  const bool anyDvrSection = std::any_of(settings.childGroups().cbegin(), settings.childGroups().cend(),
+                                         [](const QString& s) { return s.startsWith(kDvrSectionPrefix); });
+  if (!anyDvrSection)
+    reading.faults << QStringLiteral("%1: no [dvr.<label>] section; nothing to run").arg(path);
+  CheckDvrsAreDistinct(reading);
+  return reading;
+}
+
+}  // namespace vistrand::host
