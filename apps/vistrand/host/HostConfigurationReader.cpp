@@ -355,16 +355,17 @@ ConfigurationReading ReadHostConfiguration(const QString& path) {
   ReadWorkstations(settings, reading);
   ReadTimeZones(settings, reading);
   ReadHost(settings, reading);
-  for (const QString& section : settings.childGroups()) {
+  const QStringList sections = settings.childGroups();
+  bool anyDvrSection = false;
+  for (const QString& section : sections) {
     if (section.startsWith(kDvrSectionPrefix)) {
+      anyDvrSection = true;
       if (auto dvr = ReadDvr(settings, section, reading))
         reading.configuration.dvrs.push_back(std::move(*dvr));
     } else if (!kGlobalSections.contains(section)) {
       reading.warnings << QStringLiteral("[%1]: unknown section, ignored").arg(section);
     }
   }
-  const bool anyDvrSection = std::any_of(settings.childGroups().cbegin(), settings.childGroups().cend(),
-                                         [](const QString& s) { return s.startsWith(kDvrSectionPrefix); });
   if (!anyDvrSection)
     reading.faults << QStringLiteral("%1: no [dvr.<label>] section; nothing to run").arg(path);
   CheckDvrsAreDistinct(reading);
