@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/DisplayWindowBase.h"
+#include "dvr/DisplayWindowParent.h"
+#include "dvr/DvrUserPool.h"
+#include "dvr/ResponseElements.h"
+#include "dvr/ResponseParser.h"
+
+class QPlainTextEdit;
+
+namespace vistrand {
+
+class TarsenApi;
+
+// The display window of one DVR: it holds the DVR control and the connection,
+// takes the DVR's responses into its ring and dispatches them, and runs the
+// closing sequence with its server object (oParent). In server mode it stays hidden.
+class frmDisplayTemplate : public QWidget,
+                           public DisplayWindowBase,
+                           public std::enable_shared_from_this<frmDisplayTemplate> {
+  Q_OBJECT
+
+ public:
+  // Windows are owned through shared pointers (frmMain); the last one going
+  // deletes the widget from the event loop, never inside one of its own handlers.
+  static std::shared_ptr<frmDisplayTemplate> Create();
+  ~frmDisplayTemplate() override;
+
+  // --- Loading, showing and unloading.
+  // Runs Form_Load once; while the window stays loaded further calls do nothing.
+  void Load();
+  bool IsLoaded() const { return loaded_; }
+  // Runs Form_Unload; true when the unload went ahead (Cancel left 0).
+  bool Unload();
+  void ShowForm();  // loads and shows, not modal
+  void HideForm();  // loads and hides
+  // The caption; setting it loads the window.
+  void SetCaption(const QString& caption);
+
+  // --- Set by the server object before the window loads.
+  std::int32_t lPortSocket = 0;
+  bool blnDebugMode = false;
+  std::int32_t DebugFlags = 0;
+  std::shared_ptr<DisplayWindowParent> oVistrand;
+  std::shared_ptr<DisplayWindowParent> oParent;
+  QString IdParent;
+  QString DVRName;
+  QString ServerUsername;
+  QString ServerPassword;
+  std::int16_t iPortUnit = 0;
+  std::int16_t IDWindow = 0;
+  QString GlobalAddressID;
+  bool blnVistrand = false;
+  QString DVRPortComm;
+  QString DVRPortLive;
+  std::int32_t DVR_ID_DVR_Config = 0;
+  QString DVRDescription;
+  QString DVRVendor;
+  QString UserName;
+  QString Password;
+  std::int16_t m_DVRCurrent = 0;
+  std::int16_t m_InterfaceID = 0;
+  bool blnDisplayForm = false;
+  bool blnTimeSyncEnabled = false;
+  std::int16_t iTimeSyncInterval = 0;
+  QString TimeZone;
+
+  // --- Controls.
+  QPlainTextEdit* txtStatus = nullptr;  // status lines of debug mode
+  TarsenApi* TarsenAPI1 = nullptr;      // the DVR control
+  QTimer TimerParseXml;                 // 100 ms, one response per tick
+
+  // --- Connection.
+  bool Connected = false;
+  bool blnVistrandConnected = false;
+  bool blnConnectOnly = false;
+  QString DvrIpLast;
+  bool blnUserReleased = false;
+  bool blnDeviceFormCloseStep3 = false;
+  bool blnInDeviceFormCloseStep4 = false;
+  bool blnDisConnectedOnly = false;
+  QString sRequestData;
+  QString sResponseData;
+  DvrUserPool* UserPool = &DatabaseUserPool();
+
+  // --- Response intake: a ring that grows rather than overwrite an unparsed text.
+  static constexpr int kResponseSlots = 201;
+  std::vector<QString> ResponseQueue = std::vector<QString>(kResponseSlots);
+  std::int16_t iResponseIn = 0;
+  std::int16_t iResponseOut = 0;
+  bool blnParsing = false;
+
+  // --- DVR event reports.
+  QString sEventVS;
+  QString sEventChannel;
+  QString sEventType;
+  QString sEventTimeStamp;
+  QString sEventStatus;
+  QString sEventVSLast;
+  QString sEventChannelLast;
+  QString sEventTypeLast;
+  std::array<std::array<QString, 33>, 5> sEventStartTime{};
+
+  // --- Work-queue flags that the window's reset sets.
+  std::int16_t iGenerateAlarmQueueIn = 0;
+  std::int16_t iGenerateAlarmQueueOut = 0;
+  bool blnGenerateAlarmReady = true;
+  bool blnVideoRequestGranted = true;
+
+  // --- Connection lifecycle.
+  void Form_Load();
+  void MakeConnection();
+  bool ConnectLive(std::int16_t i, bool blnLocalConnectOnly);
+  void DataStream(const DvrRequest& sData) override;
+  bool ConnectionClose();
+  void DeviceFormClose();
+  void DeviceFormCloseStep2() override;
+  void DeviceFormCloseStep3() override;
+  void DeviceFormCloseStep4();
+  void ConnectionFailedReset(const QString& sTag, const QString& sMessage, bool blnConnectionClose);
+  void EventPollingEnable();
+  void EventPollingDisable();
+  void ResetParameters();
+  void Form_Unload(std::int16_t& Cancel);
+  void Form_Terminate();
+  void mnuExit_Click();
+  void ReConnect(std::int16_t iID);
+  bool DisConnectedOnly();
+  void GetCurrentStatus();
+
+  // --- Response intake and dispatch.
+  void TarsenAPI1_Response(const QString& text);
+  void QueueUDTResponseData(const QString& localData);
+  void TimerParseXml_Timer();
+  bool ProcessResponse(const ResponseElements& sResult, const QString& sResponseOrg);
+  void LogCaseElseMessage(const QString& sTitle, const QString& sRequest, const QString& sResponse,
+                          const QString& sTag, const QString& sValue, const QString& sID);
+
+  // sRequestData with its password masked, as every log line shows it.
+  QString MaskedRequestData() const;
+
+ private:
+  frmDisplayTemplate();
+
+  bool loaded_ = false;
+  std::unique_ptr<ResponseParser> parser_;
+};
+
+}  // namespace vistrand
