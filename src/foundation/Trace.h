@@ -13,7 +13,13 @@ inline QString BoolText(bool value) { return value ? QStringLiteral("True") : QS
 
 // "Module, Procedure(ID) " — the head of every trace line.
 inline QString TraceHead(QStringView module, QStringView procedure, QStringView id = {}) {
-  return module + QStringLiteral(", ") + procedure + u'(' + id + QStringLiteral(") ");
+  QString head = module.toString();
+  head += QStringLiteral(", ");
+  head += procedure;
+  head += u'(';
+  head += id;
+  head += QStringLiteral(") ");
+  return head;
 }
 
 // Builds the rest of a trace line: ", name=value" items and the closing ";".
@@ -21,7 +27,10 @@ class TraceFields {
  public:
   explicit TraceFields(QString head) : text_(std::move(head)) {}
   TraceFields& operator()(QStringView name, const QString& value) {
-    text_ += QStringLiteral(", ") + name + u'=' + value;
+    text_ += QStringLiteral(", ");
+    text_ += name;
+    text_ += u'=';
+    text_ += value;
     return *this;
   }
   TraceFields& operator()(QStringView name, const char* value) { return (*this)(name, QString::fromUtf8(value)); }
