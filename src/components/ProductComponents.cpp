@@ -1,11 +1,12 @@
 #include "components/ProductComponents.h"
 
-#include "foundation/ComponentFactory.h"
+#include "components/socketserver/WinSockServer.h"
 
 namespace vistrand {
 
 void RegisterProductComponents() {
   // Each component adds its creator here.
+  WinSockServer::Register();
 }
 
 }  // namespace vistrand

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vistrand {
+
+inline constexpr int kShortestSecretBytes = 16;
+
+// The shared secret held in a file: its bytes without trailing blanks and line
+// ends. Raises a Failure (naming the file, never its content) when the file
+// cannot be read or holds fewer than kShortestSecretBytes bytes.
+QByteArray ReadSecretFile(const QString& path);
+
+}  // namespace vistrand

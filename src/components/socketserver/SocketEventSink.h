@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace vistrand {
+
+// Event types that the socket component passes to its server object's Callback.
+inline constexpr std::int16_t kSocketEventDataArrival = 201;  // one complete record, start to end
+inline constexpr std::int16_t kSocketEventClientClosed = 202;  // an authenticated client went away
+
+// The server object as the socket component calls it.
+class SocketEventSink {
+ public:
+  virtual ~SocketEventSink() = default;
+  virtual void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) = 0;
+};
+
+}  // namespace vistrand

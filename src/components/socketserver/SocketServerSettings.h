@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace vistrand {
+
+// How the socket component serves its workstations; the host fills it.
+struct SocketServerSettings {
+  QString listenAddress = QStringLiteral("127.0.0.1");
+  // File holding the shared secret; required to listen on any address but loopback.
+  QString secretFile;
+  // Longest record accepted, start and end characters included (what the token parser can take).
+  std::int32_t maxRecordBytes = 32 * 1024;
+  std::int32_t maxClients = 64;
+  // Unsent output a client may leave behind before it is dropped.
+  std::int64_t outputCapBytes = 1024 * 1024;
+  // Time a client has to authenticate after connecting.
+  std::int32_t authDeadlineMs = 5000;
+};
+
+}  // namespace vistrand

@@ -1,0 +1,353 @@
+#include "components/socketserver/WinSockServer.h"
+
+#include <QHostAddress>
+
+#include "components/socketserver/ChallengeAuth.h"
+#include "components/socketserver/SecretFile.h"
+#include "foundation/Clock.h"
+#include "foundation/ComponentFactory.h"
+#include "foundation/Constants.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
+
+namespace vistrand {
+namespace {
+
+const QString kModule = QStringLiteral("MorvaneWinSockServer, clsWinSockServer");
+constexpr int kTraceLevel = 8;
+constexpr int kHousekeepingMs = 500;
+constexpr qint64 kReadChunk = 64 * 1024;
+constexpr int kLingerMs = 5000;
+// Before authentication the only record a client may send is its answer.
+constexpr std::int32_t kAnswerRecordLimit = 256;
+
+QString PeerText(const QTcpSocket& socket) {
+  return socket.peerAddress().toString() + u':' + QString::number(socket.peerPort());
+}
+
+// Lets a socket that we no longer serve finish its output on its own, for a while at most.
+void Linger(QTcpSocket* socket) {
+  socket->setParent(nullptr);
+  QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+  QTimer::singleShot(kLingerMs, socket, [socket] {
+    socket->abort();
+    socket->deleteLater();
+  });
+  socket->disconnectFromHost();
+}
+
+}  // namespace
+
+WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::move(settings)) {
+  settings_.maxClients = std::clamp(settings_.maxClients, 1, 32767);
+  settings_.maxRecordBytes = std::max(settings_.maxRecordBytes, 3);
+  connect(&listener_, &QTcpServer::newConnection, this, &WinSockServer::OnNewConnection);
+  housekeeping_.setInterval(kHousekeepingMs);
+  connect(&housekeeping_, &QTimer::timeout, this, &WinSockServer::CloseLateClients);
+}
+
+WinSockServer::~WinSockServer() {
+  if (!secret_.isEmpty()) secret_.fill('\0');
+}
+
+void WinSockServer::Register(SocketServerSettings settings) {
+  ComponentFactory::Register(kSocketServerProgId,
+                             [settings] { return std::make_shared<WinSockServer>(settings); });
+}
+
+QString WinSockServer::Head(QStringView procedure) const {
+  return TraceHead(kModule, procedure, QString::number(dvrCurrent_));
+}
+
+bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString& sRemoteHost,
+                            std::uint16_t ServerPort, const QString& dvrAddress, std::int32_t LogLevelMask,
+                            bool blnDebugMode) {
+  return Trap(kModule + QStringLiteral(", Connect"), false, [&] {
+    server_ = std::move(server);
+    remoteHost_ = sRemoteHost;
+    dvrAddress_ = dvrAddress;
+    logLevelMask_ = LogLevelMask;
+    debugMode_ = blnDebugMode;
+    if (ServerPort == 0) Raise(QStringLiteral("ServerPort=0 is not a port, not listening"));
+    QHostAddress address;
+    if (!address.setAddress(settings_.listenAddress))
+      Raise(QStringLiteral("listen address ") + settings_.listenAddress + QStringLiteral(" is not an address"));
+    const QByteArray secret = settings_.secretFile.isEmpty() ? QByteArray() : ReadSecretFile(settings_.secretFile);
+    if (secret.isEmpty() && !address.isLoopback())
+      Raise(QStringLiteral("listening on ") + settings_.listenAddress +
+            QStringLiteral(" needs a shared secret file, not listening"));
+    secret_ = secret;
+    serving_ = true;
+    if (listener_.isListening() && listener_.serverAddress() == address && listener_.serverPort() == ServerPort)
+      return true;
+    listener_.close();
+    if (!listener_.listen(address, ServerPort))
+      Raise(QStringLiteral("cannot listen on ") + settings_.listenAddress + u':' + QString::number(ServerPort) +
+            QStringLiteral(", ") + listener_.errorString());
+    housekeeping_.start();
+    LogDebug(Head(u"Connect") + QStringLiteral("Listening=") + settings_.listenAddress + u':' +
+                 QString::number(ServerPort) + QStringLiteral(", Authentication=") + BoolText(!secret_.isEmpty()) +
+                 QStringLiteral(", sRemoteHost=") + remoteHost_ + QStringLiteral(", DVR=") + dvrAddress_ + u';',
+             kTraceLevel);
+    return true;
+  });
+}
+
+void WinSockServer::OnNewConnection() {
+  while (QTcpSocket* socket = listener_.nextPendingConnection()) Accept(socket);
+}
+
+void WinSockServer::Accept(QTcpSocket* socket) {
+  const QString peer = PeerText(*socket);
+  const QString address = socket->peerAddress().toString();
+  const qint64 now = MonotonicMilliseconds();
+  if (clients_.size() >= settings_.maxClients) {
+    LogAlwaysEventFile(Head(u"Accept") + QStringLiteral("??? ERROR, client limit of ") +
+                       QString::number(settings_.maxClients) + QStringLiteral(" reached, refused ") + peer);
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  if (!secret_.isEmpty() && failures_.WaitBeforeNextTry(address, now) > 0) {
+    Trace(kTraceLevel, [&] {
+      return Head(u"Accept") + QStringLiteral("refused ") + peer + QStringLiteral(", failures=") +
+             QString::number(failures_.Failures(address)) + QStringLiteral(", wait=") +
+             QString::number(failures_.WaitBeforeNextTry(address, now)) + u';';
+    });
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  const std::int16_t index = NextIndex();
+  auto client = std::make_shared<WorkstationConnection>(
+      index, socket, secret_.isEmpty() ? settings_.maxRecordBytes : kAnswerRecordLimit);
+  client->address = address;
+  client->peer = peer;
+  client->connectedMs = now;
+  client->authenticated = secret_.isEmpty();
+  socket->setReadBufferSize(kReadChunk);
+  clients_.insert(index, client);
+  std::weak_ptr<WorkstationConnection> weak = client;
+  connect(socket, &QIODevice::readyRead, this, [this, weak] {
+    if (const auto c = weak.lock()) Drain(c);
+  });
+  connect(socket, &QAbstractSocket::disconnected, this, [this, weak] {
+    if (const auto c = weak.lock()) OnPeerClosed(c);
+  });
+  Trace(kTraceLevel, [&] {
+    return Head(u"Accept") + QStringLiteral("Index=") + QString::number(index) + QStringLiteral(", RemoteHost=") +
+           peer + QStringLiteral(", Clients=") + QString::number(clients_.size()) + u';';
+  });
+  if (!secret_.isEmpty()) {
+    client->nonce = NewChallengeNonce();
+    Send(client, AuthRecord(client->nonce.toHex()));
+  }
+}
+
+std::int16_t WinSockServer::NextIndex() {
+  // Client 0 reads as an empty slot in the queues, so indexes run 1 to 32767.
+  while (clients_.contains(nextIndex_) || nextIndex_ < 1) nextIndex_ = nextIndex_ >= 32767 ? 1 : nextIndex_ + 1;
+  const std::int16_t index = nextIndex_;
+  nextIndex_ = nextIndex_ >= 32767 ? 1 : nextIndex_ + 1;
+  return index;
+}
+
+void WinSockServer::Drain(const Client& client) {
+  if (client->delivering || client->closed) return;
+  const auto keepAlive = weak_from_this().lock();  // a Callback may drop this component
+  client->delivering = true;
+  while (!client->closed && client->socket) {
+    const RecordFramer::Step step = client->framer.Next();
+    if (step.dropped > 0)
+      Trace(kTraceLevel, [&] {
+        return Head(u"Drain") + QStringLiteral("Index=") + QString::number(client->index) +
+               QStringLiteral(", dropped bytes outside a record=") + QString::number(step.dropped) + u';';
+      });
+    if (step.outcome == RecordFramer::Outcome::Record) {
+      HandleRecord(client, step.record);
+      continue;
+    }
+    if (step.outcome == RecordFramer::Outcome::Oversized) {
+      LogAlwaysEventFile(Head(u"Drain") + QStringLiteral("??? ERROR, record longer than ") +
+                         QString::number(client->framer.Limit()) + QStringLiteral(" bytes from Index=") +
+                         QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                         QStringLiteral(", connection closed"));
+      if (!client->authenticated) failures_.RecordFailure(client->address, MonotonicMilliseconds());
+      Close(client, false, true);
+      break;
+    }
+    const QByteArray bytes = client->socket->read(kReadChunk);
+    if (bytes.isEmpty()) break;
+    client->framer.Feed(bytes);
+  }
+  client->delivering = false;
+  if (client->peerGone) OnPeerClosed(client);
+}
+
+void WinSockServer::HandleRecord(const Client& client, const QByteArray& record) {
+  if (client->authenticated)
+    Deliver(client, record);
+  else
+    HandleAuthAnswer(client, record);
+}
+
+void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& record) {
+  const auto value = AuthRecordValue(record);
+  const QByteArray answer = value && value->size() == 2 * kChallengeNonceBytes ? QByteArray::fromHex(*value) : QByteArray();
+  const bool hexOnly = value && QByteArray::fromHex(*value).toHex() == value->toLower();
+  if (!client->nonce.isEmpty() && hexOnly && AnswerMatches(ChallengeAnswer(secret_, client->nonce), answer)) {
+    client->authenticated = true;
+    client->nonce.clear();
+    client->framer.SetLimit(settings_.maxRecordBytes);
+    failures_.RecordSuccess(client->address);
+    Send(client, AuthRecord("OK"));
+    Trace(kTraceLevel, [&] {
+      return Head(u"Authenticate") + QStringLiteral("Index=") + QString::number(client->index) +
+             QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", authenticated;");
+    });
+    return;
+  }
+  failures_.RecordFailure(client->address, MonotonicMilliseconds());
+  LogAlwaysEventFile(Head(u"Authenticate") + QStringLiteral("??? ERROR, authentication failed, Index=") +
+                     QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                     QStringLiteral(", failures=") + QString::number(failures_.Failures(client->address)) +
+                     QStringLiteral(", connection closed"));
+  Send(client, AuthRecord("NK"));
+  Close(client, true, false);
+}
+
+void WinSockServer::Deliver(const Client& client, const QByteArray& record) {
+  if (debugMode_)
+    Trace(kTraceLevel, [&] {
+      return Head(u"DataArrival") + QStringLiteral("Index=") + QString::number(client->index) +
+             QStringLiteral(", Bytes=") + QString::number(record.size()) + u';';
+    });
+  const auto server = server_.lock();
+  if (!server || !serving_) return;
+  Trap(kModule + QStringLiteral(", DataArrival"), [&] {
+    server->Callback(kSocketEventDataArrival, client->index, QString::fromLatin1(record));
+  });
+}
+
+void WinSockServer::CommandDone(std::int16_t Index, const QString& sReply) {
+  SendFramed(Index, sReply, u"CommandDone");
+}
+
+void WinSockServer::CurrentVideoFile(std::int16_t Index, const QString& sReply) {
+  SendFramed(Index, sReply, u"CurrentVideoFile");
+}
+
+void WinSockServer::SendFramed(std::int16_t index, const QString& text, QStringView procedure) {
+  const Client client = clients_.value(index);
+  if (!client || !client->authenticated) {
+    Trace(kTraceLevel, [&] {
+      return Head(procedure) + QStringLiteral("no client Index=") + QString::number(index) +
+             QStringLiteral(", reply dropped;");
+    });
+    return;
+  }
+  QByteArray bytes;
+  bytes.append(kRecordStart).append(text.toLatin1()).append(kRecordEnd);
+  Send(client, bytes);
+}
+
+void WinSockServer::SendCommand(const QString& text) {
+  const QByteArray bytes = text.toLatin1();
+  const auto clients = clients_.values();
+  for (const Client& client : clients)
+    if (client->authenticated && !client->closed) Send(client, bytes);
+}
+
+void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
+  if (client->closed || !client->socket) return;
+  if (client->socket->bytesToWrite() + bytes.size() > settings_.outputCapBytes) {
+    LogAlwaysEventFile(Head(u"Send") + QStringLiteral("??? ERROR, client Index=") + QString::number(client->index) +
+                       QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(" does not read, ") +
+                       QString::number(client->socket->bytesToWrite()) +
+                       QStringLiteral(" bytes unsent, connection closed"));
+    Close(client, false, true);
+    return;
+  }
+  client->socket->write(bytes);
+}
+
+void WinSockServer::OnPeerClosed(const Client& client) {
+  if (client->closed) return;
+  client->peerGone = true;
+  if (client->delivering) return;  // Drain finishes the records already received, then comes back here
+  Drain(client);
+  if (client->closed) return;
+  if (client->framer.PendingBytes() > 0)
+    Trace(kTraceLevel, [&] {
+      return Head(u"Close") + QStringLiteral("Index=") + QString::number(client->index) +
+             QStringLiteral(", closed inside a record, dropped bytes=") +
+             QString::number(client->framer.PendingBytes()) + u';';
+    });
+  Close(client, false, true);
+}
+
+void WinSockServer::Close(const Client& client, bool graceful, bool report) {
+  if (client->closed) return;
+  client->closed = true;
+  clients_.remove(client->index);
+  Trace(kTraceLevel, [&] {
+    return Head(u"Close") + QStringLiteral("Index=") + QString::number(client->index) +
+           QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", Clients=") +
+           QString::number(clients_.size()) + u';';
+  });
+  if (QTcpSocket* socket = client->socket) {
+    socket->disconnect(this);
+    if (graceful) {
+      Linger(socket);
+    } else {
+      socket->abort();
+      socket->deleteLater();
+    }
+  }
+  if (!report || !client->authenticated || !serving_) return;
+  if (const auto server = server_.lock())
+    Trap(kModule + QStringLiteral(", Close"), [&] {
+      server->Callback(kSocketEventClientClosed, client->index, client->peer);
+    });
+}
+
+void WinSockServer::CloseLateClients() {
+  const qint64 now = MonotonicMilliseconds();
+  const auto clients = clients_.values();
+  for (const Client& client : clients) {
+    if (client->authenticated || client->closed || now - client->connectedMs < settings_.authDeadlineMs) continue;
+    failures_.RecordFailure(client->address, now);
+    LogAlwaysEventFile(Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
+                       QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                       QStringLiteral(" did not authenticate within ") + QString::number(settings_.authDeadlineMs) +
+                       QStringLiteral(" ms, connection closed"));
+    Close(client, false, false);
+  }
+}
+
+void WinSockServer::DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags) {
+  debugMode_ = blnDebugMode;
+  debugFlags_ = DebugFlags;
+  Trace(kTraceLevel, [&] {
+    return TraceFields(Head(u"DebugModeOnOff"))(u"blnDebugMode", blnDebugMode)(u"DebugFlags", DebugFlags).end();
+  });
+}
+
+void WinSockServer::UpdateMainForm(const QString& text) {
+  mainFormText_ = text;
+  Trace(kTraceLevel, [&] { return Head(u"UpdateMainForm") + text; });
+}
+
+void WinSockServer::DeviceFormClose() {
+  Trace(kTraceLevel, [&] {
+    return Head(u"DeviceFormClose") + QStringLiteral("Clients=") + QString::number(clients_.size()) + u';';
+  });
+  serving_ = false;
+  listener_.close();
+  housekeeping_.stop();
+  const auto clients = clients_.values();
+  for (const Client& client : clients) Close(client, true, false);
+  server_.reset();
+}
+
+}  // namespace vistrand

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+#include <memory>
+
+#include "components/socketserver/AuthFailureTracker.h"
+#include "components/socketserver/SocketComponent.h"
+#include "components/socketserver/SocketServerSettings.h"
+#include "components/socketserver/WorkstationConnection.h"
+
+namespace vistrand {
+
+// The socket component: a TCP server for the workstations of one server
+// object. It authenticates them, cuts their bytes into records, hands every
+// record to the server object's Callback and sends the server object's replies
+// and events back. The wire format is in docs/workstation-protocol.md.
+class WinSockServer : public QObject, public SocketComponent, public std::enable_shared_from_this<WinSockServer> {
+  Q_OBJECT
+
+ public:
+  explicit WinSockServer(SocketServerSettings settings = {});
+  ~WinSockServer() override;
+
+  // Makes the component creatable by its ProgID with these settings.
+  static void Register(SocketServerSettings settings = {});
+
+  std::int16_t m_DVRCurrent() const override { return dvrCurrent_; }
+  void set_m_DVRCurrent(std::int16_t value) override { dvrCurrent_ = value; }
+  bool Connect(std::weak_ptr<SocketEventSink> server, const QString& sRemoteHost, std::uint16_t ServerPort,
+               const QString& dvrAddress, std::int32_t LogLevelMask, bool blnDebugMode) override;
+  void CommandDone(std::int16_t Index, const QString& sReply) override;
+  void CurrentVideoFile(std::int16_t Index, const QString& sReply) override;
+  void SendCommand(const QString& text) override;
+  void DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags) override;
+  void UpdateMainForm(const QString& text) override;
+  void DeviceFormClose() override;
+
+  // Closes the clients that did not authenticate in time; the housekeeping timer runs it.
+  void CloseLateClients();
+
+  bool IsListening() const { return listener_.isListening(); }
+  bool AuthenticationRequired() const { return !secret_.isEmpty(); }
+  int ClientCount() const { return static_cast<int>(clients_.size()); }
+  QList<std::int16_t> ClientIndexes() const { return clients_.keys(); }
+  const QString& MainFormText() const { return mainFormText_; }
+  bool DebugMode() const { return debugMode_; }
+  std::int32_t DebugFlags() const { return debugFlags_; }
+
+ private:
+  using Client = std::shared_ptr<WorkstationConnection>;
+
+  QString Head(QStringView procedure) const;
+  void OnNewConnection();
+  void Accept(QTcpSocket* socket);
+  std::int16_t NextIndex();
+  void Drain(const Client& client);
+  void HandleRecord(const Client& client, const QByteArray& record);
+  void HandleAuthAnswer(const Client& client, const QByteArray& record);
+  void Deliver(const Client& client, const QByteArray& record);
+  void SendFramed(std::int16_t index, const QString& text, QStringView procedure);
+  void Send(const Client& client, const QByteArray& bytes);
+  void OnPeerClosed(const Client& client);
+  // Takes the client out of service; graceful lets its last output go first.
+  void Close(const Client& client, bool graceful, bool report);
+
+  SocketServerSettings settings_;
+  QTcpServer listener_;
+  QTimer housekeeping_;
+  QHash<std::int16_t, Client> clients_;
+  AuthFailureTracker failures_;
+  std::weak_ptr<SocketEventSink> server_;
+  QByteArray secret_;
+  QString remoteHost_;
+  QString dvrAddress_;
+  QString mainFormText_;
+  std::int32_t logLevelMask_ = 0;
+  std::int32_t debugFlags_ = 0;
+  std::int16_t dvrCurrent_ = 0;
+  std::int16_t nextIndex_ = 1;
+  bool debugMode_ = false;
+  bool serving_ = false;
+};
+
+}  // namespace vistrand
