@@ -13,8 +13,8 @@ class RecordFramer {
   enum class Outcome { NeedMore, Record, Oversized };
   struct Step {
     Outcome outcome = Outcome::NeedMore;
-    QByteArray record;          // the record, for Outcome::Record
-    std::int64_t dropped = 0;   // bytes outside any record thrown away by this step
+    QByteArray record;         // the record, for Outcome::Record
+    std::int64_t dropped = 0;  // bytes outside any record thrown away by this step
   };
 
   explicit RecordFramer(std::int32_t maxRecordBytes) : maxRecordBytes_(maxRecordBytes) {}

@@ -19,8 +19,9 @@ class SocketComponent : public ComObject {
   virtual void set_m_DVRCurrent(std::int16_t value);
 
   // Starts serving the workstations of server; their texts arrive through its Callback.
-  virtual bool Connect(std::weak_ptr<SocketEventSink> server, const QString& sRemoteHost, std::uint16_t ServerPort,
-                       const QString& dvrAddress, std::int32_t LogLevelMask, bool blnDebugMode);
+  virtual bool Connect(std::weak_ptr<SocketEventSink> server, const QString& sRemoteHost,
+                       std::uint16_t ServerPort, const QString& dvrAddress, std::int32_t LogLevelMask,
+                       bool blnDebugMode);
   virtual void CommandDone(std::int16_t Index, const QString& sReply);
   virtual void CurrentVideoFile(std::int16_t Index, const QString& sReply);
   virtual void SendCommand(const QString& text);

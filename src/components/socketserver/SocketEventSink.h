@@ -6,7 +6,7 @@
 namespace vistrand {
 
 // Event types that the socket component passes to its server object's Callback.
-inline constexpr std::int16_t kSocketEventDataArrival = 201;  // one complete record, start to end
+inline constexpr std::int16_t kSocketEventDataArrival = 201;   // one complete record, start to end
 inline constexpr std::int16_t kSocketEventClientClosed = 202;  // an authenticated client went away
 
 // The server object as the socket component calls it.

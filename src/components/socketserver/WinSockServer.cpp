@@ -71,23 +71,27 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
     if (ServerPort == 0) Raise(QStringLiteral("ServerPort=0 is not a port, not listening"));
     QHostAddress address;
     if (!address.setAddress(settings_.listenAddress))
-      Raise(QStringLiteral("listen address ") + settings_.listenAddress + QStringLiteral(" is not an address"));
-    const QByteArray secret = settings_.secretFile.isEmpty() ? QByteArray() : ReadSecretFile(settings_.secretFile);
+      Raise(QStringLiteral("listen address ") + settings_.listenAddress +
+            QStringLiteral(" is not an address"));
+    const QByteArray secret =
+        settings_.secretFile.isEmpty() ? QByteArray() : ReadSecretFile(settings_.secretFile);
     if (secret.isEmpty() && !address.isLoopback())
       Raise(QStringLiteral("listening on ") + settings_.listenAddress +
             QStringLiteral(" needs a shared secret file, not listening"));
     secret_ = secret;
     serving_ = true;
-    if (listener_.isListening() && listener_.serverAddress() == address && listener_.serverPort() == ServerPort)
+    if (listener_.isListening() && listener_.serverAddress() == address &&
+        listener_.serverPort() == ServerPort)
       return true;
     listener_.close();
     if (!listener_.listen(address, ServerPort))
-      Raise(QStringLiteral("cannot listen on ") + settings_.listenAddress + u':' + QString::number(ServerPort) +
-            QStringLiteral(", ") + listener_.errorString());
+      Raise(QStringLiteral("cannot listen on ") + settings_.listenAddress + u':' +
+            QString::number(ServerPort) + QStringLiteral(", ") + listener_.errorString());
     housekeeping_.start();
     LogDebug(Head(u"Connect") + QStringLiteral("Listening=") + settings_.listenAddress + u':' +
-                 QString::number(ServerPort) + QStringLiteral(", Authentication=") + BoolText(!secret_.isEmpty()) +
-                 QStringLiteral(", sRemoteHost=") + remoteHost_ + QStringLiteral(", DVR=") + dvrAddress_ + u';',
+                 QString::number(ServerPort) + QStringLiteral(", Authentication=") +
+                 BoolText(!secret_.isEmpty()) + QStringLiteral(", sRemoteHost=") + remoteHost_ +
+                 QStringLiteral(", DVR=") + dvrAddress_ + u';',
              kTraceLevel);
     return true;
   });
@@ -135,8 +139,9 @@ void WinSockServer::Accept(QTcpSocket* socket) {
     if (const auto c = weak.lock()) OnPeerClosed(c);
   });
   Trace(kTraceLevel, [&] {
-    return Head(u"Accept") + QStringLiteral("Index=") + QString::number(index) + QStringLiteral(", RemoteHost=") +
-           peer + QStringLiteral(", Clients=") + QString::number(clients_.size()) + u';';
+    return Head(u"Accept") + QStringLiteral("Index=") + QString::number(index) +
+           QStringLiteral(", RemoteHost=") + peer + QStringLiteral(", Clients=") +
+           QString::number(clients_.size()) + u';';
   });
   if (!secret_.isEmpty()) {
     client->nonce = NewChallengeNonce();
@@ -146,7 +151,8 @@ void WinSockServer::Accept(QTcpSocket* socket) {
 
 std::int16_t WinSockServer::NextIndex() {
   // Client 0 reads as an empty slot in the queues, so indexes run 1 to 32767.
-  while (clients_.contains(nextIndex_) || nextIndex_ < 1) nextIndex_ = nextIndex_ >= 32767 ? 1 : nextIndex_ + 1;
+  while (clients_.contains(nextIndex_) || nextIndex_ < 1)
+    nextIndex_ = nextIndex_ >= 32767 ? 1 : nextIndex_ + 1;
   const std::int16_t index = nextIndex_;
   nextIndex_ = nextIndex_ >= 32767 ? 1 : nextIndex_ + 1;
   return index;
@@ -181,7 +187,7 @@ void WinSockServer::Drain(const Client& client) {
     client->framer.Feed(bytes);
   }
   client->delivering = false;
-  if (client->peerGone) OnPeerClosed(client);
+  if (client->peerGone && !client->closed) EndPeerClosed(client);
 }
 
 void WinSockServer::HandleRecord(const Client& client, const QByteArray& record) {
@@ -193,7 +199,8 @@ void WinSockServer::HandleRecord(const Client& client, const QByteArray& record)
 
 void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& record) {
   const auto value = AuthRecordValue(record);
-  const QByteArray answer = value && value->size() == 2 * kChallengeNonceBytes ? QByteArray::fromHex(*value) : QByteArray();
+  const QByteArray answer =
+      value && value->size() == 2 * kChallengeNonceBytes ? QByteArray::fromHex(*value) : QByteArray();
   const bool hexOnly = value && QByteArray::fromHex(*value).toHex() == value->toLower();
   if (!client->nonce.isEmpty() && hexOnly && AnswerMatches(ChallengeAnswer(secret_, client->nonce), answer)) {
     client->authenticated = true;
@@ -224,9 +231,8 @@ void WinSockServer::Deliver(const Client& client, const QByteArray& record) {
     });
   const auto server = server_.lock();
   if (!server || !serving_) return;
-  Trap(kModule + QStringLiteral(", DataArrival"), [&] {
-    server->Callback(kSocketEventDataArrival, client->index, QString::fromLatin1(record));
-  });
+  Trap(kModule + QStringLiteral(", DataArrival"),
+       [&] { server->Callback(kSocketEventDataArrival, client->index, QString::fromLatin1(record)); });
 }
 
 void WinSockServer::CommandDone(std::int16_t Index, const QString& sReply) {
@@ -261,9 +267,9 @@ void WinSockServer::SendCommand(const QString& text) {
 void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
   if (client->closed || !client->socket) return;
   if (client->socket->bytesToWrite() + bytes.size() > settings_.outputCapBytes) {
-    LogAlwaysEventFile(Head(u"Send") + QStringLiteral("??? ERROR, client Index=") + QString::number(client->index) +
-                       QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(" does not read, ") +
-                       QString::number(client->socket->bytesToWrite()) +
+    LogAlwaysEventFile(Head(u"Send") + QStringLiteral("??? ERROR, client Index=") +
+                       QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                       QStringLiteral(" does not read, ") + QString::number(client->socket->bytesToWrite()) +
                        QStringLiteral(" bytes unsent, connection closed"));
     Close(client, false, true);
     return;
@@ -274,9 +280,10 @@ void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
 void WinSockServer::OnPeerClosed(const Client& client) {
   if (client->closed) return;
   client->peerGone = true;
-  if (client->delivering) return;  // Drain finishes the records already received, then comes back here
-  Drain(client);
-  if (client->closed) return;
+  Drain(client);  // the records already received still count; inside a delivery the running Drain ends it
+}
+
+void WinSockServer::EndPeerClosed(const Client& client) {
   if (client->framer.PendingBytes() > 0)
     Trace(kTraceLevel, [&] {
       return Head(u"Close") + QStringLiteral("Index=") + QString::number(client->index) +
@@ -306,21 +313,21 @@ void WinSockServer::Close(const Client& client, bool graceful, bool report) {
   }
   if (!report || !client->authenticated || !serving_) return;
   if (const auto server = server_.lock())
-    Trap(kModule + QStringLiteral(", Close"), [&] {
-      server->Callback(kSocketEventClientClosed, client->index, client->peer);
-    });
+    Trap(kModule + QStringLiteral(", Close"),
+         [&] { server->Callback(kSocketEventClientClosed, client->index, client->peer); });
 }
 
 void WinSockServer::CloseLateClients() {
   const qint64 now = MonotonicMilliseconds();
   const auto clients = clients_.values();
   for (const Client& client : clients) {
-    if (client->authenticated || client->closed || now - client->connectedMs < settings_.authDeadlineMs) continue;
+    if (client->authenticated || client->closed || now - client->connectedMs < settings_.authDeadlineMs)
+      continue;
     failures_.RecordFailure(client->address, now);
     LogAlwaysEventFile(Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
                        QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
-                       QStringLiteral(" did not authenticate within ") + QString::number(settings_.authDeadlineMs) +
-                       QStringLiteral(" ms, connection closed"));
+                       QStringLiteral(" did not authenticate within ") +
+                       QString::number(settings_.authDeadlineMs) + QStringLiteral(" ms, connection closed"));
     Close(client, false, false);
   }
 }
@@ -329,7 +336,8 @@ void WinSockServer::DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags) {
   debugMode_ = blnDebugMode;
   debugFlags_ = DebugFlags;
   Trace(kTraceLevel, [&] {
-    return TraceFields(Head(u"DebugModeOnOff"))(u"blnDebugMode", blnDebugMode)(u"DebugFlags", DebugFlags).end();
+    return TraceFields(Head(u"DebugModeOnOff"))(u"blnDebugMode", blnDebugMode)(u"DebugFlags", DebugFlags)
+        .end();
   });
 }
 

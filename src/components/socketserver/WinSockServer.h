@@ -18,7 +18,9 @@ namespace vistrand {
 // object. It authenticates them, cuts their bytes into records, hands every
 // record to the server object's Callback and sends the server object's replies
 // and events back. The wire format is in docs/workstation-protocol.md.
-class WinSockServer : public QObject, public SocketComponent, public std::enable_shared_from_this<WinSockServer> {
+class WinSockServer : public QObject,
+                      public SocketComponent,
+                      public std::enable_shared_from_this<WinSockServer> {
   Q_OBJECT
 
  public:
@@ -64,6 +66,7 @@ class WinSockServer : public QObject, public SocketComponent, public std::enable
   void SendFramed(std::int16_t index, const QString& text, QStringView procedure);
   void Send(const Client& client, const QByteArray& bytes);
   void OnPeerClosed(const Client& client);
+  void EndPeerClosed(const Client& client);
   // Takes the client out of service; graceful lets its last output go first.
   void Close(const Client& client, bool graceful, bool report);
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTcpSocket>
+
+#include "components/socketserver/RecordFramer.h"
+
+namespace vistrand::ws {
+
+// A workstation's end of the link to a server object: connects, answers the
+// challenge when the server asks for one, sends command records and collects
+// the records that come back (replies and events).
+class WorkstationClient : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class State { Disconnected, Connecting, Authenticating, Ready, Refused };
+
+  explicit WorkstationClient(QByteArray secret = {}, QObject* parent = nullptr);
+
+  void ConnectTo(const QHostAddress& address, quint16 port);
+  void Disconnect();
+  // Leaves everything that arrives unread from now on (a workstation that hangs).
+  void StopReading();
+
+  // Start, fields joined by the separator, end.
+  static QByteArray CommandRecord(const QList<QByteArray>& fields);
+  void SendRecord(const QList<QByteArray>& fields);
+  void SendRaw(const QByteArray& bytes);
+
+  State state() const { return state_; }
+  bool IsReady() const { return state_ == State::Ready; }
+  bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  // Records received so far (start and end included), oldest first; taking empties the list.
+  QList<QByteArray> TakeRecords();
+  qsizetype RecordCount() const { return records_.size(); }
+  QTcpSocket& socket() { return socket_; }
+
+ signals:
+  void ready();
+  void recordReceived(const QByteArray& record);
+  void refused();
+  void closed();
+
+ private:
+  void OnConnected();
+  void OnReadyRead();
+  void OnAuthRecord(const QByteArray& value);
+
+  QByteArray secret_;
+  QTcpSocket socket_;
+  RecordFramer framer_;
+  QList<QByteArray> records_;
+  State state_ = State::Disconnected;
+  bool reading_ = true;
+};
+
+}  // namespace vistrand::ws
