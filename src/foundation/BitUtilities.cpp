@@ -47,7 +47,8 @@ std::int32_t BitWiseAnd(std::int32_t a, std::int32_t b) {
 
 std::int32_t SetBit(std::int16_t n) {
   return Trap(QStringLiteral("modAll, SetBit"), std::int32_t{0}, [&] {
-    if (n < 0 || n >= 31) Raise(QStringLiteral("Overflow"));
+    if (n < 0) return std::int32_t{0};  // a fraction of one, rounded to a whole number
+    if (n >= 31) Raise(QStringLiteral("Overflow"));
     return static_cast<std::int32_t>(std::int32_t{1} << n);
   });
 }

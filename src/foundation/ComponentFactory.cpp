@@ -22,7 +22,8 @@ bool ComponentFactory::IsRegistered(const QString& progId) { return Creators().c
 
 ComObjectPtr ComponentFactory::Create(const QString& progId) {
   const auto it = Creators().constFind(progId);
-  if (it == Creators().constEnd() || !*it) Raise(QStringLiteral("ActiveX component can't create object: ") + progId);
+  if (it == Creators().constEnd() || !*it)
+    Raise(QStringLiteral("ActiveX component can't create object: ") + progId);
   return (*it)();
 }
 

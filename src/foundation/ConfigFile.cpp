@@ -12,7 +12,8 @@ namespace vistrand {
 
 bool ProcessEachLine(const QString& line) {
   return Trap(QStringLiteral("modAllConst, ProcessEachLine"), false, [&] {
-    if (line.startsWith(u'\'') || line.startsWith(QStringLiteral("//")) || line.startsWith(u'!')) return false;
+    if (line.startsWith(u'\'') || line.startsWith(QStringLiteral("//")) || line.startsWith(u'!'))
+      return false;
     const qsizetype equals = line.indexOf(u'=');
     if (equals < 0) return false;
     const QString key = line.left(equals);
@@ -53,7 +54,8 @@ void LoadConfigFile(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString fileName = slash < 0 ? path : path.mid(slash + 1);
     if (fileName.isEmpty()) return;
-    const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
+    const QString folder =
+        slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
     // Only a normal file whose name matches exactly, case included.
     if (!QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).contains(fileName)) return;
     QFile file(path);

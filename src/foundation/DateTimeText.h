@@ -12,6 +12,11 @@ namespace vistrand {
 //   "YYYY-MM-DD HH:mm:ss" and ISO 8601; one-digit months, days and hours too.
 std::optional<QDateTime> ParseDateTimeText(const QString& text);
 
+// The same texts read as a plain wall-clock date-time (a UTC value that stands
+// for no zone), so that an hour skipped by daylight saving is still a date-time.
+// Use it to reformat a text or to add seconds to it.
+std::optional<QDateTime> ParseWallClockText(const QString& text);
+
 // "MM/DD/YYYY hh:mm:ss AM/PM"; a text that is not a date-time is a logged failure and gives "".
 QString DateTimeUSFormat(const QString& text);
 QString DateTimeUSFormat(const QDateTime& when);

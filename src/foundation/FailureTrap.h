@@ -15,7 +15,8 @@ class Failure : public std::exception {
  public:
   explicit Failure(QString description, std::source_location where = std::source_location::current())
       : description_(std::move(description)), line_(static_cast<int>(where.line())) {}
-  Failure(QString description, int line, int number) : description_(std::move(description)), line_(line), number_(number) {}
+  Failure(QString description, int line, int number)
+      : description_(std::move(description)), line_(line), number_(number) {}
 
   const QString& description() const { return description_; }
   int line() const { return line_; }

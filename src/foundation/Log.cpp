@@ -65,7 +65,8 @@ void LogError(const QString& procedure, const QString& description, std::int32_t
   LogAlwaysEventFile(text, 0);
   if (!s.blnUnattended && (s.DebugFlags & kDebugFlagErrorBox) &&
       qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    QMessageBox::warning(nullptr, QStringLiteral("Vistrand"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vistrand"), text, QMessageBox::Ok);
+    box.exec();
   }
   if (s.blnLogToServiceFile) LogServiceFile(text);
 }

@@ -12,22 +12,23 @@ double RoundedValue(const QString& text, double low, double high) {
   const auto value = NumericValue(text);
   if (!value) Raise(QStringLiteral("Type mismatch: \"") + text + u'"');
   const double rounded = std::nearbyint(*value);  // the default rounding mode rounds halves to even
-  if (rounded < low || rounded > high) Raise(QStringLiteral("Overflow"));
+  if (!(rounded >= low && rounded <= high)) Raise(QStringLiteral("Overflow"));
   return rounded;
 }
 
 }  // namespace
 
 std::optional<double> NumericValue(const QString& text) {
-  static const QRegularExpression numeric(
-      QStringLiteral(R"(^[ \t]*[+-]?[ \t]*(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?[ \t]*$)"));
-  if (!numeric.match(text).hasMatch()) return std::nullopt;
-  QString compact = text;
-  compact.remove(u' ').remove(u'\t');
-  bool ok = false;
-  const double value = compact.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  // ASCII digits only: the platform's test knows no other digits. Possessive
+  // runs keep a long line from backtracking.
+  static const QRegularExpression numeric(QStringLiteral(
+      R"(^[ \t]*+([+-]?+)[ \t]*+([0-9]++(?:\.[0-9]*+)?+|\.[0-9]++)([eE][+-]?+[0-9]++)?+[ \t]*+$)"));
+  const QRegularExpressionMatch match = numeric.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const QString compact = match.captured(1) + match.captured(2) + match.captured(3);
+  // Past the range of a double the text is still a number (its conversion then
+  // overflows); a tiny exponent gives zero.
+  return compact.toDouble();
 }
 
 std::int16_t ToInteger16(const QString& text) {

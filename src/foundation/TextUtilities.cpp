@@ -7,7 +7,7 @@ namespace vistrand {
 QString PadLeading(const QString& text, std::int16_t length, const QString& pad) {
   QString result = text;
   Trap(QStringLiteral("modAllConst, PadLeading"), [&] {
-    for (qsizetype i = text.size(); i < length; ++i) result = pad + result;
+    if (text.size() < length) result.prepend(pad.repeated(length - text.size()));
   });
   return result;
 }

@@ -33,11 +33,13 @@ class TraceFields {
     text_ += value;
     return *this;
   }
-  TraceFields& operator()(QStringView name, const char* value) { return (*this)(name, QString::fromUtf8(value)); }
+  TraceFields& operator()(QStringView name, const char* value) {
+    return (*this)(name, QString::fromUtf8(value));
+  }
   TraceFields& operator()(QStringView name, bool value) { return (*this)(name, BoolText(value)); }
   template <typename Number>
-    requires std::is_arithmetic_v<Number> && (!std::is_same_v<Number, bool>)
-  TraceFields& operator()(QStringView name, Number value) {
+  requires std::is_arithmetic_v<Number> &&(!std::is_same_v<Number, bool>)TraceFields& operator()(
+      QStringView name, Number value) {
     return (*this)(name, QString::number(value));
   }
   QString end() const { return text_ + u';'; }

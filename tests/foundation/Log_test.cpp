@@ -1,0 +1,194 @@
+#include "foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "foundation/FixedLogTime.h"
+#include "foundation/LogSwitches.h"
+#include "support/ProgramFolderFixture.h"
+
+namespace vistrand {
+namespace {
+
+using test::BytesOf;
+using test::kFixedStamp;
+
+class LogTest : public test::ProgramFolderFixture {
+ protected:
+  void SetUp() override {
+    ProgramFolderFixture::SetUp();
+    test::UseFixedLogTime();
+  }
+};
+
+struct StampCase {
+  QTime time;
+  const char* stamp;
+};
+
+TEST_F(LogTest, TimeStampIsTwelveHourClockWithAmPm) {
+  const StampCase cases[] = {
+      {QTime(0, 0, 0), "01/02/2023 12:00:00 AM"},  {QTime(0, 59, 59), "01/02/2023 12:59:59 AM"},
+      {QTime(9, 8, 7), "01/02/2023 09:08:07 AM"},  {QTime(12, 0, 0), "01/02/2023 12:00:00 PM"},
+      {QTime(13, 1, 2), "01/02/2023 01:01:02 PM"}, {QTime(23, 59, 59), "01/02/2023 11:59:59 PM"},
+  };
+  for (const auto& c : cases) {
+    SetLocalClock([&] { return QDateTime(QDate(2023, 1, 2), c.time); });
+    EXPECT_EQ(LogTimeStamp(), QString::fromLatin1(c.stamp));
+  }
+}
+
+TEST_F(LogTest, DebugEntryHasLevelAndBlanksAndEndsInCrLf) {
+  Switches().DebugFlags = kDebugFlagAllLevels;
+  LogDebug(QStringLiteral("Vistrand, clsVistrand, Class_Initialize() END"), 8);
+  LogDebug(QStringLiteral("nine"), 9);
+  LogDebug(QStringLiteral("ten"), 10);
+  LogDebug(QStringLiteral("zero"), 0);
+  LogDebug(QStringLiteral("thirty-two"), 32);
+  const QByteArray stamp = kFixedStamp.toLatin1();
+  EXPECT_EQ(BytesOf(MainLogPath()), stamp + "-8  Vistrand, clsVistrand, Class_Initialize() END\r\n" + stamp +
+                                        "-9  nine\r\n" + stamp + "-10 ten\r\n" + stamp + "-0  zero\r\n" +
+                                        stamp + "-32 thirty-two\r\n");
+}
+
+TEST_F(LogTest, AlwaysAndServiceEntriesUseATab) {
+  LogAlwaysEventFile(QStringLiteral("always"), 99);
+  LogServiceFile(QStringLiteral("service"));
+  EXPECT_EQ(BytesOf(pathOf(QStringLiteral("DebugUnitdesk.log"))), (kFixedStamp + "\talways\r\n").toLatin1());
+  EXPECT_EQ(BytesOf(pathOf(QStringLiteral("DebugPlexhall.log"))), (kFixedStamp + "\tservice\r\n").toLatin1());
+}
+
+TEST_F(LogTest, TextIsWrittenAsUtf8) {
+  LogAlwaysEventFile(QStringLiteral("Kamera Süd \u00e9"));
+  EXPECT_EQ(BytesOf(MainLogPath()), kFixedStamp.toLatin1() +
+                                        "\tKamera S\xc3\xbc"
+                                        "d \xc3\xa9\r\n");
+}
+
+TEST_F(LogTest, EachEntryIsAppendedToWhatIsThere) {
+  writeFile(QStringLiteral("DebugUnitdesk.log"), "earlier line\r\n");
+  LogAlwaysEventFile(QStringLiteral("one"));
+  // The file is closed between entries: replacing it is seen by the next one.
+  QFile::remove(MainLogPath());
+  LogAlwaysEventFile(QStringLiteral("two"));
+  LogAlwaysEventFile(QStringLiteral("three"));
+  EXPECT_EQ(mainLogLines(), (QStringList{kFixedStamp + "\ttwo", kFixedStamp + "\tthree"}));
+}
+
+TEST_F(LogTest, WhichLevelsAreWritten) {
+  struct Case {
+    std::int32_t mask;
+    std::int32_t flags;
+    int level;
+    bool written;
+  };
+  const Case cases[] = {
+      {0, 0, 1, false},
+      {0, 0, 8, false},
+      {1 << 7, 0, 8, true},
+      {1 << 7, 0, 9, false},
+      {1 << 15, 0, 16, true},
+      {2147483647, 0, 31, true},
+      {2147483647, 0, 0, false},
+      {2147483647, 0, 32, false},
+      {0, kDebugFlagAllLevels, 0, true},
+      {0, kDebugFlagAllLevels, 32, true},
+      {0, kDebugFlagAllLevels, 33, false},
+      {0, kDebugFlagAllLevels, -1, false},
+      {2147483647, kDebugFlagAllLevels, 1000, false},
+      {0, kDebugFlagShowWindow | kDebugFlagErrorBox, 8, false},
+  };
+  for (const auto& c : cases) {
+    Switches().LogLevelMask = c.mask;
+    Switches().DebugFlags = c.flags;
+    QFile::remove(MainLogPath());
+    LogDebug(QStringLiteral("entry"), c.level);
+    EXPECT_EQ(DebugLevelEnabled(c.level), c.written) << "mask " << c.mask << " level " << c.level;
+    EXPECT_EQ(mainLogLines().size(), c.written ? 1 : 0) << "mask " << c.mask << " level " << c.level;
+  }
+}
+
+TEST_F(LogTest, ErrorEntryGoesToMainLogAndToServiceLogWhenAsked) {
+  LogError(QStringLiteral("modAllConst, LoadConfigFile"), QStringLiteral("File not found"), 42);
+  const QString text =
+      QStringLiteral("??? modAllConst, LoadConfigFile() ??? ERROR, Line: 42, File not found");
+  EXPECT_EQ(mainLogLines(), QStringList{kFixedStamp + u'\t' + text});
+  EXPECT_TRUE(serviceLogLines().isEmpty());
+
+  Switches().blnLogToServiceFile = true;
+  LogError(QStringLiteral("Vistrand, Initialize-7"), QStringLiteral("Overflow"), 3);
+  const QString second = QStringLiteral("??? Vistrand, Initialize-7() ??? ERROR, Line: 3, Overflow");
+  EXPECT_EQ(mainLogLines().last(), kFixedStamp + u'\t' + second);
+  EXPECT_EQ(serviceLogLines(), QStringList{kFixedStamp + u'\t' + second});
+}
+
+TEST_F(LogTest, LocationNamesTheMainLogButNotTheServiceLog) {
+  const QString elsewhere = pathOf(QStringLiteral("elsewhere.txt"));
+  Switches().LogFileLocationSet = true;
+  Switches().LogFileLocation = elsewhere;
+  Switches().blnLogToServiceFile = true;
+  LogError(QStringLiteral("m, p"), QStringLiteral("d"), 1);
+  EXPECT_EQ(linesOf(elsewhere).size(), 1);
+  EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("DebugUnitdesk.log"))));
+  EXPECT_EQ(serviceLogLines().size(), 1);
+}
+
+TEST_F(LogTest, LocationInAMissingFolderLosesMainEntriesOnly) {
+  Switches().LogFileLocationSet = true;
+  Switches().LogFileLocation = pathOf(QStringLiteral("no/such/folder/main.log"));
+  Switches().blnLogToServiceFile = true;
+  Switches().DebugFlags = kDebugFlagAllLevels;
+  LogDebug(QStringLiteral("lost"), 8);
+  LogAlwaysEventFile(QStringLiteral("lost too"));
+  LogError(QStringLiteral("m, p"), QStringLiteral("kept in the service log"), 5);
+  EXPECT_FALSE(QFile::exists(Switches().LogFileLocation));
+  EXPECT_EQ(serviceLogLines(),
+            QStringList{kFixedStamp + "\t??? m, p() ??? ERROR, Line: 5, kept in the service log"});
+}
+
+// Closes the first modal box that appears and remembers its text.
+class ModalBoxWatcher {
+ public:
+  ModalBoxWatcher() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text_ = box->text();
+        title_ = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    timer_.start();
+  }
+  QString text_;
+  QString title_;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(LogTest, ErrorBoxIsShownOnlyWhenAttendedWithBitFour) {
+  Switches().DebugFlags = kDebugFlagErrorBox;
+  {
+    ModalBoxWatcher watcher;
+    LogError(QStringLiteral("m, p"), QStringLiteral("shown"), 9);
+    EXPECT_EQ(watcher.text_, QStringLiteral("??? m, p() ??? ERROR, Line: 9, shown"));
+    EXPECT_EQ(watcher.title_, QStringLiteral("Vistrand"));
+  }
+  Switches().blnUnattended = true;
+  {
+    ModalBoxWatcher watcher;
+    LogError(QStringLiteral("m, p"), QStringLiteral("not shown"), 9);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watcher.text_.isEmpty());
+  }
+  EXPECT_EQ(mainLogLines().size(), 2);
+}
+
+}  // namespace
+}  // namespace vistrand
