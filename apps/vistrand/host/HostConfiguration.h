@@ -13,10 +13,10 @@ namespace vistrand::host {
 struct WorkstationSettings {
   QString listenAddress = QStringLiteral("127.0.0.1");
   QString secretFile;
-  int maxRecordBytes = 0;
-  int maxClients = 0;
-  int outputCapBytes = 0;
-  int authDeadlineSeconds = 0;
+  qint64 maxRecordBytes = 0;
+  qint64 maxClients = 0;
+  qint64 outputCapBytes = 0;
+  qint64 authDeadlineMs = 0;
 };
 
 // Where the time-zone table comes from: generated with ICU, or read from a

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <optional>
 
+#include "foundation/ProgramFolder.h"
+
 namespace vistrand::host {
 namespace {
 
@@ -43,10 +45,9 @@ constexpr DvrKey kDvrKeys[] = {
 const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral("workstations"),
                                      QStringLiteral("time_zones"), QStringLiteral("host")};
 const QStringList kDatabaseKeys = {QStringLiteral("connection"), QStringLiteral("key_file")};
-const QStringList kWorkstationKeys = {
-    QStringLiteral("listen_address"),   QStringLiteral("secret_file"),
-    QStringLiteral("max_record_bytes"), QStringLiteral("max_clients"),
-    QStringLiteral("output_cap_bytes"), QStringLiteral("auth_deadline_seconds")};
+const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),   QStringLiteral("secret_file"),
+                                      QStringLiteral("max_record_bytes"), QStringLiteral("max_clients"),
+                                      QStringLiteral("output_cap_bytes"), QStringLiteral("auth_deadline_ms")};
 const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("registry_export_file")};
 const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds")};
 
@@ -68,6 +69,12 @@ std::optional<bool> SwitchValue(const QString& text) {
   if (t == u"1" || t == u"true" || t == u"yes" || t == u"on") return true;
   if (t == u"0" || t == u"false" || t == u"no" || t == u"off") return false;
   return std::nullopt;
+}
+
+// File names in the configuration are taken from the program folder unless absolute.
+QString FromProgramFolder(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
+  return JoinPath(ProgramFolder(), path);
 }
 
 bool HasControlCharacter(const QString& text) {
@@ -221,7 +228,7 @@ void ReadDatabase(QSettings& settings, ConfigurationReading& reading) {
     if (key == u"connection")
       reading.configuration.databaseConnection = *value;
     else
-      reading.configuration.keyFile = *value;
+      reading.configuration.keyFile = FromProgramFolder(*value);
   }
 }
 
@@ -237,7 +244,8 @@ void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
     reader.fault(QStringLiteral("listen_address"),
                  QStringLiteral("\"%1\" is not an IP address").arg(ws.listenAddress));
   }
-  if (const auto value = reader.text(QStringLiteral("secret_file"))) ws.secretFile = *value;
+  if (const auto value = reader.text(QStringLiteral("secret_file")))
+    ws.secretFile = FromProgramFolder(*value);
   if (!address.isNull() && !address.isLoopback() && ws.secretFile.isEmpty()) {
     reader.fault(
         QStringLiteral("secret_file"),
@@ -245,17 +253,17 @@ void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
   }
   const struct {
     const char* key;
-    int* target;
+    qint64* target;
     qlonglong low, high;
-  } limits[] = {{"max_record_bytes", &ws.maxRecordBytes, 64, 16 * 1024 * 1024},
+  } limits[] = {{"max_record_bytes", &ws.maxRecordBytes, 64, 32 * 1024},
                 {"max_clients", &ws.maxClients, 1, 10000},
                 {"output_cap_bytes", &ws.outputCapBytes, 1024, 1024 * 1024 * 1024},
-                {"auth_deadline_seconds", &ws.authDeadlineSeconds, 1, 3600}};
+                {"auth_deadline_ms", &ws.authDeadlineMs, 100, 600000}};
   for (const auto& limit : limits) {
     const QString key = QString::fromLatin1(limit.key);
     if (!reader.has(key)) continue;
     if (const auto n = reader.number(key, limit.low, limit.high, QStringLiteral("a whole number")))
-      *limit.target = static_cast<int>(*n);
+      *limit.target = *n;
   }
 }
 
@@ -274,7 +282,8 @@ void ReadTimeZones(QSettings& settings, ConfigurationReading& reading) {
                    QStringLiteral("\"%1\" is neither icu nor registry_export").arg(*source));
     }
   }
-  if (const auto file = reader.text(QStringLiteral("registry_export_file"))) tz.registryExportFile = *file;
+  if (const auto file = reader.text(QStringLiteral("registry_export_file")))
+    tz.registryExportFile = FromProgramFolder(*file);
   if (tz.source == TimeZoneSettings::Source::RegistryExport && tz.registryExportFile.isEmpty())
     reader.fault(QStringLiteral("registry_export_file"),
                  QStringLiteral("missing; source is registry_export"));

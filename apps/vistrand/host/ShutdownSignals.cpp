@@ -1,0 +1,65 @@
+#include "host/ShutdownSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "foundation/Log.h"
+
+namespace vistrand::host {
+namespace {
+
+// The write end of the pipe, for the signal handler: the only process-wide
+// value here, since a signal handler cannot reach an object.
+volatile std::sig_atomic_t writeEnd = -1;
+
+void OnSignal(int signalNumber) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signalNumber);
+  if (writeEnd >= 0) [[maybe_unused]]
+    auto ignored = ::write(writeEnd, &byte, 1);
+  errno = saved;
+}
+
+void SetHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
+  if (writeEnd >= 0 || ::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    LogAlwaysEventFile(
+        QStringLiteral("Vistrand host, ShutdownSignals() ??? ERROR, cannot watch SIGTERM and SIGINT"));
+    return;
+  }
+  writeEnd = pipe_[1];
+  notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &ShutdownSignals::readPipe);
+  SetHandler(SIGTERM, OnSignal);
+  SetHandler(SIGINT, OnSignal);
+}
+
+ShutdownSignals::~ShutdownSignals() {
+  if (!notifier_) return;
+  SetHandler(SIGTERM, SIG_DFL);
+  SetHandler(SIGINT, SIG_DFL);
+  writeEnd = -1;
+  notifier_.reset();
+  ::close(pipe_[0]);
+  ::close(pipe_[1]);
+}
+
+void ShutdownSignals::readPipe() {
+  unsigned char bytes[16];
+  ssize_t count = 0;
+  while ((count = ::read(pipe_[0], bytes, sizeof bytes)) > 0)
+    for (ssize_t i = 0; i < count; ++i) emit received(bytes[i]);
+}
+
+}  // namespace vistrand::host
