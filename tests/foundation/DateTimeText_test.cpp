@@ -1,0 +1,82 @@
+#include "foundation/DateTimeText.h"
+
+#include <gtest/gtest.h>
+
+#include "support/ProgramFolderFixture.h"
+
+namespace vistrand {
+namespace {
+
+using DateTimeTextTest = test::ProgramFolderFixture;
+
+TEST_F(DateTimeTextTest, UsFormatOfTheAcceptedTexts) {
+  struct Case {
+    const char* text;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      // The alert start time: month/day/year with a 24-hour clock.
+      {"12/11/2009 15:04:05", "12/11/2009 03:04:05 PM"},
+      {"01/02/2023 00:00:00", "01/02/2023 12:00:00 AM"},
+      {"01/02/2023 12:30:00", "01/02/2023 12:30:00 PM"},
+      {"1/2/2023 9:05:00", "01/02/2023 09:05:00 AM"},
+      // The generated alarm's start time: the system's default form.
+      {"1/2/2023 3:04:05 PM", "01/02/2023 03:04:05 PM"},
+      {"12/31/2023 12:00:00 AM", "12/31/2023 12:00:00 AM"},
+      {"12/31/2023 11:59:59 pm", "12/31/2023 11:59:59 PM"},
+      {"02/29/2024-23:59:59", "02/29/2024 11:59:59 PM"},
+      {"2023/07/04 18:00:00", "07/04/2023 06:00:00 PM"},
+      {"2023-07-04 18:00:00", "07/04/2023 06:00:00 PM"},
+      {"2023-07-04T18:00:00", "07/04/2023 06:00:00 PM"},
+      {"07/04/2023 18:00", "07/04/2023 06:00:00 PM"},
+      {"07/04/2023", "07/04/2023 12:00:00 AM"},
+      {"  07/04/2023 18:00:00  ", "07/04/2023 06:00:00 PM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateTimeUSFormat(QString::fromLatin1(c.text)), c.formatted) << c.text;
+  EXPECT_TRUE(mainLogLines().isEmpty());
+}
+
+TEST_F(DateTimeTextTest, TextsThatAreNoDateTimeAreLoggedFailures) {
+  const char* const texts[] = {"",
+                               "yesterday",
+                               "13/01/2023 10:00:00",
+                               "02/30/2023 10:00:00",
+                               "12/11/2009 25:00:00",
+                               "12/11/09 10:00:00",
+                               "11.12.2009 10:00:00"};
+  for (const char* text : texts) EXPECT_EQ(DateTimeUSFormat(QString::fromLatin1(text)), QString()) << text;
+  const QStringList lines = mainLogLines();
+  ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(texts)));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("??? modAllConst, DateTimeUSFormat() ??? ERROR, Line: ")));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral(", Type mismatch: not a date-time: yesterday")));
+}
+
+TEST_F(DateTimeTextTest, AnHourSkippedByDaylightSavingIsStillReformatted) {
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "America/New_York");
+  tzset();
+  const bool skippedLocally = !ParseDateTimeText(QStringLiteral("03/08/2020 02:30:00")).has_value();
+  const QString formatted = DateTimeUSFormat(QStringLiteral("03/08/2020 02:30:00"));
+  const auto wallClock = ParseWallClockText(QStringLiteral("03/08/2020 02:30:00"));
+  if (zone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", zone);
+  tzset();
+  EXPECT_TRUE(skippedLocally);  // the zone took effect: 02:30 does not exist there that night
+  EXPECT_EQ(formatted, QStringLiteral("03/08/2020 02:30:00 AM"));
+  ASSERT_TRUE(wallClock.has_value());
+  EXPECT_EQ(DateTimeUSFormat(wallClock->addSecs(3600)), QStringLiteral("03/08/2020 03:30:00 AM"));
+}
+
+TEST_F(DateTimeTextTest, OtherFormsOfADateTime) {
+  const QDateTime when(QDate(2023, 7, 4), QTime(18, 5, 9));
+  EXPECT_EQ(DateTimeUSFormat(when), QStringLiteral("07/04/2023 06:05:09 PM"));
+  EXPECT_EQ(DefaultDateTimeText(when), QStringLiteral("7/4/2023 6:05:09 PM"));
+  EXPECT_EQ(EventDateTimeText(when), QStringLiteral("2023/07/04 18:05:09"));
+  EXPECT_EQ(ParseDateTimeText(DefaultDateTimeText(when)), when);
+  EXPECT_EQ(ParseDateTimeText(EventDateTimeText(when)), when);
+}
+
+}  // namespace
+}  // namespace vistrand

@@ -1,0 +1,73 @@
+#include "foundation/FailureTrap.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "foundation/LogSwitches.h"
+#include "support/ProgramFolderFixture.h"
+
+namespace vistrand {
+namespace {
+
+using FailureTrapTest = test::ProgramFolderFixture;
+
+TEST_F(FailureTrapTest, FailureIsLoggedWithTheLineOfTheRaise) {
+  int raisedAt = 0;
+  bool after = false;
+  const int result = Trap(QStringLiteral("Vistrand, GenerateAlert-1-2-3"), -7, [&]() -> int {
+    raisedAt = __LINE__ + 1;
+    Raise(QStringLiteral("Subscript out of range"));
+    after = true;
+    return 1;
+  });
+  EXPECT_EQ(result, -7);
+  EXPECT_FALSE(after);
+  ASSERT_EQ(mainLogLines().size(), 1);
+  EXPECT_TRUE(
+      mainLogLines()[0].endsWith(QStringLiteral("\t??? Vistrand, GenerateAlert-1-2-3() ??? ERROR, Line: ") +
+                                 QString::number(raisedAt) + QStringLiteral(", Subscript out of range")))
+      << mainLogLines()[0].toStdString();
+}
+
+TEST_F(FailureTrapTest, BodyResultPassesThroughAndNothingIsLogged) {
+  EXPECT_EQ(Trap(QStringLiteral("m, p"), QString(), [] { return QStringLiteral("fine"); }),
+            QStringLiteral("fine"));
+  bool ran = false;
+  Trap(QStringLiteral("m, p"), [&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(mainLogLines().isEmpty());
+}
+
+TEST_F(FailureTrapTest, AnyThrownThingIsCaughtAndDescribed) {
+  Trap(QStringLiteral("m, a"), [] { throw std::runtime_error("disk full"); });
+  Trap(QStringLiteral("m, b"), [] { throw 42; });
+  Trap(QStringLiteral("m, c"), [] { throw Failure(QStringLiteral("Database access error"), 17, 3265); });
+  const QStringList lines = mainLogLines();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("??? m, a() ??? ERROR, Line: 0, disk full")));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("??? m, b() ??? ERROR, Line: 0, Unknown failure")));
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral("??? m, c() ??? ERROR, Line: 17, Database access error")));
+}
+
+TEST_F(FailureTrapTest, AnInnerTrapKeepsTheFailureToItself) {
+  const bool outer = Trap(QStringLiteral("m, outer"), false, [] {
+    const int inner =
+        Trap(QStringLiteral("m, inner"), 0, []() -> int { Raise(QStringLiteral("inner failure")); });
+    return inner == 0;
+  });
+  EXPECT_TRUE(outer);
+  ASSERT_EQ(mainLogLines().size(), 1);
+  EXPECT_TRUE(mainLogLines()[0].contains(QStringLiteral("m, inner()")));
+}
+
+TEST_F(FailureTrapTest, ErrorsAlsoReachTheServiceLogWhenAsked) {
+  Switches().blnLogToServiceFile = true;
+  Switches().blnUnattended = true;
+  Trap(QStringLiteral("m, p"), [] { Raise(QStringLiteral("x")); });
+  EXPECT_EQ(mainLogLines().size(), 1);
+  EXPECT_EQ(serviceLogLines().size(), 1);
+}
+
+}  // namespace
+}  // namespace vistrand
