@@ -6,17 +6,12 @@
 #include <QWidget>
 #include <memory>
 
+#include "components/dvrcontrol/TarsenView.h"
+
 namespace vistrand {
 
-// One view of the control: a named rectangle inside it that shows a camera.
-struct TarsenView {
-  QString name;
-  QRect rect;       // pixels, relative to the control
-  int channel = 0;  // DVR channel of the live stream, 0 when none was begun
-  bool live = false;
-};
-
 class TarsenLink;
+class TarsenViewTable;
 
 // The DVR control placed on every display window. It takes request texts and
 // answers them through the Response signal, always later from the event loop.
@@ -85,10 +80,9 @@ class TarsenApi : public QWidget {
 
  private:
   void deliverLater(const QString& text);
-  void handleViewRequest(const QString& name, const QString& text);
-  void noteLinkResponse(const QString& text);
+  void onLinkResponse(const QString& text);
 
-  QList<TarsenView> views_;
+  std::unique_ptr<TarsenViewTable> views_;
   std::unique_ptr<TarsenLink> link_;
 };
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "dvrsim/DvrSimulatorSettings.h"
+
+class QTcpServer;
+
+namespace vistrand {
+
+class DvrSimulatorLink;
+
+// One simulated Tarsen TX8100 on 127.0.0.1, speaking the control's link
+// (docs/dvr-protocol.md): log-in, live streams, triggers, event polling,
+// event reports and keep-alives, and the faults of DvrSimulatorFaults.
+class DvrSimulator : public QObject {
+  Q_OBJECT
+
+ public:
+  // Requests kept for inspection; older ones are forgotten.
+  static constexpr qsizetype kKeptRequests = 10000;
+
+  explicit DvrSimulator(DvrSimulatorSettings settings, QObject* parent = nullptr);
+  ~DvrSimulator() override;
+
+  // Listens on 127.0.0.1; port 0 takes a free one. Listening again after
+  // stopListening reuses the port of the first listen.
+  bool listen(quint16 port = 0);
+  // Stops taking links and drops those there are, like a unit switched off.
+  void stopListening();
+  bool isListening() const;
+  quint16 port() const { return port_; }
+  QString logicalName() const { return settings_.logicalName; }
+
+  DvrSimulatorSettings& settings() { return settings_; }
+  DvrSimulatorFaults& faults() { return faults_; }
+  void setKeepAliveMs(int milliseconds);
+
+  // An EVENT report to every link that polls events, time-stamped now by the
+  // local clock. type is Alarm, VideoLoss or Motion; status as the unit says it.
+  // Gives the number of links that were told.
+  int reportEvent(const QString& type, int channel, const QString& status);
+  // A line to every link, as it stands.
+  void sendToAll(const QString& text);
+  // Bytes without any line end, to see a peer cope with a line that never ends.
+  void floodAll(qsizetype bytes);
+  void dropLinks();
+  // The keep-alive timer's handler.
+  void sendKeepAlives();
+
+  int linkCount() const { return links_.size(); }
+  int loggedInCount() const;
+  const QStringList& requests() const { return requests_; }  // passwords masked
+
+  // For the links.
+  void recordRequest(const QString& text, const QString& peer);
+  void note(const QString& line);
+
+ signals:
+  void requestReceived(const QString& text);  // as received
+  void noted(const QString& line);            // what the unit did, passwords masked
+
+ private:
+  void onNewConnection();
+  void onLinkEnded(DvrSimulatorLink* link);
+  void applyKeepAlive();
+
+  DvrSimulatorSettings settings_;
+  DvrSimulatorFaults faults_;
+  QTcpServer* server_ = nullptr;
+  quint16 port_ = 0;
+  QList<DvrSimulatorLink*> links_;
+  QStringList requests_;
+  QTimer keepAliveTimer_;
+};
+
+}  // namespace vistrand

@@ -1,0 +1,178 @@
+#include "dvrsim/DvrSimulatorLink.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "components/dvrcontrol/DvrAnswers.h"
+#include "dvrsim/DvrSimulator.h"
+#include "foundation/NumberText.h"
+#include "foundation/PasswordMask.h"
+
+namespace vistrand {
+
+DvrSimulatorLink::DvrSimulatorLink(QTcpSocket* socket, DvrSimulator& dvr)
+    : QObject(&dvr), socket_(socket), dvr_(dvr) {
+  socket_->setParent(this);
+  peer_ = socket_->peerAddress().toString() + u':' + QString::number(socket_->peerPort());
+  connect(socket_, &QTcpSocket::readyRead, this, &DvrSimulatorLink::onReadyRead);
+  connect(socket_, &QTcpSocket::disconnected, this, &DvrSimulatorLink::finish);
+  connect(socket_, &QTcpSocket::errorOccurred, this, &DvrSimulatorLink::finish);
+}
+
+DvrSimulatorLink::~DvrSimulatorLink() { socket_->disconnect(this); }
+
+void DvrSimulatorLink::sendLine(const QString& text) { sendBytes(text.toUtf8() + '\n'); }
+
+void DvrSimulatorLink::sendBytes(const QByteArray& bytes) {
+  if (!ended_) socket_->write(bytes);
+}
+
+void DvrSimulatorLink::drop() {
+  if (ended_) return;
+  socket_->abort();
+  finish();
+}
+
+void DvrSimulatorLink::finish() {
+  if (ended_) return;
+  ended_ = true;
+  emit ended(this);
+}
+
+void DvrSimulatorLink::onReadyRead() {
+  received_ += socket_->readAll();
+  const qsizetype maximum = dvr_.settings().maximumLineBytes;
+  qsizetype from = 0;
+  bool tooLong = false;
+  while (!ended_) {
+    const qsizetype end = received_.indexOf('\n', from);
+    if (end < 0) break;
+    if (end - from > maximum) {
+      tooLong = true;
+      break;
+    }
+    QByteArray line = received_.sliced(from, end - from);
+    from = end + 1;
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.isEmpty()) handleRequest(QString::fromUtf8(line));
+  }
+  if (ended_) return;
+  received_.remove(0, from);
+  if (tooLong || received_.size() > maximum) {
+    dvr_.note(peer_ + QStringLiteral(": request line longer than ") + QString::number(maximum) +
+              QStringLiteral(" bytes, link dropped"));
+    drop();
+  }
+}
+
+void DvrSimulatorLink::handleRequest(const QString& text) {
+  dvr_.recordRequest(text, peer_);
+  const DvrSimulatorFaults& faults = dvr_.faults();
+  if (faults.dropOnRequest) {
+    dvr_.note(peer_ + QStringLiteral(": link dropped on request (fault)"));
+    drop();
+    return;
+  }
+  if (closing_ || faults.silent) return;
+  const auto request = ReadDvrElements(text);
+  if (!request || RequestName(*request).isEmpty()) {
+    // What a unit says to a text it cannot read: an answer to nothing.
+    deliver(DvrElementText(u"RESPONSE", u"") + DvrElementText(u"MESSAGE", dvrmessage::Failed), false);
+    return;
+  }
+  const bool close = RequestName(*request).toUpper() == u"CLOSE";
+  if (close) closing_ = true;
+  deliver(answer(*request), close);
+}
+
+void DvrSimulatorLink::deliver(const QString& answer, bool thenClose) {
+  QString text = answer;
+  if (dvr_.faults().malformed && !text.isEmpty()) text.chop(1);
+  const auto send = [this, text, thenClose] {
+    sendLine(text);
+    if (thenClose && !ended_) socket_->disconnectFromHost();
+  };
+  if (dvr_.faults().slowMs > 0) {
+    QTimer::singleShot(dvr_.faults().slowMs, this, send);
+  } else {
+    send();
+  }
+}
+
+QString DvrSimulatorLink::answer(const DvrElements& request) {
+  const QString name = RequestName(request).toUpper();
+  if (name == u"CONNECT") return answerConnect(request);
+  if (name == u"CLOSE") {
+    loggedIn_ = false;
+    eventPolling_ = false;
+    return DvrAnswerText(request, {u"VS"}, dvrmessage::ServerClosed);
+  }
+  if (!loggedIn_) return DvrAnswerText(request, {u"VS", u"VIEW"}, dvrmessage::NoServerProvided);
+  const QString channel = DvrElementValue(request, u"CHANNEL");
+  if (name == u"BEGINLIVESTREAM") {
+    return DvrAnswerText(
+        request, {u"VIEW", u"VS", u"CHANNEL"},
+        channelUsable(channel) ? dvrmessage::LiveStreamStarted : dvrmessage::CameraReturnedError);
+  }
+  if (name == u"ENDLIVESTREAM")
+    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"}, dvrmessage::LiveStreamEnded);
+  if (name == u"TRIGGERSTART") return answerTriggerStart(request);
+  if (name == u"TRIGGERSTOP") {
+    return DvrAnswerText(request, {u"VS"},
+                         channelUsable(channel) ? dvrmessage::Succeeded : dvrmessage::Failed);
+  }
+  if (name == u"EVENTPOLLING") {
+    const QString command = DvrElementValue(request, u"COMMAND");
+    if (command.compare(u"Enable", Qt::CaseInsensitive) != 0 &&
+        command.compare(u"Disable", Qt::CaseInsensitive) != 0) {
+      return DvrAnswerText(request, {u"VS", u"COMMAND"}, dvrmessage::Failed);
+    }
+    eventPolling_ = command.compare(u"Enable", Qt::CaseInsensitive) == 0;
+    return DvrAnswerText(request, {u"VS", u"COMMAND"}, dvrmessage::Succeeded);
+  }
+  // No search runs here, so there is nothing to terminate.
+  if (name == u"SEARCHTERMINATE") {
+    return DvrAnswerText(request, {u"VS", u"VIEW", u"CHANNEL"}, dvrmessage::ViewDoesNotExist);
+  }
+  // Views are the control's business; anything else is unknown to the unit.
+  return DvrAnswerText(request, {u"VS", u"VIEW"}, dvrmessage::Failed);
+}
+
+QString DvrSimulatorLink::answerConnect(const DvrElements& request) {
+  if (loggedIn_) return DvrAnswerText(request, {u"VS"}, dvrmessage::AlreadyConnected);
+  const DvrSimulatorSettings& settings = dvr_.settings();
+  if (DvrElementValue(request, u"VS").compare(settings.logicalName, Qt::CaseInsensitive) != 0) {
+    return DvrAnswerText(request, {u"VS"}, dvrmessage::UnableToFindServer);
+  }
+  const QString user = DvrElementValue(request, u"USERID");
+  const bool known =
+      settings.users.contains(user) && settings.users.value(user) == DvrElementValue(request, u"PASSWORD");
+  if (!known || dvr_.faults().refuseLogin) {
+    dvr_.note(peer_ + QStringLiteral(": log-in of ") + user + QStringLiteral(" refused"));
+    return DvrAnswerText(request, {u"VS"}, dvrmessage::LogInFailed);
+  }
+  loggedIn_ = true;
+  dvr_.note(peer_ + QStringLiteral(": ") + user + QStringLiteral(" logged in"));
+  return DvrAnswerText(request, {u"VS"}, dvrmessage::ConnectedAndLoggedIn);
+}
+
+QString DvrSimulatorLink::answerTriggerStart(const DvrElements& request) {
+  const auto framerate = NumericValue(DvrElementValue(request, u"FRAMERATE"));
+  QString message = dvrmessage::Succeeded;
+  if (!channelUsable(DvrElementValue(request, u"CHANNEL")) || !framerate || *framerate <= 0) {
+    message = dvrmessage::Failed;
+  } else if (*framerate > dvr_.settings().maximumFramerate) {
+    message = dvrmessage::FramerateExceedsMaximum;
+  } else if (dvr_.faults().triggerFails) {
+    message = dvrmessage::Failed;
+  }
+  return DvrAnswerText(request, {u"VS", u"CHANNEL", u"FRAMERATE"}, message);
+}
+
+bool DvrSimulatorLink::channelUsable(const QString& text) const {
+  const auto channel = NumericValue(text);
+  return channel && *channel == static_cast<int>(*channel) && *channel >= 1 &&
+         *channel <= dvr_.settings().channels;
+}
+
+}  // namespace vistrand
