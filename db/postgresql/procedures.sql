@@ -1,0 +1,177 @@
+-- Vistrand host procedures, PostgreSQL flavour (schema version 1).
+-- Each procedure is a PL/pgSQL function named as the callers name it, with
+-- one argument per parameter (the parameter's name without its "@"), every
+-- argument defaulting to NULL. @CmdIndex selects the variant; a variant that
+-- does not exist raises an error. Rows come back as the row types below, so
+-- their column names are the ones the callers read.
+-- The whole file is replaced on every "vistrand db init".
+
+DROP FUNCTION IF EXISTS "usp_DVR_Config_Select", "usp_DVR_Config_Insert", "usp_DVR_Cameras_Select",
+  "usp_DVR_Cameras_Insert", "usp_DVR_Alarms_Insert", "usp_DVR_Alarms_Select", "usp_DVR_Tarsen_Users_Select",
+  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update";
+DROP TYPE IF EXISTS usp_dvr_config_row, usp_dvr_camera_row, usp_dvr_alarm_row, usp_dvr_user_row;
+
+CREATE TYPE usp_dvr_config_row AS ("ID" integer, "GlobalAddressID" varchar, "DVRName" varchar, "DVRIP" varchar);
+CREATE TYPE usp_dvr_camera_row AS (
+  "ID_DVR_Config" integer, "CameraIndex" integer, "CameraName" varchar, "GlobalAddressID" varchar);
+CREATE TYPE usp_dvr_alarm_row AS (
+  "ID" bigint, "ID_DVR_Config" integer, "CameraName" varchar, "StartTime" timestamp(0), "EndTime" timestamp(0),
+  "Frames" integer, "AlarmType" varchar, "blnMotion" smallint);
+CREATE TYPE usp_dvr_user_row AS ("UserName" varchar, "Password" varchar, "blnTaken" integer, "TakenTime" timestamp(0));
+
+-- DVR configuration rows: 1 lists them all, 15 finds the DVR at @IP.
+CREATE FUNCTION "usp_DVR_Config_Select"("CmdIndex" smallint DEFAULT NULL, "IP" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_config_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY SELECT c.id, c.global_address_id::varchar, c.dvr_name::varchar, c.ip::varchar
+        FROM dvr_config c ORDER BY c.id;
+    WHEN 15 THEN
+      RETURN QUERY SELECT c.id, c.global_address_id::varchar, c.dvr_name::varchar, c.ip::varchar
+        FROM dvr_config c WHERE c.ip = "IP";
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Config_Select has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+CREATE FUNCTION "usp_DVR_Config_Insert"("CmdIndex" smallint DEFAULT NULL, "IP" varchar DEFAULT NULL,
+                                        "GlobalAddressID" varchar DEFAULT NULL, "DVRName" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_config_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY INSERT INTO dvr_config AS c (ip, global_address_id, dvr_name)
+        VALUES ("IP", coalesce("GlobalAddressID", ''), coalesce("DVRName", ''))
+        RETURNING c.id, c.global_address_id::varchar, c.dvr_name::varchar, c.ip::varchar;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Config_Insert has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+-- Cameras: 1 lists those of a DVR, 2 finds one by its 0-based index.
+CREATE FUNCTION "usp_DVR_Cameras_Select"("CmdIndex" smallint DEFAULT NULL, "ID_DVR_Config" integer DEFAULT NULL,
+                                         "CameraIndex" integer DEFAULT NULL)
+RETURNS SETOF usp_dvr_camera_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY SELECT m.id_dvr_config, m.camera_index, m.camera_name::varchar, m.global_address_id::varchar
+        FROM dvr_cameras m WHERE m.id_dvr_config = "ID_DVR_Config" ORDER BY m.camera_index;
+    WHEN 2 THEN
+      RETURN QUERY SELECT m.id_dvr_config, m.camera_index, m.camera_name::varchar, m.global_address_id::varchar
+        FROM dvr_cameras m WHERE m.id_dvr_config = "ID_DVR_Config" AND m.camera_index = "CameraIndex";
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Cameras_Select has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+CREATE FUNCTION "usp_DVR_Cameras_Insert"("CmdIndex" smallint DEFAULT NULL, "ID_DVR_Config" integer DEFAULT NULL,
+                                         "CameraIndex" integer DEFAULT NULL, "CameraName" varchar DEFAULT NULL,
+                                         "GlobalAddressID" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_camera_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY INSERT INTO dvr_cameras AS m (id_dvr_config, camera_index, camera_name, global_address_id)
+        VALUES ("ID_DVR_Config", "CameraIndex", "CameraName", coalesce("GlobalAddressID", ''))
+        RETURNING m.id_dvr_config, m.camera_index, m.camera_name::varchar, m.global_address_id::varchar;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Cameras_Insert has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+-- Alarms: 1 stores one (times arrive as "MM/DD/YYYY hh:mm:ss AM/PM"; @blnMotion defaults to 0).
+CREATE FUNCTION "usp_DVR_Alarms_Insert"("CmdIndex" smallint DEFAULT NULL, "ID_DVR_Config" integer DEFAULT NULL,
+                                        "CameraName" varchar DEFAULT NULL, "StartTime" varchar DEFAULT NULL,
+                                        "EndTime" varchar DEFAULT NULL, "Frames" integer DEFAULT NULL,
+                                        "AlarmType" varchar DEFAULT NULL, "blnMotion" smallint DEFAULT NULL)
+RETURNS SETOF usp_dvr_alarm_row LANGUAGE plpgsql SET datestyle = 'ISO, MDY' AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY INSERT INTO dvr_alarms AS a
+          (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion)
+        VALUES ("ID_DVR_Config", "CameraName", "StartTime"::timestamp(0), "EndTime"::timestamp(0), "Frames",
+                "AlarmType", coalesce("blnMotion", 0))
+        RETURNING a.id, a.id_dvr_config, a.camera_name::varchar, a.start_time, a.end_time, a.frames,
+                  a.alarm_type::varchar, a.bln_motion;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Alarms_Insert has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+-- 1 lists the newest alarms of a DVR, at most @MaxRows (100 when not given).
+CREATE FUNCTION "usp_DVR_Alarms_Select"("CmdIndex" smallint DEFAULT NULL, "ID_DVR_Config" integer DEFAULT NULL,
+                                        "MaxRows" integer DEFAULT NULL)
+RETURNS SETOF usp_dvr_alarm_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY SELECT a.id, a.id_dvr_config, a.camera_name::varchar, a.start_time, a.end_time, a.frames,
+                          a.alarm_type::varchar, a.bln_motion
+        FROM dvr_alarms a WHERE a.id_dvr_config = "ID_DVR_Config"
+        ORDER BY a.start_time DESC, a.id DESC LIMIT coalesce("MaxRows", 100);
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Alarms_Select has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+-- DVR logins: 1 lists those of a DVR (without passwords); 9 takes one free
+-- login. Takers of the same DVR queue on a lock held to the end of their
+-- transaction, and each looks for a free login only once it holds the lock,
+-- so two takers never get the same one.
+CREATE FUNCTION "usp_DVR_Tarsen_Users_Select"("CmdIndex" smallint DEFAULT NULL,
+                                              "ID_DVR_Config" integer DEFAULT NULL)
+RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY SELECT u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time
+        FROM dvr_tarsen_users u WHERE u.id_dvr_config = "ID_DVR_Config" ORDER BY u.user_name;
+    WHEN 9 THEN
+      PERFORM pg_advisory_xact_lock(hashtext('dvr_tarsen_users'), "ID_DVR_Config");
+      RETURN QUERY UPDATE dvr_tarsen_users u SET taken = true, taken_time = localtimestamp(0)
+        WHERE u.id_dvr_config = "ID_DVR_Config"
+          AND u.user_name = (SELECT f.user_name FROM dvr_tarsen_users f
+                              WHERE f.id_dvr_config = "ID_DVR_Config" AND NOT f.taken
+                              ORDER BY f.user_name LIMIT 1)
+        RETURNING u.user_name::varchar, u.password::varchar, u.taken::integer, u.taken_time;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Select has no variant for @CmdIndex=%',
+        coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+CREATE FUNCTION "usp_DVR_Tarsen_Users_Insert"("CmdIndex" smallint DEFAULT NULL,
+                                              "ID_DVR_Config" integer DEFAULT NULL,
+                                              "UserName" varchar DEFAULT NULL, "Password" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY INSERT INTO dvr_tarsen_users AS u (id_dvr_config, user_name, password)
+        VALUES ("ID_DVR_Config", "UserName", coalesce("Password", ''))
+        RETURNING u.user_name::varchar, u.password::varchar, u.taken::integer, u.taken_time;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Insert has no variant for @CmdIndex=%',
+        coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;
+
+-- 1 gives a taken login back.
+CREATE FUNCTION "usp_DVR_Tarsen_Users_Update"("CmdIndex" smallint DEFAULT NULL,
+                                              "ID_DVR_Config" integer DEFAULT NULL,
+                                              "UserName" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY UPDATE dvr_tarsen_users u SET taken = false, taken_time = NULL
+        WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName"
+        RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Update has no variant for @CmdIndex=%',
+        coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
+END $$;

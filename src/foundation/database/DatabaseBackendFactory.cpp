@@ -1,0 +1,21 @@
+#include "foundation/database/DatabaseBackendFactory.h"
+
+#include "foundation/database/DatabaseErrors.h"
+#include "foundation/database/PostgresBackend.h"
+#include "foundation/database/SqliteBackend.h"
+
+namespace vistrand {
+
+std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection, BackendOpenMode mode) {
+  switch (connection.kind()) {
+    case ConnectionString::Kind::Sqlite:
+      return std::make_unique<SqliteBackend>(connection.sqlitePath(), mode == BackendOpenMode::CreateIfMissing);
+    case ConnectionString::Kind::PostgreSql:
+      return std::make_unique<PostgresBackend>(connection.conninfo(), connection.password());
+    case ConnectionString::Kind::None:
+      break;
+  }
+  RaiseDatabaseFailure(DatabaseError::kUnavailable, connection.problem());
+}
+
+}  // namespace vistrand

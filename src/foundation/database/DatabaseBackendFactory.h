@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/database/ConnectionString.h"
+#include "foundation/database/DatabaseBackend.h"
+
+namespace vistrand {
+
+enum class BackendOpenMode {
+  ExistingDatabase,  // the running system: a missing database is a failure
+  CreateIfMissing,   // setting up: an SQLite file is created when missing
+};
+
+// Opens the backend the connection string names; raises a database failure
+// (never quoting the password) when it cannot.
+std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection, BackendOpenMode mode);
+
+}  // namespace vistrand

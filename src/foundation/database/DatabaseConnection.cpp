@@ -1,0 +1,64 @@
+#include "foundation/database/DatabaseConnection.h"
+
+#include "foundation/FailureTrap.h"
+#include "foundation/PasswordMask.h"
+#include "foundation/database/ConnectionString.h"
+#include "foundation/database/DatabaseBackendFactory.h"
+#include "foundation/database/DatabaseErrors.h"
+#include "foundation/database/DatabaseSchema.h"
+
+namespace vistrand {
+
+DatabaseConnection::DatabaseConnection() = default;
+
+DatabaseConnection::DatabaseConnection(std::unique_ptr<DatabaseBackend> backend, QString description)
+    : backend_(std::move(backend)), description_(std::move(description)) {}
+
+DatabaseConnection::~DatabaseConnection() = default;
+
+bool DatabaseConnection::Open(const QString& connectionString) {
+  Close();
+  const ConnectionString connection = ConnectionString::Parse(connectionString);
+  try {
+    if (connection.kind() == ConnectionString::Kind::None) Raise(connection.problem());
+    auto backend = OpenDatabaseBackend(connection, BackendOpenMode::ExistingDatabase);
+    const std::int32_t version = backend->SchemaVersion();
+    if (version == 0) Raise(QStringLiteral("the database holds no Vistrand schema (see vistrand db init)"));
+    if (version != kSchemaVersion)
+      Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
+                .arg(version)
+                .arg(kSchemaVersion));
+    backend_ = std::move(backend);
+    description_ = connection.safeText();
+    return true;
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    const QString where = connection.safeText().isEmpty() ? QString() : connection.safeText() + QStringLiteral(": ");
+    LogError(QStringLiteral("DatabaseConnection, Open"), MaskPassword(where + failure.description, connection.password()),
+             failure.line);
+    return false;
+  }
+}
+
+void DatabaseConnection::Close() {
+  backend_.reset();
+  description_.clear();
+}
+
+DatabaseBackend& DatabaseConnection::Backend() {
+  if (!backend_)
+    RaiseDatabaseFailure(DatabaseError::kConnectionClosed,
+                         QStringLiteral("Operation is not allowed when the object is closed."));
+  return *backend_;
+}
+
+QStringList DatabaseConnection::ParameterNames(const QString& procedure) {
+  return Backend().ParameterNames(procedure);
+}
+
+ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
+                                             const std::vector<BoundParameter>& parameters) {
+  return Backend().Execute(procedure, parameters);
+}
+
+}  // namespace vistrand

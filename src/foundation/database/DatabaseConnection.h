@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "foundation/database/DatabaseBackend.h"
+
+namespace vistrand {
+
+// The connection to the host database: SQLite or PostgreSQL, chosen by the
+// connection string. Opening checks that the database carries the schema
+// version this program knows.
+class DatabaseConnection {
+ public:
+  DatabaseConnection();
+  // A connection over a backend that is open already (tools, tests).
+  explicit DatabaseConnection(std::unique_ptr<DatabaseBackend> backend, QString description = {});
+  ~DatabaseConnection();
+  DatabaseConnection(const DatabaseConnection&) = delete;
+  DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+  // Opens the database the string names, closing any earlier one. False when
+  // the string names no backend we have, the database cannot be opened or its
+  // schema is not ours; the failure is logged, never with the password.
+  bool Open(const QString& connectionString);
+  bool IsOpen() const { return backend_ != nullptr; }
+  void Close();
+  // Where the connection goes, fit for a log line.
+  const QString& Description() const { return description_; }
+
+  // Raise a Failure with a DatabaseError number; kConnectionClosed when not open.
+  QStringList ParameterNames(const QString& procedure);
+  ProcedureOutcome Execute(const QString& procedure, const std::vector<BoundParameter>& parameters);
+
+ private:
+  DatabaseBackend& Backend();
+
+  std::unique_ptr<DatabaseBackend> backend_;
+  QString description_;
+};
+
+}  // namespace vistrand

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/database/DatabaseConnection.h"
+
+namespace vistrand {
+
+// The process-wide database values, one copy shared by every server object.
+struct DatabaseState {
+  // The shared open connection; null before the first Initialize and after
+  // the last display window has unloaded.
+  std::shared_ptr<DatabaseConnection> oConnection;
+  // Result of the last stored-procedure run: 0 for success, otherwise the
+  // number of the failure that the run raised.
+  std::int32_t lReturnCode = 0;
+  // Value of the output parameter named by the last caller.
+  std::int32_t lOutputValue = 0;
+};
+
+DatabaseState& Database();
+
+}  // namespace vistrand

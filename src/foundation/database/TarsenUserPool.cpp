@@ -1,0 +1,81 @@
+#include "foundation/database/TarsenUserPool.h"
+
+#include "foundation/FailureTrap.h"
+#include "foundation/MsgBoxSafe.h"
+#include "foundation/ResourceText.h"
+#include "foundation/Trace.h"
+#include "foundation/database/DBspCommandOutput.h"
+#include "foundation/database/DatabaseState.h"
+
+namespace vistrand {
+namespace {
+
+constexpr int kTraceLevel = 8;
+constexpr std::int32_t kDatabaseErrorPrompt = 3427;
+constexpr std::int32_t kDatabaseErrorTitle = 3429;
+constexpr std::int32_t kEmptyUserName = 3581;
+
+QString Head(const char* procedure, std::int16_t callSite) {
+  return QStringLiteral("modTarsenAll, ") + QString::fromLatin1(procedure) + QStringLiteral("()-") +
+         QString::number(callSite) + u' ';
+}
+
+}  // namespace
+
+bool GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password, const QString& text,
+                   const QString& text2, std::int16_t callSite) {
+  const QString head = Head("GetTarsenUser", callSite);
+  const QString id = QString::number(localID_DVR_Config);
+  return Trap(QStringLiteral("GetTarsenUser"), false, [&] {
+    Trace(kTraceLevel, [&] { return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + u';'; });
+    bool result = false;
+    UserName.clear();
+    Password.clear();
+    Trace(kTraceLevel, [&] {
+      return head + QStringLiteral("\r\nusp_DVR_Tarsen_Users_Select @CmdIndex=9, @ID_DVR_Config=") + id + u';';
+    });
+    auto& db = Database();
+    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9, {},
+                                           db.lOutputValue, {{QStringLiteral("@ID_DVR_Config"), id}});
+    if (db.lReturnCode != 0) {
+      MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle), text, text2);
+      Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
+    } else if (records && !records->AtEnd()) {
+      const QVariant user = records->Field(QStringLiteral("UserName"));
+      if (!user.isValid() || user.toString().isEmpty()) {
+        const QString message = GRS2(kEmptyUserName);
+        MsgBoxSafe(message, kMsgBoxCritical, QStringLiteral("ERROR!"), text, text2);
+        LogAlwaysEventFile(head + QStringLiteral(", ??? ERROR, ") + message + u';');
+      } else {
+        UserName = user.toString();
+        Password = records->Text(QStringLiteral("Password"));
+        result = true;
+      }
+    }
+    Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, UserName=") + UserName + u';'; });
+    return result;
+  });
+}
+
+bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite) {
+  const QString head = Head("ReleaseTarsenUser", callSite);
+  const QString id = QString::number(localID_DVR_Config);
+  return Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
+    auto& db = Database();
+    Trace(kTraceLevel, [&] {
+      return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + QStringLiteral(", UserName=") + UserName +
+             QStringLiteral(", (oConnection Is Nothing)=") + BoolText(db.oConnection == nullptr) + u';';
+    });
+    DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1, {}, db.lOutputValue,
+                      {{QStringLiteral("@ID_DVR_Config"), id}, {QStringLiteral("@UserName"), UserName}});
+    if (db.lReturnCode != 0) {
+      // MsgBoxSafe shows nothing while the process runs unattended.
+      MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle));
+      Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
+      return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace vistrand
