@@ -8,7 +8,7 @@
 
 DROP FUNCTION IF EXISTS "usp_DVR_Config_Select", "usp_DVR_Config_Insert", "usp_DVR_Cameras_Select",
   "usp_DVR_Cameras_Insert", "usp_DVR_Alarms_Insert", "usp_DVR_Alarms_Select", "usp_DVR_Tarsen_Users_Select",
-  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update";
+  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update", vistrand_datetime;
 DROP TYPE IF EXISTS usp_dvr_config_row, usp_dvr_camera_row, usp_dvr_alarm_row, usp_dvr_user_row;
 
 CREATE TYPE usp_dvr_config_row AS ("ID" integer, "GlobalAddressID" varchar, "DVRName" varchar, "DVRIP" varchar);
@@ -18,6 +18,23 @@ CREATE TYPE usp_dvr_alarm_row AS (
   "ID" bigint, "ID_DVR_Config" integer, "CameraName" varchar, "StartTime" timestamp(0), "EndTime" timestamp(0),
   "Frames" integer, "AlarmType" varchar, "blnMotion" smallint);
 CREATE TYPE usp_dvr_user_row AS ("UserName" varchar, "Password" varchar, "blnTaken" integer, "TakenTime" timestamp(0));
+
+-- The host's date-time texts ("MM/DD/YYYY hh:mm:ss AM/PM", also on the
+-- 24-hour clock, a date alone, or "YYYY-MM-DD HH:MM:SS") as timestamps, month
+-- first whatever the session's settings; any other text (PostgreSQL's own
+-- words such as "now" included) is refused.
+CREATE FUNCTION vistrand_datetime(value varchar) RETURNS timestamp(0)
+LANGUAGE plpgsql STABLE SET datestyle = 'ISO, MDY' AS $$
+BEGIN
+  IF value IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF btrim(value) !~ '^(\d{1,2}/\d{1,2}/\d{4}( \d{1,2}:\d{2}:\d{2}( [AP]M)?)?|\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})$' THEN
+    RAISE EXCEPTION 'Error converting data type varchar to datetime: ''%''', value
+      USING ERRCODE = 'invalid_datetime_format';
+  END IF;
+  RETURN btrim(value)::timestamp(0);
+END $$;
 
 -- DVR configuration rows: 1 lists them all, 15 finds the DVR at @IP.
 CREATE FUNCTION "usp_DVR_Config_Select"("CmdIndex" smallint DEFAULT NULL, "IP" varchar DEFAULT NULL)
@@ -86,13 +103,13 @@ CREATE FUNCTION "usp_DVR_Alarms_Insert"("CmdIndex" smallint DEFAULT NULL, "ID_DV
                                         "CameraName" varchar DEFAULT NULL, "StartTime" varchar DEFAULT NULL,
                                         "EndTime" varchar DEFAULT NULL, "Frames" integer DEFAULT NULL,
                                         "AlarmType" varchar DEFAULT NULL, "blnMotion" smallint DEFAULT NULL)
-RETURNS SETOF usp_dvr_alarm_row LANGUAGE plpgsql SET datestyle = 'ISO, MDY' AS $$
+RETURNS SETOF usp_dvr_alarm_row LANGUAGE plpgsql AS $$
 BEGIN
   CASE "CmdIndex"
     WHEN 1 THEN
       RETURN QUERY INSERT INTO dvr_alarms AS a
           (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion)
-        VALUES ("ID_DVR_Config", "CameraName", "StartTime"::timestamp(0), "EndTime"::timestamp(0), "Frames",
+        VALUES ("ID_DVR_Config", "CameraName", vistrand_datetime("StartTime"), vistrand_datetime("EndTime"), "Frames",
                 "AlarmType", coalesce("blnMotion", 0))
         RETURNING a.id, a.id_dvr_config, a.camera_name::varchar, a.start_time, a.end_time, a.frames,
                   a.alarm_type::varchar, a.bln_motion;

@@ -59,10 +59,10 @@ std::int32_t OutputNumber(const QVariant& value) {
 QString FailureText(const QString& description, const QString& procedure, std::int16_t cmdIndex,
                     const QString& outputName, const QString& lastName, const QString& lastValue,
                     std::int32_t returnCode, const ProcedureParameters& pairs) {
-  QString text = description + QStringLiteral(", sStoredProcedure=") + procedure + QStringLiteral(", CmdIndex=") +
-                 QString::number(cmdIndex) + QStringLiteral(", OutputName=") + outputName +
-                 QStringLiteral(", sLastName=") + lastName + QStringLiteral(", sLastValue=") + lastValue +
-                 QStringLiteral(", lReturnCode=") + QString::number(returnCode);
+  QString text = description + QStringLiteral(", sStoredProcedure=") + procedure +
+                 QStringLiteral(", CmdIndex=") + QString::number(cmdIndex) + QStringLiteral(", OutputName=") +
+                 outputName + QStringLiteral(", sLastName=") + lastName + QStringLiteral(", sLastValue=") +
+                 lastValue + QStringLiteral(", lReturnCode=") + QString::number(returnCode);
   for (int k = 1; k <= kMaxProcedureParameters; ++k) {
     const bool given = k <= static_cast<int>(pairs.size());
     const QString number = QString::number(k);
@@ -104,10 +104,12 @@ std::optional<RecordSet> DBspCommandOutput(std::int32_t& lReturnCode, const QStr
     lReturnCode = outcome.returnValue;
     if (lReturnCode != 0) {
       // The procedure reported a failure through its return value: the caller must see it.
-      failure = {QStringLiteral("the procedure returned ") + QString::number(lReturnCode), __LINE__, lReturnCode};
+      failure = {QStringLiteral("the procedure returned ") + QString::number(lReturnCode), __LINE__,
+                 lReturnCode};
     } else {
       if (!OutputName.isEmpty()) {
-        if (const auto output = OutputParameter(OutputName, outcome, bound)) lOutputValue = OutputNumber(*output);
+        if (const auto output = OutputParameter(OutputName, outcome, bound))
+          lOutputValue = OutputNumber(*output);
       }
       return result;
     }
@@ -116,8 +118,8 @@ std::optional<RecordSet> DBspCommandOutput(std::int32_t& lReturnCode, const QStr
     if (failure.number == 0) failure.number = DatabaseError::kUnavailable;
   }
   lReturnCode = failure.number;
-  const QString text =
-      FailureText(failure.description, sStoredProcedure, CmdIndex, OutputName, lastName, lastValue, lReturnCode, pairs);
+  const QString text = FailureText(failure.description, sStoredProcedure, CmdIndex, OutputName, lastName,
+                                   lastValue, lReturnCode, pairs);
   if (failure.number == DatabaseError::kIntegrityViolation) {
     // The row exists already: that is what the caller wanted.
     lReturnCode = 0;

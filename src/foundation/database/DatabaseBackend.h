@@ -38,7 +38,8 @@ class DatabaseBackend {
 
   // Runs the procedure with the given parameters (those not given take the
   // procedure's defaults). Values are always bound, never put into SQL text.
-  virtual ProcedureOutcome Execute(const QString& procedure, const std::vector<BoundParameter>& parameters) = 0;
+  virtual ProcedureOutcome Execute(const QString& procedure,
+                                   const std::vector<BoundParameter>& parameters) = 0;
 
   // Runs a script of several SQL statements in one transaction (schema files).
   virtual void ExecuteScript(const QString& script) = 0;

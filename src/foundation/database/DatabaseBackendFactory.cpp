@@ -6,10 +6,12 @@
 
 namespace vistrand {
 
-std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection, BackendOpenMode mode) {
+std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection,
+                                                     BackendOpenMode mode) {
   switch (connection.kind()) {
     case ConnectionString::Kind::Sqlite:
-      return std::make_unique<SqliteBackend>(connection.sqlitePath(), mode == BackendOpenMode::CreateIfMissing);
+      return std::make_unique<SqliteBackend>(connection.sqlitePath(),
+                                             mode == BackendOpenMode::CreateIfMissing);
     case ConnectionString::Kind::PostgreSql:
       return std::make_unique<PostgresBackend>(connection.conninfo(), connection.password());
     case ConnectionString::Kind::None:

@@ -14,6 +14,7 @@ enum class BackendOpenMode {
 
 // Opens the backend the connection string names; raises a database failure
 // (never quoting the password) when it cannot.
-std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection, BackendOpenMode mode);
+std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection,
+                                                     BackendOpenMode mode);
 
 }  // namespace vistrand

@@ -17,26 +17,30 @@ DatabaseConnection::DatabaseConnection(std::unique_ptr<DatabaseBackend> backend,
 DatabaseConnection::~DatabaseConnection() = default;
 
 bool DatabaseConnection::Open(const QString& connectionString) {
+  try {
+    OpenOrFail(connectionString);
+    return true;
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(QStringLiteral("DatabaseConnection, Open"), failure.description, failure.line);
+    return false;
+  }
+}
+
+void DatabaseConnection::OpenOrFail(const QString& connectionString) {
   Close();
   const ConnectionString connection = ConnectionString::Parse(connectionString);
   try {
     if (connection.kind() == ConnectionString::Kind::None) Raise(connection.problem());
     auto backend = OpenDatabaseBackend(connection, BackendOpenMode::ExistingDatabase);
-    const std::int32_t version = backend->SchemaVersion();
-    if (version == 0) Raise(QStringLiteral("the database holds no Vistrand schema (see vistrand db init)"));
-    if (version != kSchemaVersion)
-      Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
-                .arg(version)
-                .arg(kSchemaVersion));
+    CheckSchemaVersion(*backend);
     backend_ = std::move(backend);
     description_ = connection.safeText();
-    return true;
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    const QString where = connection.safeText().isEmpty() ? QString() : connection.safeText() + QStringLiteral(": ");
-    LogError(QStringLiteral("DatabaseConnection, Open"), MaskPassword(where + failure.description, connection.password()),
-             failure.line);
-    return false;
+  } catch (const Failure& failure) {
+    const QString where =
+        connection.safeText().isEmpty() ? QString() : connection.safeText() + QStringLiteral(": ");
+    throw Failure(MaskPassword(where + failure.description(), connection.password()), failure.line(),
+                  failure.number());
   }
 }
 

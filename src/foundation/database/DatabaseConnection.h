@@ -25,6 +25,8 @@ class DatabaseConnection {
   // the string names no backend we have, the database cannot be opened or its
   // schema is not ours; the failure is logged, never with the password.
   bool Open(const QString& connectionString);
+  // Open for the tools: raises a Failure that says why (never with the password).
+  void OpenOrFail(const QString& connectionString);
   bool IsOpen() const { return backend_ != nullptr; }
   void Close();
   // Where the connection goes, fit for a log line.

@@ -24,7 +24,8 @@ QStringList CandidateFolders() {
   }
   // A program run from its build tree finds the files of the checkout it was built from.
   const QFileInfo thisSource(QString::fromUtf8(std::source_location::current().file_name()));
-  if (thisSource.isAbsolute()) folders << QDir(thisSource.absolutePath()).absoluteFilePath(QStringLiteral("../../../db"));
+  if (thisSource.isAbsolute())
+    folders << QDir(thisSource.absolutePath()).absoluteFilePath(QStringLiteral("../../../db"));
   return folders;
 }
 
@@ -35,6 +36,15 @@ QString ReadSchemaFile(const QString& folder, const QString& name) {
 }
 
 }  // namespace
+
+void CheckSchemaVersion(DatabaseBackend& backend) {
+  const std::int32_t version = backend.SchemaVersion();
+  if (version == 0) Raise(QStringLiteral("the database holds no Vistrand schema (see vistrand db init)"));
+  if (version != kSchemaVersion)
+    Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
+              .arg(version)
+              .arg(kSchemaVersion));
+}
 
 QString SchemaFolder() {
   for (const QString& folder : CandidateFolders()) {
@@ -51,8 +61,8 @@ void InitializeSchema(DatabaseBackend& backend, ConnectionString::Kind kind) {
     Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
               .arg(version)
               .arg(kSchemaVersion));
-  const QString flavour = kind == ConnectionString::Kind::Sqlite ? QStringLiteral("sqlite/")
-                                                                 : QStringLiteral("postgresql/");
+  const QString flavour =
+      kind == ConnectionString::Kind::Sqlite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/");
   const QString folder = SchemaFolder();
   backend.ExecuteScript(ReadSchemaFile(folder, flavour + QStringLiteral("schema.sql")) + u'\n' +
                         ReadSchemaFile(folder, flavour + QStringLiteral("procedures.sql")));

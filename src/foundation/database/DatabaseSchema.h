@@ -12,6 +12,9 @@ namespace vistrand {
 // other version is refused.
 inline constexpr std::int32_t kSchemaVersion = 1;
 
+// Raises a Failure unless the database records kSchemaVersion.
+void CheckSchemaVersion(DatabaseBackend& backend);
+
 // The folder that holds the schema files (sqlite/ and postgresql/): the first
 // of VISTRAND_DB_FILES, <program folder>/db, <executable folder>/db,
 // <executable folder>/../share/vistrand/db and the source checkout's db/ that

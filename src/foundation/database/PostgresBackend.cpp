@@ -19,12 +19,13 @@ constexpr Oid kFloat8Oid = 701;
 
 std::int32_t FailureNumber(const QString& state) {
   if (state == QStringLiteral("23505")) return DatabaseError::kIntegrityViolation;
-  if (state == QStringLiteral("22001") || state == QStringLiteral("22003")) return DatabaseError::kDataOverflow;
+  if (state == QStringLiteral("22001") || state == QStringLiteral("22003"))
+    return DatabaseError::kDataOverflow;
   if (state.startsWith(QStringLiteral("22"))) return DatabaseError::kCannotConvertValue;
   if (state.startsWith(QStringLiteral("23"))) return DatabaseError::kConstraintViolation;
   if (state == QStringLiteral("42883")) return DatabaseError::kUnknownProcedure;
-  if (state == QStringLiteral("40001") || state == QStringLiteral("40P01") || state == QStringLiteral("55P03") ||
-      state == QStringLiteral("57014"))
+  if (state == QStringLiteral("40001") || state == QStringLiteral("40P01") ||
+      state == QStringLiteral("55P03") || state == QStringLiteral("57014"))
     return DatabaseError::kBusy;
   if (state.startsWith(QStringLiteral("08")) || state.startsWith(QStringLiteral("57P")) ||
       state.startsWith(QStringLiteral("53")) || state.startsWith(QStringLiteral("58")) ||
@@ -91,13 +92,14 @@ PostgresBackend::PostgresBackend(const QString& conninfo, QString password) : pa
   const char* values[] = {"10", "vistrand", info.constData(), nullptr};
   conn_ = PQconnectdbParams(keywords, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-    const QString message = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed()
-                                  : QStringLiteral("out of memory");
+    const QString message =
+        conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
     PQfinish(conn_);
     conn_ = nullptr;
     RaiseDatabaseFailure(DatabaseError::kUnavailable, Masked(message));
   }
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   try {
     PrepareSession();
   } catch (...) {
@@ -145,9 +147,10 @@ PostgresBackend::Result PostgresBackend::Run(const QByteArray& sql, const std::v
                                              const std::vector<bool>& nulls) {
   std::vector<const char*> pointers;
   pointers.reserve(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) pointers.push_back(nulls[i] ? nullptr : values[i].constData());
-  Result result(PQexecParams(conn_, sql.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
-                             nullptr, nullptr, 0));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    pointers.push_back(nulls[i] ? nullptr : values[i].constData());
+  Result result(PQexecParams(conn_, sql.constData(), static_cast<int>(pointers.size()), nullptr,
+                             pointers.data(), nullptr, nullptr, 0));
   const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseFailure(result.get());
   return result;
@@ -168,19 +171,21 @@ QStringList PostgresBackend::ParameterNames(const QString& procedure) {
   if (const auto it = parameterNames_.constFind(procedure); it != parameterNames_.constEnd()) return *it;
   // One row per argument (or one empty row for a function without arguments);
   // no row when there is no such function.
-  const Result result = Run(
-      "SELECT a.name, a.mode::text FROM pg_catalog.pg_proc p "
-      "LEFT JOIN LATERAL unnest(p.proargnames, p.proargmodes) WITH ORDINALITY AS a(name, mode, position) ON true "
-      "WHERE p.oid = to_regproc(quote_ident($1)) ORDER BY a.position",
-      {procedure.toUtf8()}, {false});
+  const Result result =
+      Run("SELECT a.name, a.mode::text FROM pg_catalog.pg_proc p "
+          "LEFT JOIN LATERAL unnest(p.proargnames, p.proargmodes) WITH ORDINALITY AS a(name, mode, position) "
+          "ON true "
+          "WHERE p.oid = to_regproc(quote_ident($1)) ORDER BY a.position",
+          {procedure.toUtf8()}, {false});
   if (PQntuples(result.get()) == 0)
     RaiseDatabaseFailure(DatabaseError::kUnknownProcedure,
                          QStringLiteral("Could not find stored procedure '") + procedure + u'\'');
   QStringList names;
   for (int row = 0; row < PQntuples(result.get()); ++row) {
     if (PQgetisnull(result.get(), row, 0)) continue;
-    const QString mode = PQgetisnull(result.get(), row, 1) ? QStringLiteral("i")
-                                                           : QString::fromUtf8(PQgetvalue(result.get(), row, 1));
+    const QString mode = PQgetisnull(result.get(), row, 1)
+                             ? QStringLiteral("i")
+                             : QString::fromUtf8(PQgetvalue(result.get(), row, 1));
     if (mode == QStringLiteral("i") || mode == QStringLiteral("b"))
       names << u'@' + QString::fromUtf8(PQgetvalue(result.get(), row, 0));
   }
@@ -188,14 +193,16 @@ QStringList PostgresBackend::ParameterNames(const QString& procedure) {
   return names;
 }
 
-ProcedureOutcome PostgresBackend::Execute(const QString& procedure, const std::vector<BoundParameter>& parameters) {
+ProcedureOutcome PostgresBackend::Execute(const QString& procedure,
+                                          const std::vector<BoundParameter>& parameters) {
   const QStringList declared = ParameterNames(procedure);
   QString sql = QStringLiteral("SELECT * FROM ") + Identifier(procedure) + u'(';
   std::vector<QByteArray> values;
   std::vector<bool> nulls;
   for (const auto& parameter : parameters) {
     if (!declared.contains(parameter.name))
-      RaiseDatabaseFailure(DatabaseError::kItemNotFound, procedure + QStringLiteral(" has no parameter ") + parameter.name);
+      RaiseDatabaseFailure(DatabaseError::kItemNotFound,
+                           procedure + QStringLiteral(" has no parameter ") + parameter.name);
     if (!values.empty()) sql += QStringLiteral(", ");
     sql += Identifier(parameter.name.mid(1)) + QStringLiteral(" => $") + QString::number(values.size() + 1);
     nulls.push_back(!parameter.value.isValid());

@@ -9,8 +9,9 @@ RecordSet::RecordSet(QStringList columns, std::vector<Row> rows)
 
 void RecordSet::MoveNext() {
   if (AtEnd())
-    RaiseDatabaseFailure(DatabaseError::kNoCurrentRecord,
-                         QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    RaiseDatabaseFailure(
+        DatabaseError::kNoCurrentRecord,
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   ++current_;
 }
 
@@ -27,8 +28,9 @@ int RecordSet::ColumnIndex(const QString& column) const {
 QVariant RecordSet::Value(int row, const QString& column) const {
   const int index = ColumnIndex(column);
   if (row < 0 || row >= RowCount())
-    RaiseDatabaseFailure(DatabaseError::kNoCurrentRecord,
-                         QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    RaiseDatabaseFailure(
+        DatabaseError::kNoCurrentRecord,
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
 }
 

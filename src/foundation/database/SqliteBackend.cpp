@@ -2,8 +2,9 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QTime>
 #include <QRegularExpression>
+#include <QTime>
+#include <limits>
 
 #include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/SqliteErrors.h"
@@ -44,35 +45,33 @@ void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** values) {
     return;
   }
   const QByteArray stored =
-      (date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"))).toUtf8();
+      (date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss")))
+          .toUtf8();
   sqlite3_result_text(context, stored.constData(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
 }
 
-// vistrand_integer(value): a whole number given as number or text, like a
-// server converting a text parameter; any other text is refused.
+// vistrand_integer(value): a 32-bit whole number given as number or text,
+// as a server converts a text parameter; any other text is refused.
 void IntegerFunction(sqlite3_context* context, int, sqlite3_value** values) {
-  switch (sqlite3_value_type(values[0])) {
-    case SQLITE_NULL:
-      sqlite3_result_null(context);
-      return;
-    case SQLITE_INTEGER:
-      sqlite3_result_int64(context, sqlite3_value_int64(values[0]));
-      return;
-    default:
-      break;
+  if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
   }
   const QString text =
       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(values[0]))).trimmed();
   static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!whole.match(text).hasMatch()) {
+    ResultError(context, QStringLiteral("Error converting data type varchar to int: '%1'").arg(text),
+                SQLITE_MISMATCH);
+    return;
+  }
   bool ok = false;
-  const qlonglong value = whole.match(text).hasMatch() ? text.toLongLong(&ok) : 0;
-  if (!ok) {
-    const bool tooLarge = whole.match(text).hasMatch();
+  const qlonglong value = text.toLongLong(&ok);
+  if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
     ResultError(context,
-                (tooLarge ? QStringLiteral("Arithmetic overflow error converting '%1' to data type int")
-                          : QStringLiteral("Error converting data type varchar to int: '%1'"))
-                    .arg(text),
-                tooLarge ? SQLITE_TOOBIG : SQLITE_MISMATCH);
+                QStringLiteral("Arithmetic overflow error converting '%1' to data type int").arg(text),
+                SQLITE_TOOBIG);
     return;
   }
   sqlite3_result_int64(context, value);
@@ -80,8 +79,9 @@ void IntegerFunction(sqlite3_context* context, int, sqlite3_value** values) {
 
 void RegisterFunction(sqlite3* db, const char* name,
                       void (*function)(sqlite3_context*, int, sqlite3_value**)) {
-  const int rc = sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                            nullptr, function, nullptr, nullptr, nullptr);
+  const int rc =
+      sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                 function, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) RaiseSqliteFailure(db, rc);
 }
 
@@ -91,7 +91,8 @@ SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing) {
   const int flags = SQLITE_OPEN_READWRITE | (createIfMissing ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db_);
     db_ = nullptr;
     RaiseDatabaseFailure(DatabaseError::kUnavailable, message + QStringLiteral(": ") + path);
@@ -136,7 +137,8 @@ SqliteBackend::Procedure& SqliteBackend::Lookup(const QString& procedure) {
   for (int row = 0; row < rows.RowCount(); ++row) {
     Variant variant;
     variant.cmdIndex = rows.Value(row, QStringLiteral("cmd_index")).toLongLong();
-    variant.statement = std::make_unique<SqliteStatement>(db_, rows.Value(row, QStringLiteral("body")).toString());
+    variant.statement =
+        std::make_unique<SqliteStatement>(db_, rows.Value(row, QStringLiteral("body")).toString());
     for (const QString& name : variant.statement->ParameterNames()) {
       if (!entry->parameterNames.contains(name)) entry->parameterNames << name;
     }
@@ -146,9 +148,12 @@ SqliteBackend::Procedure& SqliteBackend::Lookup(const QString& procedure) {
   return *entry;
 }
 
-QStringList SqliteBackend::ParameterNames(const QString& procedure) { return Lookup(procedure).parameterNames; }
+QStringList SqliteBackend::ParameterNames(const QString& procedure) {
+  return Lookup(procedure).parameterNames;
+}
 
-ProcedureOutcome SqliteBackend::Execute(const QString& procedure, const std::vector<BoundParameter>& parameters) {
+ProcedureOutcome SqliteBackend::Execute(const QString& procedure,
+                                        const std::vector<BoundParameter>& parameters) {
   Procedure& entry = Lookup(procedure);
   std::optional<std::int64_t> cmdIndex;
   for (const auto& parameter : parameters) {
@@ -203,7 +208,8 @@ std::int32_t SqliteBackend::SchemaVersion() {
   sqlite3_finalize(probe);
   SqliteStatement statement(db_, QStringLiteral("SELECT max(version) AS version FROM schema_version"));
   const RecordSet rows = statement.Run();
-  return rows.RowCount() ? static_cast<std::int32_t>(rows.Value(0, QStringLiteral("version")).toLongLong()) : 0;
+  return rows.RowCount() ? static_cast<std::int32_t>(rows.Value(0, QStringLiteral("version")).toLongLong())
+                         : 0;
 }
 
 }  // namespace vistrand

@@ -12,7 +12,7 @@ std::int32_t SqliteFailureNumber(int extendedCode, const QString& message) {
     case SQLITE_CONSTRAINT_CHECK:
       // The schema names every length rule "<column>_length".
       return message.endsWith(QStringLiteral("_length")) ? DatabaseError::kDataOverflow
-                                                          : DatabaseError::kConstraintViolation;
+                                                         : DatabaseError::kConstraintViolation;
     case SQLITE_CONSTRAINT_DATATYPE:
       return DatabaseError::kCannotConvertValue;
     default:

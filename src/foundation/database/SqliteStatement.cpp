@@ -30,9 +30,8 @@ QVariant ColumnValue(sqlite3_stmt* statement, int column) {
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
   const QByteArray text = sql.toUtf8();
   const char* tail = nullptr;
-  const int rc =
-      sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
-                         &statement_, &tail);
+  const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &statement_, &tail);
   if (rc != SQLITE_OK) RaiseSqliteFailure(db_, rc);
   if (!statement_) RaiseDatabaseFailure(DatabaseError::kCommandFailed, QStringLiteral("empty statement"));
   if (tail && QByteArray(tail).trimmed().size() > 0) {
@@ -51,8 +50,7 @@ SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
 void SqliteStatement::Bind(const QString& name, const QVariant& value) {
   const int index = sqlite3_bind_parameter_index(statement_, name.toUtf8().constData());
-  if (index == 0)
-    RaiseDatabaseFailure(DatabaseError::kItemNotFound, QStringLiteral("no parameter ") + name);
+  if (index == 0) RaiseDatabaseFailure(DatabaseError::kItemNotFound, QStringLiteral("no parameter ") + name);
   int rc = SQLITE_OK;
   switch (value.typeId()) {
     case QMetaType::UnknownType:

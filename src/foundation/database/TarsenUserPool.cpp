@@ -32,11 +32,12 @@ bool GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& 
     UserName.clear();
     Password.clear();
     Trace(kTraceLevel, [&] {
-      return head + QStringLiteral("\r\nusp_DVR_Tarsen_Users_Select @CmdIndex=9, @ID_DVR_Config=") + id + u';';
+      return head + QStringLiteral("\r\nusp_DVR_Tarsen_Users_Select @CmdIndex=9, @ID_DVR_Config=") + id +
+             u';';
     });
     auto& db = Database();
-    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9, {},
-                                           db.lOutputValue, {{QStringLiteral("@ID_DVR_Config"), id}});
+    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
+                                           {}, db.lOutputValue, {{QStringLiteral("@ID_DVR_Config"), id}});
     if (db.lReturnCode != 0) {
       MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle), text, text2);
       Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
@@ -63,8 +64,9 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
   return Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
     auto& db = Database();
     Trace(kTraceLevel, [&] {
-      return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + QStringLiteral(", UserName=") + UserName +
-             QStringLiteral(", (oConnection Is Nothing)=") + BoolText(db.oConnection == nullptr) + u';';
+      return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + QStringLiteral(", UserName=") +
+             UserName + QStringLiteral(", (oConnection Is Nothing)=") + BoolText(db.oConnection == nullptr) +
+             u';';
     });
     DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1, {}, db.lOutputValue,
                       {{QStringLiteral("@ID_DVR_Config"), id}, {QStringLiteral("@UserName"), UserName}});

@@ -1,0 +1,99 @@
+#include "foundation/database/DatabaseAdministration.h"
+
+#include "foundation/FailureTrap.h"
+#include "foundation/PasswordMask.h"
+#include "foundation/database/ConnectionString.h"
+#include "foundation/database/DatabaseBackendFactory.h"
+#include "foundation/database/DatabaseSchema.h"
+
+namespace vistrand {
+
+QString DatabaseAdministration::InitializeDatabase(const QString& connectionString) {
+  const ConnectionString connection = ConnectionString::Parse(connectionString);
+  try {
+    if (connection.kind() == ConnectionString::Kind::None) Raise(connection.problem());
+    auto backend = OpenDatabaseBackend(connection, BackendOpenMode::CreateIfMissing);
+    InitializeSchema(*backend, connection.kind());
+    CheckSchemaVersion(*backend);
+    return connection.safeText();
+  } catch (const Failure& failure) {
+    throw Failure(MaskPassword(failure.description(), connection.password()), failure.line(),
+                  failure.number());
+  }
+}
+
+DatabaseAdministration::DatabaseAdministration(const QString& connectionString) {
+  connection_.OpenOrFail(connectionString);
+}
+
+RecordSet DatabaseAdministration::Run(const QString& procedure, int cmdIndex,
+                                      const std::vector<std::pair<QString, QVariant>>& values) {
+  std::vector<BoundParameter> parameters;
+  parameters.push_back({QStringLiteral("@CmdIndex"), QVariant(cmdIndex)});
+  for (const auto& [name, value] : values) parameters.push_back({name, value});
+  return connection_.Execute(procedure, parameters).records;
+}
+
+std::int32_t DatabaseAdministration::AddDvr(const QString& ip, const QString& name,
+                                            const QString& globalAddressId) {
+  const RecordSet rows = Run(QStringLiteral("usp_DVR_Config_Insert"), 1,
+                             {{QStringLiteral("@IP"), ip},
+                              {QStringLiteral("@DVRName"), name},
+                              {QStringLiteral("@GlobalAddressID"), globalAddressId}});
+  return static_cast<std::int32_t>(rows.Field(QStringLiteral("ID")).toLongLong());
+}
+
+void DatabaseAdministration::AddCamera(std::int32_t dvrId, int cameraIndex, const QString& name,
+                                       const QString& globalAddressId) {
+  Run(QStringLiteral("usp_DVR_Cameras_Insert"), 1,
+      {{QStringLiteral("@ID_DVR_Config"), dvrId},
+       {QStringLiteral("@CameraIndex"), cameraIndex},
+       {QStringLiteral("@CameraName"), name},
+       {QStringLiteral("@GlobalAddressID"), globalAddressId}});
+}
+
+void DatabaseAdministration::AddUser(std::int32_t dvrId, const QString& userName,
+                                     const QString& encryptedPassword) {
+  Run(QStringLiteral("usp_DVR_Tarsen_Users_Insert"), 1,
+      {{QStringLiteral("@ID_DVR_Config"), dvrId},
+       {QStringLiteral("@UserName"), userName},
+       {QStringLiteral("@Password"), encryptedPassword}});
+}
+
+bool DatabaseAdministration::ReleaseUser(std::int32_t dvrId, const QString& userName) {
+  const RecordSet rows =
+      Run(QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
+          {{QStringLiteral("@ID_DVR_Config"), dvrId}, {QStringLiteral("@UserName"), userName}});
+  return rows.RowCount() > 0;
+}
+
+QStringList DatabaseAdministration::Listing() {
+  QStringList lines;
+  RecordSet dvrs = Run(QStringLiteral("usp_DVR_Config_Select"), 1, {});
+  for (; !dvrs.AtEnd(); dvrs.MoveNext()) {
+    const QVariant id = dvrs.Field(QStringLiteral("ID"));
+    lines << QStringLiteral("DVR %1: IP=%2, Name=%3, GlobalAddressID=%4")
+                 .arg(id.toString(), dvrs.Text(QStringLiteral("DVRIP")), dvrs.Text(QStringLiteral("DVRName")),
+                      dvrs.Text(QStringLiteral("GlobalAddressID")));
+    RecordSet cameras =
+        Run(QStringLiteral("usp_DVR_Cameras_Select"), 1, {{QStringLiteral("@ID_DVR_Config"), id}});
+    for (; !cameras.AtEnd(); cameras.MoveNext()) {
+      lines << QStringLiteral("  camera %1: Name=%2, GlobalAddressID=%3")
+                   .arg(cameras.Text(QStringLiteral("CameraIndex")),
+                        cameras.Text(QStringLiteral("CameraName")),
+                        cameras.Text(QStringLiteral("GlobalAddressID")));
+    }
+    RecordSet users =
+        Run(QStringLiteral("usp_DVR_Tarsen_Users_Select"), 1, {{QStringLiteral("@ID_DVR_Config"), id}});
+    for (; !users.AtEnd(); users.MoveNext()) {
+      const bool taken = users.Field(QStringLiteral("blnTaken")).toLongLong() != 0;
+      lines << QStringLiteral("  login %1: %2")
+                   .arg(users.Text(QStringLiteral("UserName")),
+                        taken ? QStringLiteral("taken since ") + users.Text(QStringLiteral("TakenTime"))
+                              : QStringLiteral("free"));
+    }
+  }
+  return lines;
+}
+
+}  // namespace vistrand

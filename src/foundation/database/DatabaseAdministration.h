@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "foundation/database/DatabaseConnection.h"
+#include "foundation/database/RecordSet.h"
+
+namespace vistrand {
+
+// Setting up and looking after a host database: the work behind the
+// "vistrand db" tools. Every method raises a Failure that says what went wrong.
+class DatabaseAdministration {
+ public:
+  // Creates the database (an SQLite file when it is missing) with the host
+  // schema and its procedures, or brings the procedures of a database of this
+  // version up to date, keeping every row. Returns where the database is.
+  static QString InitializeDatabase(const QString& connectionString);
+
+  // Opens an existing host database.
+  explicit DatabaseAdministration(const QString& connectionString);
+
+  // Adds a DVR configuration row and returns its ID.
+  std::int32_t AddDvr(const QString& ip, const QString& name, const QString& globalAddressId);
+  // Adds a camera of a DVR; cameraIndex counts from 0.
+  void AddCamera(std::int32_t dvrId, int cameraIndex, const QString& name, const QString& globalAddressId);
+  // Adds a free login of a DVR; the password as stored, already encrypted.
+  void AddUser(std::int32_t dvrId, const QString& userName, const QString& encryptedPassword);
+  // Marks a taken login free again (after a server that held it was stopped
+  // without giving it back). False when the DVR has no such login.
+  bool ReleaseUser(std::int32_t dvrId, const QString& userName);
+  // The DVRs with their cameras and logins (never passwords), one line each.
+  QStringList Listing();
+
+  const QString& Description() const { return connection_.Description(); }
+
+ private:
+  RecordSet Run(const QString& procedure, int cmdIndex,
+                const std::vector<std::pair<QString, QVariant>>& values);
+
+  DatabaseConnection connection_;
+};
+
+}  // namespace vistrand

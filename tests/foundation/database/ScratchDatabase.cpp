@@ -1,0 +1,71 @@
+#include "foundation/database/ScratchDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+#include <atomic>
+
+#include "foundation/FailureTrap.h"
+#include "foundation/database/DatabaseAdministration.h"
+
+namespace vistrand::test {
+
+const char* DatabaseKindName(DatabaseKind kind) {
+  return kind == DatabaseKind::Sqlite ? "Sqlite" : "PostgreSql";
+}
+
+std::optional<QString> ScratchDatabase::PostgresServer() {
+  const QString server = qEnvironmentVariable("VISTRAND_TEST_PG");
+  if (server.isEmpty()) return std::nullopt;
+  return server;
+}
+
+bool ScratchDatabase::RunOnServer(const QString& connectionString, const QString& sql) {
+  PGconn* conn = PQconnectdb(connectionString.toUtf8().constData());
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  if (ok) {
+    PGresult* result = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok) qWarning("RunOnServer: %s", PQresultErrorMessage(result));
+    PQclear(result);
+  }
+  PQfinish(conn);
+  return ok;
+}
+
+ScratchDatabase::ScratchDatabase(DatabaseKind kind) : kind_(kind) {
+  if (kind == DatabaseKind::Sqlite) {
+    connectionString_ = QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("host.db"));
+  } else {
+    const auto server = PostgresServer();
+    if (!server) {
+      unavailable_ = QStringLiteral("no PostgreSQL server: set VISTRAND_TEST_PG (scripts/test starts one)");
+      return;
+    }
+    static std::atomic<int> counter{0};
+    databaseName_ =
+        QStringLiteral("vistrand_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    if (!RunOnServer(*server, QStringLiteral("CREATE DATABASE ") + databaseName_)) {
+      problem_ =
+          QStringLiteral("cannot create a scratch database on the PostgreSQL server of VISTRAND_TEST_PG");
+      databaseName_.clear();
+      return;
+    }
+    // In a keyword string the last value of a keyword wins.
+    connectionString_ = *server + QStringLiteral(" dbname=") + databaseName_;
+  }
+  try {
+    DatabaseAdministration::InitializeDatabase(connectionString_);
+  } catch (const Failure& failure) {
+    problem_ = QStringLiteral("cannot initialise the scratch database: ") + failure.description();
+  }
+}
+
+ScratchDatabase::~ScratchDatabase() {
+  if (databaseName_.isEmpty()) return;
+  RunOnServer(*PostgresServer(),
+              QStringLiteral("DROP DATABASE IF EXISTS ") + databaseName_ + QStringLiteral(" WITH (FORCE)"));
+}
+
+}  // namespace vistrand::test
