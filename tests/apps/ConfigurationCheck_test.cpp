@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "foundation/database/DatabaseAdministration.h"
 #include "host/TcpReachabilityProbe.h"
 #include "support/ProgramFolderFixture.h"
 
@@ -49,9 +50,10 @@ TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
   QTcpServer dvr;
   ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
   writeFile(QStringLiteral("vistrand.key"), "key");
+  DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
   const QByteArray config =
-      "[database]\nconnection=x\nkey_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8() + "\n" +
-      DvrSection("lobby", 1, dvr.serverPort()) + DvrSection("yard", 2, ClosedPort());
+      "[database]\nconnection=sqlite:host.db\nkey_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8() +
+      "\n" + DvrSection("lobby", 1, dvr.serverPort()) + DvrSection("yard", 2, ClosedPort());
   int faults = 0;
   const QString lines = check(config, &faults).join(u'\n');
   EXPECT_EQ(faults, 1) << lines.toStdString();
@@ -62,18 +64,21 @@ TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
               lines.contains(QStringLiteral("connection refused")))
       << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] key_file:"))) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] connection:"))) << lines.toStdString();
 }
 
 TEST_F(ConfigurationCheckTest, ValidationFaultsAndMissingFilesAreCounted) {
+  writeFile(QStringLiteral("not-a-database.db"), "plain text");
   const QByteArray config =
-      "[database]\nconnection=x\nkey_file=/nonexistent/vistrand.key\n"
+      "[database]\nconnection=sqlite:not-a-database.db\nkey_file=/nonexistent/vistrand.key\n"
       "[dvr.lobby]\naddress=127.0.0.1\n";
   int faults = 0;
   const QString lines = check(config, &faults).join(u'\n');
-  EXPECT_GE(faults, 6) << lines.toStdString();  // five missing entries and the key file
+  EXPECT_GE(faults, 7) << lines.toStdString();  // five missing entries, the key file, the database
   EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [dvr.lobby] command_port: missing")));
   EXPECT_TRUE(lines.contains(
       QStringLiteral("FAULT [database] key_file: /nonexistent/vistrand.key is not a readable file")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [database] connection: "))) << lines.toStdString();
 }
 
 TEST(TcpReachabilityProbeTest, TimeOutReportsOnceEvenIfTheConnectionComesLater) {

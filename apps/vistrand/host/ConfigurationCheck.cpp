@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "foundation/FailureTrap.h"
+#include "foundation/database/DatabaseConnection.h"
 #include "host/HostConfigurationReader.h"
 #include "host/TcpReachabilityProbe.h"
 
@@ -44,7 +46,14 @@ void ConfigurationCheck::checkFiles(const HostConfiguration& configuration) {
 
 void ConfigurationCheck::checkDatabase(const HostConfiguration& configuration) {
   if (configuration.databaseConnection.isEmpty()) return;
-  warn(QStringLiteral("[database] connection: not tried by this build"));
+  DatabaseConnection connection;
+  try {
+    connection.OpenOrFail(configuration.databaseConnection);
+    ok(QStringLiteral("[database] connection: %1 opened, schema version known")
+           .arg(connection.Description()));
+  } catch (const Failure& failure) {
+    fault(QStringLiteral("[database] connection: ") + failure.description());
+  }
 }
 
 void ConfigurationCheck::probeDvrs(const HostConfiguration& configuration) {
