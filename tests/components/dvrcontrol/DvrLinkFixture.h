@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvrsim/DvrSimulator.h"
 #include "support/ProgramFolderFixture.h"
+
+// Failure messages show texts as they read.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vistrand::test {
 
