@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "foundation/PasswordMask.h"
+#include "foundation/Trace.h"
 
 namespace vistrand {
 namespace {
@@ -67,14 +68,7 @@ bool TarsenLink::isOpen() const { return socket_ && linkUp_; }
 
 QString TarsenLink::linkName() const { return host_ + u':' + QString::number(port_); }
 
-QString TarsenLink::linkHead() const {
-  return QStringLiteral("TarsenAPI, Link(") + linkName() + QStringLiteral(") ");
-}
-
-template <typename BuildText>
-void TarsenLink::trace(BuildText&& buildText) const {
-  if (DebugLevelEnabled(kTraceLevel)) LogDebug(buildText(), kTraceLevel);
-}
+QString TarsenLink::linkHead() const { return TraceHead(u"TarsenAPI", u"Link", linkName()); }
 
 void TarsenLink::logLinkError(const QString& what) const {
   LogAlwaysEventFile(linkHead() + QStringLiteral("??? ERROR, ") + what + u';');
@@ -115,7 +109,7 @@ void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
     return;
   }
   if (socket_) {
-    trace([&] { return linkHead() + QStringLiteral("replaced;"); });
+    Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("replaced;"); });
     const QList<Pending> pending = std::exchange(pending_, {});
     discardSocket();
     answerWithoutLink(pending, dvrmessage::ConnectionFailed);
@@ -169,7 +163,7 @@ void TarsenLink::enqueue(const QString& text, const DvrElements& request, bool r
 }
 
 void TarsenLink::writePending(Pending& pending) {
-  trace([&] {
+  Trace(kTraceLevel, [&] {
     return linkHead() + QStringLiteral("sent, sData=") + MaskPasswordElements(pending.text) + u';';
   });
   socket_->write(pending.text.toUtf8() + '\n');
@@ -190,7 +184,7 @@ void TarsenLink::armTimeout() {
 
 void TarsenLink::onConnected() {
   linkUp_ = true;
-  trace([&] { return linkHead() + QStringLiteral("connected;"); });
+  Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("connected;"); });
   for (auto& pending : pending_) {
     if (!pending.written) writePending(pending);
   }
@@ -248,7 +242,7 @@ void TarsenLink::handleText(const QString& text) {
   }
   emit response(text);
   if (closeAnswered && socket_) {
-    trace([&] { return linkHead() + QStringLiteral("closed;"); });
+    Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("closed;"); });
     const QList<Pending> pending = std::exchange(pending_, {});
     closing_ = false;
     discardSocket();
@@ -309,7 +303,7 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
   discardSocket();
   timeoutTimer_.stop();
   if (restoring_) {
-    trace([&] {
+    Trace(kTraceLevel, [&] {
       return linkHead() + QStringLiteral("restore attempt ") + QString::number(restoreAttempts_) +
              QStringLiteral(" failed, ") + reason + u';';
     });
@@ -318,7 +312,7 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
   }
   if (closing_) {
     closing_ = false;
-    trace([&] { return linkHead() + reason + u';'; });
+    Trace(kTraceLevel, [&] { return linkHead() + reason + u';'; });
     answerWithoutLink(pending, connectMessage);
     return;
   }
@@ -373,7 +367,7 @@ void TarsenLink::onReconnectTick() {
   if (!restoring_ || socket_) return;
   reconnectTimer_.stop();
   ++restoreAttempts_;
-  trace([&] {
+  Trace(kTraceLevel, [&] {
     return linkHead() + QStringLiteral("restore attempt ") + QString::number(restoreAttempts_) + u';';
   });
   closing_ = false;

@@ -76,8 +76,6 @@ class TarsenLink : public QObject {
   QString serverClosedText() const;
   QString linkName() const;
   QString linkHead() const;  // "TarsenAPI, Link(address:port) ", the head of its log lines
-  template <typename BuildText>
-  void trace(BuildText&& buildText) const;
   void logLinkError(const QString& what) const;
 
   QTcpSocket* socket_ = nullptr;
