@@ -1,45 +1,336 @@
 #include "display/ViewPaneTable.h"
 
+#include <algorithm>
+
 #include "display/DisplayWindowBase.h"
+#include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
 
 namespace vistrand {
+
+namespace {
+constexpr int kLevel = 8;
+
+void RaiseOutOfRange() { Raise(QStringLiteral("Subscript out of range")); }
+}  // namespace
 
 ViewPaneTable::ViewPaneTable(DisplayWindowBase& window) : window_(window) {}
 
 UDTTarsenViewPane& ViewPaneTable::operator[](int index) {
-  if (index < 0 || index >= kViews) Raise(QStringLiteral("Subscript out of range"));
-  return views_[static_cast<std::size_t>(index)];
-}
-const UDTTarsenViewPane& ViewPaneTable::operator[](int index) const {
-  if (index < 0 || index >= kViews) Raise(QStringLiteral("Subscript out of range"));
+  if (index < 0 || index >= kViews) RaiseOutOfRange();
   return views_[static_cast<std::size_t>(index)];
 }
 
-void ViewPaneTable::SetPaneParameters(std::int16_t, const QString&, const QString&, std::int32_t,
-                                      const QString&, const QString&, std::int16_t) {}
-void ViewPaneTable::LiveStream() {}
-bool ViewPaneTable::LiveStreamB(std::int16_t) { return false; }
-bool ViewPaneTable::CreateView(std::int16_t) { return false; }
-bool ViewPaneTable::ChangeView(std::int16_t&) { return false; }
-bool ViewPaneTable::MoveViewMin(std::int16_t) { return false; }
-bool ViewPaneTable::BeginLiveStreamB(std::int16_t) { return false; }
-bool ViewPaneTable::BeginLiveStreamC(const QString&) { return false; }
-bool ViewPaneTable::EndLiveStream() { return false; }
-bool ViewPaneTable::EndLiveStreamB(std::int16_t) { return false; }
-bool ViewPaneTable::DeleteView() { return false; }
-bool ViewPaneTable::DeleteViewB(std::int16_t) { return false; }
-bool ViewPaneTable::UpdateTarsenViewPaneViewCreated(const QString&, bool) { return false; }
-bool ViewPaneTable::UpdateTarsenViewPaneLiveStreamStarted(const QString&, bool) { return false; }
-bool ViewPaneTable::UpdateTarsenViewPaneViewSize(const QString&, bool) { return false; }
-bool ViewPaneTable::UpdateTarsenViewPaneEndLiveStream(const QString&) { return false; }
-bool ViewPaneTable::LiveStreamEndAndClose(const QString&) { return false; }
-std::int16_t ViewPaneTable::GetPaneIndex(const QString&) { return 0; }
-bool ViewPaneTable::CheckEndLiveStream(std::int16_t) { return false; }
-bool ViewPaneTable::CheckViewDeleted() { return false; }
-void ViewPaneTable::ShowTarsenViewPane(std::int16_t) {}
-QString ViewPaneTable::GetHandleTime() { return {}; }
-QString ViewPaneTable::Procedure(const char*) const { return {}; }
-int ViewPaneTable::PanesInUse() const { return 0; }
+const UDTTarsenViewPane& ViewPaneTable::operator[](int index) const {
+  if (index < 0 || index >= kViews) RaiseOutOfRange();
+  return views_[static_cast<std::size_t>(index)];
+}
+
+QString ViewPaneTable::Procedure(const char* name) const {
+  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(name) + u'-' + window_.ID;
+}
+
+int ViewPaneTable::PanesInUse() const { return std::clamp<int>(window_.TotalPanes, 0, kLivePanes); }
+
+void ViewPaneTable::SetPaneParameters(std::int16_t iLocalPane, const QString& localIP,
+                                      const QString& localLogicalName, std::int32_t localPortLiveVideo,
+                                      const QString& localUserName, const QString& localPassword,
+                                      std::int16_t localCamera) {
+  Trap(kDisplayWindowModule + QStringLiteral(", SetPaneParameters"), [&] {
+    UDTTarsenViewPane& pane = (*this)[iLocalPane];
+    pane.IP = localIP;
+    pane.LogicalName = localLogicalName;
+    pane.Password = localPassword;
+    pane.UserName = localUserName;
+    pane.PortLiveVideo = localPortLiveVideo;
+    pane.IndexCamera = localCamera;
+    pane.IndexCameraLast = localCamera;
+    pane.IndexCameraNext = localCamera;
+  });
+}
+
+void ViewPaneTable::LiveStream() {
+  Trap(Procedure("LiveStream"), [&] {
+    Trace(kLevel, [&] {
+      return TraceFields(TraceHead(kDisplayWindowModule, u"LiveStream", window_.ID) + QStringLiteral("BEGIN"))(
+                 u"TotalPanes", window_.TotalPanes)
+          .end();
+    });
+    for (std::int16_t i = 0; i < PanesInUse(); ++i) LiveStreamB(i);
+  });
+}
+
+bool ViewPaneTable::LiveStreamB(std::int16_t i) {
+  return Trap(Procedure("LiveStreamB"), false, [&] {
+    UDTTarsenViewPane& pane = (*this)[i];
+    if (window_.sLogicalName == window_.sLogicalNameOrg && pane.IndexCameraLast != pane.IndexCameraNext &&
+        EndLiveStreamB(i)) {
+      window_.blnSwitchCamera = true;
+      window_.sSwitchedCamera = QString::number(pane.IndexCameraNext);
+      Trace(kLevel, [&] {
+        return TraceFields(TraceHead(kDisplayWindowModule, u"LiveStreamB", window_.ID) +
+                           QStringLiteral("Switch Camera"))(u"blnSwitchCamera", true)(u"sSwitchedCamera",
+                                                                                      window_.sSwitchedCamera)
+            .end();
+      });
+      return true;
+    }
+    return CreateView(i);
+  });
+}
+
+bool ViewPaneTable::CreateView(std::int16_t i) {
+  return Trap(Procedure("CreateView"), false, [&] {
+    const UDTTarsenViewPane& pane = (*this)[i];
+    if (pane.blnViewCreated && pane.IndexCamera >= 0) return BeginLiveStreamC(pane.ViewName);
+    window_.DataStream(DvrRequest::CreateView(pane));
+    return true;
+  });
+}
+
+bool ViewPaneTable::ChangeView(std::int16_t& i) {
+  return Trap(Procedure("ChangeView"), false, [&] {
+    UDTTarsenViewPane& pane = (*this)[i];
+    Trace(kLevel, [&] {
+      return TraceFields(TraceHead(kDisplayWindowModule, u"ChangeView", window_.ID) + QStringLiteral("BEGIN ") +
+                         QStringLiteral(", TarsenViewPaneCurrent(") + QString::number(i) +
+                         QStringLiteral(").blnViewCreated=") + BoolText(pane.blnViewCreated))(
+                 u"IndexCamera", pane.IndexCamera)(u"blnSearchVideo", false)
+          .end();
+    });
+    if (!pane.blnViewCreated) {
+      pane.IndexCamera = i;
+      CreateView(i);
+    }
+    window_.DataStream(DvrRequest::MoveView(pane, GetHandleTime()));
+    return true;
+  });
+}
+
+bool ViewPaneTable::MoveViewMin(std::int16_t i) {
+  return Trap(Procedure("MoveViewMin"), false, [&] {
+    UDTTarsenViewPane& pane = (*this)[i];
+    if (pane.blnViewCreated) {
+      pane.blnViewSize = false;
+      window_.DataStream(DvrRequest::MoveViewMin(pane, GetHandleTime()));
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::BeginLiveStreamB(std::int16_t i) {
+  return Trap(Procedure("BeginLiveStreamB"), false, [&] {
+    const UDTTarsenViewPane& pane = (*this)[i];
+    Trace(kLevel, [&] {
+      return TraceFields(TraceHead(kDisplayWindowModule, u"BeginLiveStreamB", window_.ID) + QStringLiteral("BEGIN") +
+                         QStringLiteral(", TarsenViewPaneCurrent(") + QString::number(i) +
+                         QStringLiteral(").IndexCamera=") + QString::number(pane.IndexCamera))(
+                 u"blnViewCreated", pane.blnViewCreated)
+          .end();
+    });
+    if (!pane.blnViewCreated) return false;
+    if (pane.IndexCamera + 1 > 0) window_.DataStream(DvrRequest::BeginLiveStream(pane, window_.sLogicalName));
+    return true;
+  });
+}
+
+bool ViewPaneTable::BeginLiveStreamC(const QString& view) {
+  return Trap(Procedure("BeginLiveStreamC"), false, [&] {
+    for (std::int16_t i = 0; i < kLivePanes; ++i) {
+      if ((*this)[i].ViewName == view) {
+        BeginLiveStreamB(i);
+        break;
+      }
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::EndLiveStream() {
+  return Trap(Procedure("EndLiveStream"), false, [&] {
+    window_.blnEndLiveStreamSent = false;
+    for (std::int16_t i = 0; i < PanesInUse(); ++i) {
+      if (!EndLiveStreamB(i)) {
+        ShowTarsenViewPane(35);
+        return false;
+      }
+    }
+    if (window_.blnInDeviceFormClose && !window_.blnEndLiveStreamSent) {
+      if (!window_.sCurrentViewName.isEmpty()) {
+        window_.DeviceFormCloseStep2();
+      } else {
+        window_.DeviceFormCloseStep3();
+      }
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::EndLiveStreamB(std::int16_t i) {
+  return Trap(Procedure("EndLiveStreamB"), false, [&] {
+    UDTTarsenViewPane& pane = (*this)[i];
+    if (pane.blnLiveStreamStarted) {
+      if (pane.IndexCamera >= 0) {
+        window_.DataStream(DvrRequest::EndLiveStream(pane, window_.sConnectedVS));
+        window_.blnEndLiveStreamSent = true;
+      }
+      pane.IndexCamera = -1;
+      pane.IndexCameraLast = -1;
+      pane.IndexCameraNext = -1;
+    } else {
+      LiveStreamEndAndClose(pane.ViewName);
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::DeleteView() {
+  return Trap(Procedure("DeleteView"), false, [&] {
+    window_.blnDeleteViewSent = false;
+    for (std::int16_t i = 0; i < PanesInUse(); ++i) {
+      if (!DeleteViewB(i)) {
+        ShowTarsenViewPane(36);
+        return false;
+      }
+    }
+    if (window_.blnInDeviceFormClose && !window_.blnDeleteViewSent && CheckViewDeleted()) {
+      window_.blnDeviceFormCloseStep2 = false;
+      window_.DeviceFormCloseStep3();
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::DeleteViewB(std::int16_t i) {
+  return Trap(Procedure("DeleteViewB"), false, [&] {
+    const UDTTarsenViewPane& pane = (*this)[i];
+    if (pane.blnViewCreated && !pane.ViewName.isEmpty()) {
+      window_.DataStream(DvrRequest::DeleteView(pane));
+      window_.blnDeleteViewSent = true;
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::UpdateTarsenViewPaneViewCreated(const QString& sLocalViewName, bool blnStatus) {
+  return Trap(Procedure("UpdateTarsenViewPaneViewCreated"), false, [&] {
+    for (UDTTarsenViewPane& pane : views_) {
+      if (pane.ViewName == sLocalViewName) {
+        pane.blnViewCreated = blnStatus;
+        break;
+      }
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::UpdateTarsenViewPaneLiveStreamStarted(const QString& sLocalViewName, bool blnStatus) {
+  return Trap(Procedure("UpdateTarsenViewPaneLiveStreamStarted"), false, [&] {
+    for (int i = 0; i < kLivePanes; ++i) {
+      UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
+      if (pane.ViewName == sLocalViewName) {
+        pane.blnLiveStreamStarted = blnStatus;
+        pane.blnEndLiveStream = !blnStatus;
+        break;
+      }
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::UpdateTarsenViewPaneViewSize(const QString& sLocalViewName, bool blnStatus) {
+  return Trap(Procedure("UpdateTarsenViewPaneViewSize"), false, [&] {
+    for (int i = 0; i < kLivePanes; ++i) {
+      UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
+      if (pane.ViewName == sLocalViewName) {
+        pane.blnViewSize = blnStatus;
+        break;
+      }
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::UpdateTarsenViewPaneEndLiveStream(const QString& sLocalViewName) {
+  return Trap(Procedure("UpdateTarsenViewPaneEndLiveStream"), false, [&] {
+    for (int i = 0; i < kLivePanes; ++i) {
+      UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
+      if (pane.ViewName == sLocalViewName) {
+        pane.blnLiveStreamStarted = false;
+        pane.blnEndLiveStream = true;
+        break;
+      }
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::LiveStreamEndAndClose(const QString& view) {
+  return Trap(Procedure("LiveStreamEndAndClose"), false, [&] {
+    UpdateTarsenViewPaneEndLiveStream(view);
+    if ((window_.blnDeviceFormCloseStep1 || window_.blnConnectionFailed) && CheckEndLiveStream(3)) {
+      window_.blnDeviceFormCloseStep1 = false;
+      if (window_.blnConnectionFailed || view.isEmpty()) {
+        window_.DeviceFormCloseStep3();
+      } else {
+        window_.DeviceFormCloseStep2();
+      }
+    }
+    return true;
+  });
+}
+
+std::int16_t ViewPaneTable::GetPaneIndex(const QString& sView) {
+  return Trap(Procedure("GetPaneIndex"), std::int16_t{0}, [&]() -> std::int16_t {
+    for (std::int16_t i = 0; i < kLivePanes; ++i) {
+      if (views_[static_cast<std::size_t>(i)].ViewName == sView) return i;
+    }
+    LogAlwaysEventFile(TraceFields(TraceHead(kDisplayWindowModule, u"GetPaneIndex", window_.ID) +
+                                   QStringLiteral("??? ERROR"))(u"index2", kLivePanes)(u"sView", sView)
+                           .end());
+    return 0;
+  });
+}
+
+bool ViewPaneTable::CheckEndLiveStream(std::int16_t tag) {
+  return Trap(Procedure("CheckEndLiveStream") + u'-' + QString::number(tag), false, [&] {
+    for (int i = 0; i < PanesInUse(); ++i) {
+      if (!views_[static_cast<std::size_t>(i)].blnEndLiveStream) return false;
+    }
+    return true;
+  });
+}
+
+bool ViewPaneTable::CheckViewDeleted() {
+  return Trap(Procedure("CheckViewDeleted"), false, [&] {
+    for (int i = 0; i < PanesInUse(); ++i) {
+      if (views_[static_cast<std::size_t>(i)].blnViewCreated) return false;
+    }
+    return true;
+  });
+}
+
+void ViewPaneTable::ShowTarsenViewPane(std::int16_t tag) {
+  Trap(Procedure("ShowTarsenViewPane"), [&] {
+    for (int i = 0; i < kLivePanes; ++i) {
+      const UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
+      Trace(kLevel, [&] {
+        return TraceFields(kDisplayWindowModule + QStringLiteral(", ShowTarsenViewPane(") + window_.ID +
+                           QStringLiteral(")-") + QString::number(tag) + QStringLiteral(" TarsenViewPaneCurrent(") +
+                           QString::number(i) + QStringLiteral(").IndexCamera=") +
+                           QString::number(pane.IndexCamera))(u"ViewName", pane.ViewName)(
+                   u"blnLiveStreamStarted", pane.blnLiveStreamStarted)(u"blnEndLiveStream", pane.blnEndLiveStream)
+            .end();
+      });
+    }
+  });
+}
+
+QString ViewPaneTable::GetHandleTime() {
+  const QString seconds = QString::number(CurrentLocalTime().time().msecsSinceStartOfDay() / 1000.0, 'f', 2);
+  const qsizetype dot = seconds.indexOf(u'.');
+  return dot < 0 ? seconds : seconds.left(dot);
+}
 
 }  // namespace vistrand

@@ -3,7 +3,24 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 
+#include "components/dvrcontrol/TarsenApi.h"
+#include "dvr/DisplayWindows.h"
+#include "dvr/DvrVocabulary.h"
+#include "foundation/Cursor.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/MsgBoxSafe.h"
+#include "foundation/NumberText.h"
+#include "foundation/PasswordMask.h"
+#include "foundation/Trace.h"
+
 namespace vistrand {
+
+namespace {
+constexpr int kLevel = 8;
+constexpr std::int16_t kCancel = -1;  // True as the 16-bit Cancel argument holds it
+const QString kFormOpened = QStringLiteral("Form Opened");
+const QString kCanCloseForm = QStringLiteral("Can Close Form");
+}  // namespace
 
 std::shared_ptr<frmDisplayTemplate> frmDisplayTemplate::Create() {
   return std::shared_ptr<frmDisplayTemplate>(new frmDisplayTemplate(), [](frmDisplayTemplate* window) {
@@ -16,56 +33,448 @@ std::shared_ptr<frmDisplayTemplate> frmDisplayTemplate::Create() {
 }
 
 frmDisplayTemplate::frmDisplayTemplate() : QWidget(nullptr) {
+  TarsenAPI1 = new TarsenApi(this);
+  TarsenAPI1->setLeft(75);
+  TarsenAPI1->setTop(1450);
+  TarsenAPI1->setWidth(9600);
+  TarsenAPI1->setHeight(7200);
+  connect(TarsenAPI1, &TarsenApi::Response, this, [this](const QString& text) { TarsenAPI1_Response(text); });
   txtStatus = new QPlainTextEdit(this);
+  txtStatus->setReadOnly(true);
   TimerParseXml.setInterval(100);
+  connect(&TimerParseXml, &QTimer::timeout, this, [this] { TimerParseXml_Timer(); });
 }
 
-frmDisplayTemplate::~frmDisplayTemplate() = default;
+frmDisplayTemplate::~frmDisplayTemplate() { Form_Terminate(); }
+
+QString frmDisplayTemplate::Head(const char* procedure) const {
+  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' + ID + u')';
+}
+
+QString frmDisplayTemplate::Procedure(const char* procedure) const {
+  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'-' + ID;
+}
+
+QString frmDisplayTemplate::MaskedRequestData() const { return MaskPasswordElements(sRequestData); }
+
+// ---------------------------------------------------------------- loading
 
 void frmDisplayTemplate::Load() {
   if (loaded_) return;
   loaded_ = true;
   Form_Load();
 }
-bool frmDisplayTemplate::Unload() { return false; }
+
+bool frmDisplayTemplate::Unload() {
+  if (!loaded_) return true;
+  std::int16_t Cancel = 0;
+  Form_Unload(Cancel);
+  if (Cancel != 0) return false;
+  loaded_ = false;
+  TimerParseXml.stop();
+  hide();
+  return true;
+}
+
 void frmDisplayTemplate::ShowForm() {
   Load();
   show();
 }
+
 void frmDisplayTemplate::HideForm() {
   Load();
   hide();
 }
+
 void frmDisplayTemplate::SetCaption(const QString& caption) {
   setWindowTitle(caption);
   Load();
 }
 
-void frmDisplayTemplate::Form_Load() {}
-void frmDisplayTemplate::MakeConnection() {}
-bool frmDisplayTemplate::ConnectLive(std::int16_t, bool) { return false; }
-void frmDisplayTemplate::DataStream(const DvrRequest&) {}
-bool frmDisplayTemplate::ConnectionClose() { return false; }
-void frmDisplayTemplate::DeviceFormClose() {}
-void frmDisplayTemplate::DeviceFormCloseStep2() {}
-void frmDisplayTemplate::DeviceFormCloseStep3() {}
-void frmDisplayTemplate::DeviceFormCloseStep4() {}
-void frmDisplayTemplate::ConnectionFailedReset(const QString&, const QString&, bool) {}
-void frmDisplayTemplate::EventPollingEnable() {}
-void frmDisplayTemplate::EventPollingDisable() {}
-void frmDisplayTemplate::ResetParameters() {}
-void frmDisplayTemplate::Form_Unload(std::int16_t&) {}
-void frmDisplayTemplate::Form_Terminate() {}
-void frmDisplayTemplate::mnuExit_Click() {}
-void frmDisplayTemplate::ReConnect(std::int16_t) {}
-bool frmDisplayTemplate::DisConnectedOnly() { return true; }
+void frmDisplayTemplate::Form_Load() {
+  Trap(Procedure("Form_Load"), [&] {
+    Trace(kLevel, [&] { return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnNotFirstTime", blnNotFirstTime).end(); });
+    ResetParameters();
+    Trace(kLevel, [&] { return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnVistrand", blnVistrand).end(); });
+    if (blnVistrand) hide();
+    iPaneNumClicked = -1;
+    ResponseQueue.Clear();
+    blnParsing = false;
+    TimerParseXml.start();
+    if (!blnNotFirstTime) {
+      MakeConnection();
+      if (oParent) oParent->CallBackForm(0, kFormOpened, QString());
+    }
+    Trace(kLevel, [&] { return Head("Form_Load") + QStringLiteral(" DONE;"); });
+  });
+}
+
+// ---------------------------------------------------------------- connecting
+
+void frmDisplayTemplate::MakeConnection() {
+  Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, MakeConnection"), [&] {
+    Trace(kLevel, [&] {
+      return TraceFields(Head("frmDisplayTemplate, MakeConnection") + QStringLiteral(" BEGIN"))(u"DVRIP", DVRIP)(
+                 u"sLogicalName", sLogicalName)(u"DVRPortLive", DVRPortLive)(u"UserName", UserName)(
+                 u"Password", kPasswordMask)(u"TotalPanes", TotalPanes)
+          .end();
+    });
+    const int panes = std::min<int>(TotalPanes, ViewPaneTable::kLivePanes);
+    for (std::int16_t i = 0; i < panes; ++i) {
+      TarsenViewPaneCurrent.SetPaneParameters(i, DVRIP, sLogicalName, ToInteger32(DVRPortLive), UserName, Password,
+                                              iPaneStartCamera[static_cast<std::size_t>(i)]);
+    }
+    Trace(kLevel, [&] {
+      return TraceFields(Head("MakeConnection") + u' ')(u"DVRIP", DVRIP)(u"DvrIpLast", DvrIpLast)(u"currentCamera",
+                                                                                                currentCamera)
+          .end();
+    });
+    if (DVRIP == DvrIpLast) return;
+    ConnectLive(0, false);
+  });
+}
+
+bool frmDisplayTemplate::ConnectLive(std::int16_t i, bool blnLocalConnectOnly) {
+  return Trap(kDisplayWindowModule + QStringLiteral(", ConnectLive"), false, [&] {
+    blnConnectOnly = blnLocalConnectOnly;
+    UDTTarsenViewPane& pane = TarsenViewPaneCurrent[i];
+    const DvrRequest sConnect = DvrRequest::Connect(pane);
+    pane.blnEndLiveStream = true;
+    pane.blnLiveStreamStarted = false;
+    pane.blnViewCreated = false;
+    Trace(kLevel, [&] {
+      return TraceFields(Head("ConnectLive") + u' ')(u"sConnect", MaskPasswordElements(sConnect.Text())).end();
+    });
+    DataStream(sConnect);
+    return true;
+  });
+}
+
+void frmDisplayTemplate::DataStream(const DvrRequest& sData) {
+  Trap(kDisplayWindowModule + QStringLiteral(", DataStream"), [&] {
+    const QString text = sData.Text();
+    const QString masked = MaskPasswordElements(text);
+    Trace(kLevel, [&] { return TraceFields(Head("DataStream") + QStringLiteral(" BEGIN"))(u"sData", masked).end(); });
+    // Values are written as they stand, so one holding "<", ">", CR or LF
+    // would break the run or add elements of its own: such a request never leaves.
+    if (const DvrRequest::Element* unsafe = sData.UnsafeElement()) {
+      QString shown = masked;
+      shown.replace(u'\r', u' ').replace(u'\n', u' ');
+      LogAlwaysEventFile(Head("DataStream") + QStringLiteral(" ??? ERROR, request refused, the value of ") +
+                         unsafe->name + QStringLiteral(" holds \"<\", \">\", CR or LF, sData=") + shown + u';');
+      return;
+    }
+    sRequestData = text;
+    if (oParent) oParent->CallBackForm(1, masked, QString());
+    TarsenAPI1->Request(text);
+  });
+}
+
+bool frmDisplayTemplate::ConnectionClose() {
+  return Trap(kDisplayWindowModule + QStringLiteral(", ConnectionClose"), false, [&] {
+    Trace(kLevel, [&] {
+      return TraceFields(Head("ConnectionClose") + QStringLiteral(" BEGIN"))(u"blnConnectOnly", blnConnectOnly)(
+                 u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnUserReleased",
+                                                                                       blnUserReleased)
+          .end();
+    });
+    ReleaseUser(2);
+    blnCloseRequested = true;
+    DataStream(DvrRequest::Close(sConnectedVS));
+    DvrIpLast.clear();
+    Trace(kLevel, [&] { return Head("ConnectionClose") + QStringLiteral(" DONE"); });
+    return true;
+  });
+}
+
+void frmDisplayTemplate::ReleaseUser(std::int16_t callSite) {
+  if (blnUserReleased) return;
+  blnUserReleased = UserPool->ReleaseTarsenUser(DVR_ID_DVR_Config, UserName, callSite);
+}
+
+void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QString& sMessage,
+                                               bool blnConnectionClose) {
+  Trap(kDisplayWindowModule + QStringLiteral(", ConnectionFailedReset"), [&] {
+    LogAlwaysEventFile(Head("ConnectionFailedReset") + QStringLiteral(" \r\n??? Error ###, Case TagConnect, ") + sTag +
+                       QStringLiteral("\r\nsRequestData=") + MaskedRequestData() + QStringLiteral("\r\nsResponseData=") +
+                       sResponseData + u';');
+    Trace(kLevel, [&] {
+      return TraceFields(Head("ConnectionFailedReset") + QStringLiteral("??? Error ###, Case TagConnect, ") + sTag)(
+                 u"sMessage", sMessage)(u"DVRIP", DVRIP)(u"blnConnectionClose", blnConnectionClose)(
+                 u"DVR_ID_DVR_Config", DVR_ID_DVR_Config)(u"UserName", UserName)(u"Password", kPasswordMask)(
+                 u"sLogicalName", sLogicalName)(u"sLogicalNameOrg", sLogicalNameOrg)(u"blnExplorer", blnExplorer)(
+                 u"blnConnectOnly", blnConnectOnly)(u"DvrIpLast", DvrIpLast)
+          .end();
+    });
+    ShowNormalCursor();
+    Connected = false;
+    sConnectedVS = sLogicalName;
+    blnConnectionFailed = true;
+    ReleaseUser(4);
+    if (blnConnectionClose) ConnectionClose();
+    sLogicalName.clear();
+    sConnectedVS.clear();
+    if (oParent) oParent->LogOrvintaEvent(IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, QString());
+    MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), DVRIP, DVRName);
+  });
+}
+
+void frmDisplayTemplate::EventPollingEnable() {
+  Trap(Procedure("EventPollingEnable"), [&] {
+    Trace(kLevel, [&] { return Head("EventPollingEnable") + QStringLiteral(" BEGIN;"); });
+    DataStream(DvrRequest::EventPolling(sConnectedVS, true));
+  });
+}
+
+void frmDisplayTemplate::EventPollingDisable() {
+  Trap(Procedure("EventPollingDisable"), [&] {
+    Trace(kLevel, [&] { return Head("EventPollingDisable") + QStringLiteral(" BEGIN;"); });
+    DataStream(DvrRequest::EventPolling(sConnectedVS, false));
+  });
+}
+
+void frmDisplayTemplate::ResetParameters() {
+  Trap(Procedure("ResetParameters"), [&] {
+    iGenerateAlarmQueueIn = 0;
+    iGenerateAlarmQueueOut = 0;
+    blnGenerateAlarmReady = true;
+    blnVideoRequestGranted = true;
+  });
+}
+
+// ---------------------------------------------------------------- closing
+
+void frmDisplayTemplate::DeviceFormClose() {
+  Trap(kDisplayWindowModule + QStringLiteral(", DeviceFormClose(") + ID + u')', [&] {
+    try {
+      Trace(kLevel, [&] {
+        return TraceFields(Head("DeviceFormClose") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
+                   u"blnConnectOnly", blnConnectOnly)(u"blnDeviceFormCloseStep1", blnDeviceFormCloseStep1)(
+                   u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnViewOnly",
+                                                                                          blnViewOnly)
+            .end();
+      });
+      ShowBusyCursor();
+      if (!blnInDeviceFormClose) {
+        blnInDeviceFormClose = true;
+        ReleaseUser(3);
+        if (!Connected) {
+          DeviceFormCloseStep4();
+        } else if (blnConnectOnly || blnVistrand) {
+          DeviceFormCloseStep3();
+        } else if (TarsenViewPaneCurrent.EndLiveStream()) {
+          blnDeviceFormCloseStep1 = true;
+        }
+      }
+      blnInDeviceFormClose = false;
+      Trace(kLevel, [&] { return Head("DeviceFormClose") + QStringLiteral(" DONE;"); });
+    } catch (...) {
+      // A failed closing step must not leave the window refusing every later close.
+      blnInDeviceFormClose = false;
+      throw;
+    }
+  });
+}
+
+void frmDisplayTemplate::DeviceFormCloseStep2() {
+  Trap(Procedure("DeviceFormCloseStep2"), [&] {
+    Trace(kLevel, [&] { return Head("DeviceFormCloseStep2") + QStringLiteral(" BEGIN"); });
+    if (TarsenViewPaneCurrent.DeleteView()) blnDeviceFormCloseStep2 = true;
+    Trace(kLevel, [&] {
+      return TraceFields(Head("DeviceFormCloseStep2") + QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep2",
+                                                                                blnDeviceFormCloseStep2)
+          .text();
+    });
+  });
+}
+
+void frmDisplayTemplate::DeviceFormCloseStep3() {
+  Trap(Procedure("DeviceFormCloseStep3"), [&] {
+    Trace(kLevel, [&] { return Head("DeviceFormCloseStep3") + QStringLiteral(" BEGIN"); });
+    if (ConnectionClose()) blnDeviceFormCloseStep3 = true;
+    Trace(kLevel, [&] {
+      return TraceFields(Head("DeviceFormCloseStep3") + QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep3",
+                                                                                blnDeviceFormCloseStep3)
+          .end();
+    });
+  });
+}
+
+void frmDisplayTemplate::DeviceFormCloseStep4() {
+  Trap(Procedure("DeviceFormCloseStep4"), [&] {
+    Trace(kLevel, [&] {
+      return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" BEGIN"))(u"blnDisConnectedOnly",
+                                                                                 blnDisConnectedOnly)
+          .text();
+    });
+    if (blnDisConnectedOnly) {
+      ShowNormalCursor();
+    } else {
+      blnInDeviceFormCloseStep4 = true;
+      Trace(kLevel, [&] { return Head("DeviceFormCloseStep4") + QStringLiteral(" Close the Form;"); });
+    }
+    Trace(kLevel, [&] {
+      return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" DONE"))(u"(oParent Is Nothing)",
+                                                                                oParent == nullptr)(
+                 u"blnDisplayForm", blnDisplayForm)(u"blnPlayForm", blnPlayForm)(u"blnVistrand", blnVistrand)
+          .end();
+    });
+    if (blnDisplayForm) G_blnDisplayForm() = true;
+    if (oParent) oParent->CallBackForm(0, kCanCloseForm, ID);
+  });
+}
+
+void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
+  try {
+    const bool parentConnected = oParent && oParent->Connected();
+    const bool parentConnectedPlay = oParent && oParent->ConnectedPlay();
+    Trace(kLevel, [&] {
+      return TraceFields(Head("Form_Unload") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
+                 u"oParent.Connected", parentConnected)(u"oParent.ConnectedPlay", parentConnectedPlay)(
+                 u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)(u"blnVistrandConnected",
+                                                                         blnVistrandConnected)(
+                 u"blnExploreConnected", false)(u"blnInDeviceFormClose", blnInDeviceFormClose)(
+                 u"blnDisConnectedOnly", blnDisConnectedOnly)(u"blnDisplayForm", blnDisplayForm)(u"Cancel", Cancel)
+          .end();
+    });
+    ReleaseUser(1);
+    if (blnDisConnectedOnly) {
+      Cancel = kCancel;
+      blnDisConnectedOnly = false;
+      return;
+    }
+    ShowBusyCursor();
+    if (!blnInDeviceFormCloseStep4 && (blnVistrandConnected || parentConnectedPlay || parentConnected)) {
+      if (!blnInDeviceFormClose) {
+        Cancel = kCancel;
+        DeviceFormClose();
+      }
+    } else {
+      if (blnVistrand && blnDisplayForm) {
+        Trace(kLevel, [&] {
+          return Head("Form_Unload") + QStringLiteral(" 2, Set frmMain(") + QString::number(m_DVRCurrent) +
+                 QStringLiteral(") = Nothing;");
+        });
+        auto& windows = frmMain();
+        const auto slot = static_cast<std::size_t>(m_DVRCurrent);
+        if (m_DVRCurrent >= 0 && slot < windows.size() && windows[slot].get() == this) windows[slot].reset();
+      }
+      if (oParent && blnDisplayForm) oParent->DisplayFormClose(ID);
+      oParent.reset();
+    }
+    Trace(kLevel, [&] { return Head("Form_Unload") + QStringLiteral(" DONE;"); });
+  } catch (...) {
+    blnDisConnectedOnly = false;
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(kDisplayWindowModule + QStringLiteral(", Form_Unload"), failure.description, failure.line);
+  }
+}
+
+void frmDisplayTemplate::Form_Terminate() {
+  Trace(kLevel, [&] { return Head("Form_Terminate") + QStringLiteral(" BEGIN;"); });
+}
+
+void frmDisplayTemplate::mnuExit_Click() {
+  std::int16_t Cancel = 0;
+  Form_Unload(Cancel);
+}
+
+void frmDisplayTemplate::ReConnect(std::int16_t iID) {
+  Trap(Procedure("ReConnect"), [&] {
+    const QString head = kDisplayWindowModule + QStringLiteral(", frmPlay, ReConnect(") + ID + QStringLiteral(")-") +
+                         QString::number(iID);
+    Trace(kLevel, [&] {
+      return TraceFields(head + QStringLiteral(" BEGIN"))(u"m_InterfaceID", m_InterfaceID)(u"m_DVRCurrent",
+                                                                                          m_DVRCurrent)
+          .text();
+    });
+    Trace(kLevel, [&] { return head + QStringLiteral(" DONE"); });
+  });
+}
+
+bool frmDisplayTemplate::DisConnectedOnly() {
+  return Trap(Procedure("DisConnectedOnly"), false, [&] {
+    Trace(kLevel, [&] { return Head("DisConnectedOnly") + QStringLiteral(" BEGIN;"); });
+    if (oParent && oParent->Connected()) {
+      blnDisConnectedOnly = true;
+      DeviceFormClose();
+    }
+    return true;
+  });
+}
+
 void frmDisplayTemplate::GetCurrentStatus() {}
-void frmDisplayTemplate::TarsenAPI1_Response(const QString&) {}
-void frmDisplayTemplate::QueueUDTResponseData(const QString&) {}
-void frmDisplayTemplate::TimerParseXml_Timer() {}
-bool frmDisplayTemplate::ProcessResponse(const ResponseElements&, const QString&) { return true; }
-void frmDisplayTemplate::LogCaseElseMessage(const QString&, const QString&, const QString&, const QString&,
-                                            const QString&, const QString&) {}
-QString frmDisplayTemplate::MaskedRequestData() const { return sRequestData; }
+
+// ---------------------------------------------------------------- responses
+
+void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
+  Trap(kDisplayWindowModule + QStringLiteral(", TarsenAPI1_Response"), [&] {
+    if (text.contains(QStringLiteral("<RESPONSE>TimeStamp</RESPONSE>"))) return;
+    if (text.isEmpty()) return;  // an empty slot reads as a free one
+    if (oParent) oParent->CallBackForm(1, text, QString());
+    sResponseData = text;
+    QueueUDTResponseData(text);
+  });
+}
+
+void frmDisplayTemplate::QueueUDTResponseData(const QString& localData) {
+  Trap(Procedure("QueueUDTResponseData"), [&] {
+    if (localData.isEmpty()) return;
+    switch (ResponseQueue.Put(localData)) {
+      case ResponseRing::Intake::Stored:
+        break;
+      case ResponseRing::Intake::StoredAfterGrowth:
+        LogAlwaysEventFile(Head("QueueUDTResponseData") +
+                           QStringLiteral(" ??? ATTENTION The response ring was full, it grows, iResponseBacklog=") +
+                           QString::number(ResponseQueue.Backlog() - 1) + QStringLiteral(", ResponseQueue slots=") +
+                           QString::number(ResponseQueue.Slots()) + u';');
+        break;
+      case ResponseRing::Intake::Refused:
+        LogAlwaysEventFile(Head("QueueUDTResponseData") +
+                           QStringLiteral(" ??? ERROR, the response ring is full at its limit, the text is dropped") +
+                           QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) +
+                           QStringLiteral(", localData=") + localData + u';');
+        break;
+    }
+  });
+}
+
+void frmDisplayTemplate::TimerParseXml_Timer() {
+  TimerParseXml.stop();
+  try {
+    if (!ResponseQueue.Next().isEmpty() && !blnParsing) {
+      blnParsing = true;
+      // The text leaves the ring before it is dispatched: a response arriving
+      // while the dispatcher pumps events lands behind it, never on it.
+      const QString text = ResponseQueue.Next();
+      ResponseQueue.Drop();
+      if (!parser_) parser_ = std::make_unique<ResponseParser>();
+      ResponseElements sResult;
+      std::int16_t iParseOption = 1;
+      if (parser_->ParseResponse(text, sResult, iParseOption) && !sResult.Name(0).isEmpty()) {
+        ProcessResponse(sResult, text);
+      }
+    }
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(Procedure("TimerParseXml_Timer"), failure.description, failure.line);
+  }
+  blnParsing = false;
+  if (loaded_) TimerParseXml.start();
+}
+
+bool frmDisplayTemplate::ProcessResponse(const ResponseElements& sResult, const QString& sResponseOrg) {
+  return dispatcher_.ProcessResponse(*this, sResult, sResponseOrg);
+}
+
+void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString& sRequest, const QString& sResponse,
+                                            const QString& sTag, const QString& sValue, const QString& sID) {
+  Trap(Procedure("LogCaseElseMessage"), [&] {
+    LogAlwaysEventFile(kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + ID + QStringLiteral(")-") + sID +
+                       QStringLiteral("\r\n??? ERROR In Case Else ") + sTitle + QStringLiteral(", TAG-sResult=") + sTag +
+                       QStringLiteral(", VALUE-sResult=") + sValue + QStringLiteral("\r\nsRequestData=") +
+                       MaskPasswordElements(sRequest) + QStringLiteral("\r\nsResponseOrg=") + sResponse + u';');
+  });
+}
 
 }  // namespace vistrand

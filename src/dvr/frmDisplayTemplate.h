@@ -12,7 +12,9 @@
 #include "dvr/DisplayWindowParent.h"
 #include "dvr/DvrUserPool.h"
 #include "dvr/ResponseElements.h"
+#include "dvr/ResponseDispatcher.h"
 #include "dvr/ResponseParser.h"
+#include "dvr/ResponseRing.h"
 
 class QPlainTextEdit;
 
@@ -87,15 +89,13 @@ class frmDisplayTemplate : public QWidget,
   bool blnDeviceFormCloseStep3 = false;
   bool blnInDeviceFormCloseStep4 = false;
   bool blnDisConnectedOnly = false;
+  bool blnCloseRequested = false;  // a Close of ours waits for its SERVER CLOSED
   QString sRequestData;
   QString sResponseData;
   DvrUserPool* UserPool = &DatabaseUserPool();
 
-  // --- Response intake: a ring that grows rather than overwrite an unparsed text.
-  static constexpr int kResponseSlots = 201;
-  std::vector<QString> ResponseQueue = std::vector<QString>(kResponseSlots);
-  std::int16_t iResponseIn = 0;
-  std::int16_t iResponseOut = 0;
+  // --- Response intake.
+  ResponseRing ResponseQueue;
   bool blnParsing = false;
 
   // --- DVR event reports.
@@ -150,8 +150,15 @@ class frmDisplayTemplate : public QWidget,
  private:
   frmDisplayTemplate();
 
+  // "Tarsen, frmDisplayTemplate, " + procedure + "(" + ID + ")".
+  QString Head(const char* procedure) const;
+  QString Procedure(const char* procedure) const;  // failure-path text with "-" + ID
+  // Gives the DVR login back unless that was done; a failed release is tried at the next point.
+  void ReleaseUser(std::int16_t callSite);
+
   bool loaded_ = false;
   std::unique_ptr<ResponseParser> parser_;
+  ResponseDispatcher dispatcher_;
 };
 
 }  // namespace vistrand

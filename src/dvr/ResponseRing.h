@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace vistrand {
+
+// The ring of DVR texts waiting to be parsed, 201 slots at first; an empty
+// slot is a free one. A text is never overwritten before it was taken: when
+// the write slot still holds one, the ring grows (oldest texts first, in
+// arrival order), up to the 16-bit limit of its indexes.
+class ResponseRing {
+ public:
+  static constexpr int kInitialSlots = 201;
+  static constexpr int kMaximumSlots = 32767;
+
+  enum class Intake { Stored, StoredAfterGrowth, Refused };
+
+  ResponseRing();
+
+  // Puts a non-empty text into the write slot.
+  Intake Put(const QString& text);
+  // The text in the read slot, or an empty text when that slot is free.
+  const QString& Next() const;
+  // Empties the read slot and moves the read index on.
+  void Drop();
+  void Clear();
+
+  int Slots() const { return static_cast<int>(slots_.size()); }
+  // Texts waiting.
+  int Backlog() const { return backlog_; }
+  const QString& Slot(int index) const;
+  std::int16_t iResponseIn() const { return in_; }
+  std::int16_t iResponseOut() const { return out_; }
+
+ private:
+  bool Grow();
+
+  std::vector<QString> slots_;
+  std::int16_t in_ = 0;
+  std::int16_t out_ = 0;
+  int backlog_ = 0;
+};
+
+}  // namespace vistrand
