@@ -9,7 +9,8 @@ void DisplayWindowBase::SetupIndexCamera(const std::vector<std::int16_t>& iCamer
   Trap(kDisplayWindowModule + QStringLiteral(", SetupIndexCamera"), [&] {
     Trace(8, [&] {
       return TraceFields(TraceHead(kDisplayWindowModule, u"SetupIndexCamera", ID))(
-                 u"MaxSizeCamera", ViewPaneTable::kMaxSizeCamera)(u"TotalPanes", TotalPanes)(u"indexPane", indexPane)
+                 u"MaxSizeCamera", ViewPaneTable::kMaxSizeCamera)(u"TotalPanes", TotalPanes)(u"indexPane",
+                                                                                             indexPane)
           .end();
     });
     for (std::size_t i = 0; i < iPaneStartCamera.size(); ++i) {

@@ -53,8 +53,8 @@ void ViewPaneTable::SetPaneParameters(std::int16_t iLocalPane, const QString& lo
 void ViewPaneTable::LiveStream() {
   Trap(Procedure("LiveStream"), [&] {
     Trace(kLevel, [&] {
-      return TraceFields(TraceHead(kDisplayWindowModule, u"LiveStream", window_.ID) + QStringLiteral("BEGIN"))(
-                 u"TotalPanes", window_.TotalPanes)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"LiveStream", window_.ID) +
+                         QStringLiteral("BEGIN"))(u"TotalPanes", window_.TotalPanes)
           .end();
     });
     for (std::int16_t i = 0; i < PanesInUse(); ++i) LiveStreamB(i);
@@ -93,10 +93,11 @@ bool ViewPaneTable::ChangeView(std::int16_t& i) {
   return Trap(Procedure("ChangeView"), false, [&] {
     UDTTarsenViewPane& pane = (*this)[i];
     Trace(kLevel, [&] {
-      return TraceFields(TraceHead(kDisplayWindowModule, u"ChangeView", window_.ID) + QStringLiteral("BEGIN ") +
-                         QStringLiteral(", TarsenViewPaneCurrent(") + QString::number(i) +
-                         QStringLiteral(").blnViewCreated=") + BoolText(pane.blnViewCreated))(
-                 u"IndexCamera", pane.IndexCamera)(u"blnSearchVideo", false)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"ChangeView", window_.ID) +
+                         QStringLiteral("BEGIN ") + QStringLiteral(", TarsenViewPaneCurrent(") +
+                         QString::number(i) + QStringLiteral(").blnViewCreated=") +
+                         BoolText(pane.blnViewCreated))(u"IndexCamera", pane.IndexCamera)(u"blnSearchVideo",
+                                                                                          false)
           .end();
     });
     if (!pane.blnViewCreated) {
@@ -123,10 +124,10 @@ bool ViewPaneTable::BeginLiveStreamB(std::int16_t i) {
   return Trap(Procedure("BeginLiveStreamB"), false, [&] {
     const UDTTarsenViewPane& pane = (*this)[i];
     Trace(kLevel, [&] {
-      return TraceFields(TraceHead(kDisplayWindowModule, u"BeginLiveStreamB", window_.ID) + QStringLiteral("BEGIN") +
-                         QStringLiteral(", TarsenViewPaneCurrent(") + QString::number(i) +
-                         QStringLiteral(").IndexCamera=") + QString::number(pane.IndexCamera))(
-                 u"blnViewCreated", pane.blnViewCreated)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"BeginLiveStreamB", window_.ID) +
+                         QStringLiteral("BEGIN") + QStringLiteral(", TarsenViewPaneCurrent(") +
+                         QString::number(i) + QStringLiteral(").IndexCamera=") +
+                         QString::number(pane.IndexCamera))(u"blnViewCreated", pane.blnViewCreated)
           .end();
     });
     if (!pane.blnViewCreated) return false;
@@ -317,10 +318,11 @@ void ViewPaneTable::ShowTarsenViewPane(std::int16_t tag) {
       const UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
       Trace(kLevel, [&] {
         return TraceFields(kDisplayWindowModule + QStringLiteral(", ShowTarsenViewPane(") + window_.ID +
-                           QStringLiteral(")-") + QString::number(tag) + QStringLiteral(" TarsenViewPaneCurrent(") +
-                           QString::number(i) + QStringLiteral(").IndexCamera=") +
-                           QString::number(pane.IndexCamera))(u"ViewName", pane.ViewName)(
-                   u"blnLiveStreamStarted", pane.blnLiveStreamStarted)(u"blnEndLiveStream", pane.blnEndLiveStream)
+                           QStringLiteral(")-") + QString::number(tag) +
+                           QStringLiteral(" TarsenViewPaneCurrent(") + QString::number(i) +
+                           QStringLiteral(").IndexCamera=") + QString::number(pane.IndexCamera))(
+                   u"ViewName", pane.ViewName)(u"blnLiveStreamStarted", pane.blnLiveStreamStarted)(
+                   u"blnEndLiveStream", pane.blnEndLiveStream)
             .end();
       });
     }
@@ -328,9 +330,8 @@ void ViewPaneTable::ShowTarsenViewPane(std::int16_t tag) {
 }
 
 QString ViewPaneTable::GetHandleTime() {
-  const QString seconds = QString::number(CurrentLocalTime().time().msecsSinceStartOfDay() / 1000.0, 'f', 2);
-  const qsizetype dot = seconds.indexOf(u'.');
-  return dot < 0 ? seconds : seconds.left(dot);
+  // The text of the seconds is cut before its fraction: whole seconds, never rounded up.
+  return QString::number(CurrentLocalTime().time().msecsSinceStartOfDay() / 1000);
 }
 
 }  // namespace vistrand

@@ -38,7 +38,8 @@ void ConnectionResponses::ConnectAnswer(frmDisplayTemplate& window, const Respon
   for (; k <= sResult.UBound(); ++k) {
     const QString name = sResult.Name(k).toUpper();
     if (name == TagMessage) break;
-    if (name != QStringLiteral("VS") && name != TagResponse) CaseElse(window, QStringLiteral("TagConnect"), sResult, k, sResponseOrg, QStringLiteral("P20"));
+    if (name != QStringLiteral("VS") && name != TagResponse)
+      CaseElse(window, QStringLiteral("TagConnect"), sResult, k, sResponseOrg, QStringLiteral("P20"));
   }
   if (k > sResult.UBound()) return;
   TraceLine(window, QStringLiteral(") Case TagConnect, TagMessage, sResult(0, ") + QString::number(k) +
@@ -49,14 +50,16 @@ void ConnectionResponses::ConnectAnswer(frmDisplayTemplate& window, const Respon
   if (message == QStringLiteral("CONNECTED AND LOGGED IN")) {
     ConnectedAndLoggedIn(window);
   } else if (message == TagAlreadyConnectedOrServerIsNotClosed) {
-    MainLogLine(window, QStringLiteral(") ??? Error ###, Case TagConnect, TagAlreadyConnectedOrServerIsNotClosed"));
+    MainLogLine(window,
+                QStringLiteral(") ??? Error ###, Case TagConnect, TagAlreadyConnectedOrServerIsNotClosed"));
   } else if (message == TagConnectedButLogInFailed) {
-    TraceLine(window, TraceFields(QStringLiteral(")??? Error ###, Case TagConnect, TagConnectedButLogInFailed"))(
-                          u"UserName", window.UserName)(u"Password", kPasswordMask)(u"blnExplorer", window.blnExplorer)(
-                          u"blnConnectOnly", window.blnConnectOnly)(u"sLogicalName", window.sLogicalName)(
-                          u"sLogicalNameOrg", window.sLogicalNameOrg)(u"DVRIP", window.DVRIP)(u"DvrIpLast",
-                                                                                              window.DvrIpLast)
-                          .text());
+    TraceLine(window,
+              TraceFields(QStringLiteral(")??? Error ###, Case TagConnect, TagConnectedButLogInFailed"))(
+                  u"UserName", window.UserName)(u"Password", kPasswordMask)(
+                  u"blnExplorer", window.blnExplorer)(u"blnConnectOnly", window.blnConnectOnly)(
+                  u"sLogicalName", window.sLogicalName)(u"sLogicalNameOrg", window.sLogicalNameOrg)(
+                  u"DVRIP", window.DVRIP)(u"DvrIpLast", window.DvrIpLast)
+                  .text());
     ShowNormalCursor();
     LogInRefused(window, sMessage);
   } else if (message == TagConnectedButLogInFailedProceedUnsecure) {
@@ -68,7 +71,8 @@ void ConnectionResponses::ConnectAnswer(frmDisplayTemplate& window, const Respon
   } else if (message == TagServerNotResponding) {
     window.ConnectionFailedReset(QStringLiteral("TagServerNotResponding"), sMessage, false);
   } else {
-    CaseElse(window, QStringLiteral("TagConnect, TagMessage"), sResult, k, sResponseOrg, QStringLiteral("P12"));
+    CaseElse(window, QStringLiteral("TagConnect, TagMessage"), sResult, k, sResponseOrg,
+             QStringLiteral("P12"));
     LogInRefused(window, sMessage);
   }
 }
@@ -80,14 +84,15 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
   window.sConnectedVS = window.sLogicalName;
   window.Connected = true;
   window.blnConnectionFailed = false;
-  window.blnCloseRequested = false;
+  window.iCloseRequests = 0;
   if (!window.blnVistrand) {
     if (!window.blnConnectOnly) window.TarsenViewPaneCurrent.LiveStream();
     return;
   }
   window.EventPollingEnable();
   TraceLine(window, TraceFields(QStringLiteral(") , Case TagConnect, Vistrand"))(u"blnVistrand", true)(
-                        u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)(u"GlobalAddressID", window.GlobalAddressID)
+                        u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)(u"GlobalAddressID",
+                                                                            window.GlobalAddressID)
                         .text());
   DvrEventRecord& event = UDTDVREvent();
   event.EventID = kEventConnectionAccepted;
@@ -117,22 +122,24 @@ void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const Response
   int k = 0;
   while (k <= sResult.UBound() && sResult.Name(k).toUpper() != TagMessage) ++k;
   if (k > sResult.UBound()) return;
+  // Each Close of ours gets one answer; any other SERVER CLOSED means the DVR
+  // or the network ended the link, and the host must hear of it.
+  const bool closedByUs = window.iCloseRequests > 0;
+  if (closedByUs) --window.iCloseRequests;
   if (sResult.Value(k).toUpper() != TagServerClosed) {
     CaseElse(window, QStringLiteral("TagClose, TagMessage"), sResult, k, sResponseOrg, QStringLiteral("P14"));
     return;
   }
-  TraceLine(window, TraceFields(QStringLiteral(") Case TagServerClosed"))(u"blnDeviceFormCloseStep3",
-                                                                        window.blnDeviceFormCloseStep3)(
-                        u"(oParent Is Nothing)", window.oParent == nullptr)
+  TraceLine(window, TraceFields(QStringLiteral(") Case TagServerClosed"))(
+                        u"blnDeviceFormCloseStep3", window.blnDeviceFormCloseStep3)(u"(oParent Is Nothing)",
+                                                                                    window.oParent == nullptr)
                         .text());
-  // A Close of ours is answered here; any other SERVER CLOSED means the DVR or
-  // the network ended the link, and the host must hear of it.
-  const bool closedByUs = window.blnCloseRequested;
-  window.blnCloseRequested = false;
   if (!closedByUs) {
-    MainLogLine(window, TraceFields(QStringLiteral(") ??? Error ###, Case TagServerClosed, the DVR ended the connection"))(
-                            u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)
-                            .text());
+    MainLogLine(
+        window,
+        TraceFields(QStringLiteral(") ??? Error ###, Case TagServerClosed, the DVR ended the connection"))(
+            u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)
+            .text());
   }
   if (window.oParent) {
     if (window.blnVistrandConnected) {
@@ -140,7 +147,8 @@ void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const Response
     } else {
       window.oParent->SetConnected(false);
     }
-    if (!closedByUs) window.oParent->LogOrvintaEvent(window.IdParent, kEventConnectionFailed, sResult.Value(k), {});
+    if (!closedByUs)
+      window.oParent->LogOrvintaEvent(window.IdParent, kEventConnectionFailed, sResult.Value(k), {});
   }
   if (window.blnDeviceFormCloseStep3) {
     window.blnDeviceFormCloseStep3 = false;
@@ -153,7 +161,8 @@ void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const Response
 }
 
 void ConnectionResponses::BlankAnswer(frmDisplayTemplate& window, const QString& sResponseOrg) {
-  MainLogLine(window, QStringLiteral(") \r\n??? ERROR ###, TagBlank") + RequestAndResponse(window, sResponseOrg));
+  MainLogLine(window,
+              QStringLiteral(") \r\n??? ERROR ###, TagBlank") + RequestAndResponse(window, sResponseOrg));
   ShowNormalCursor();
   if (window.blnVistrand) window.blnVistrandConnected = false;
 }

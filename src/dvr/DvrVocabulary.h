@@ -38,7 +38,8 @@ inline const QString TagSizePositionChanged = QStringLiteral("SIZE/POSITION CHAN
 inline const QString TagNoServerProvided = QStringLiteral("NO SERVER PROVIDED");
 inline const QString TagLiveStreamStarted = QStringLiteral("LIVE STREAM STARTED");
 inline const QString TagViewDoesNotExist = QStringLiteral("VIEW DOES NOT EXIST");
-inline const QString TagEndLiveStreamBeforeDeletingView = QStringLiteral("END LIVE STREAM BEFORE DELETING VIEW");
+inline const QString TagEndLiveStreamBeforeDeletingView =
+    QStringLiteral("END LIVE STREAM BEFORE DELETING VIEW");
 inline const QString TagRequestedFramerateExceedsMaximumAllowed =
     QStringLiteral("REQUESTD FRAMERATE EXCEEDS MAXIMUM ALLOWED");
 inline const QString TagFailed = QStringLiteral("FAILED");

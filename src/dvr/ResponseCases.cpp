@@ -20,12 +20,13 @@ void MainLogLine(const frmDisplayTemplate& window, const QString& text) {
 
 void CaseElse(frmDisplayTemplate& window, const QString& sTitle, const ResponseElements& sResult, int k,
               const QString& sResponseOrg, const QString& sID) {
-  window.LogCaseElseMessage(sTitle, window.sRequestData, sResponseOrg, sResult.Name(k), sResult.Value(k), sID);
+  window.LogCaseElseMessage(sTitle, window.sRequestData, sResponseOrg, sResult.Name(k), sResult.Value(k),
+                            sID);
 }
 
 QString RequestAndResponse(const frmDisplayTemplate& window, const QString& sResponseOrg) {
-  return QStringLiteral("\r\nsRequestData=") + window.MaskedRequestData() + QStringLiteral("\r\nsResponseOrg=") +
-         sResponseOrg;
+  return QStringLiteral("\r\nsRequestData=") + window.MaskedRequestData() +
+         QStringLiteral("\r\nsResponseOrg=") + sResponseOrg;
 }
 
 }  // namespace vistrand::response_cases

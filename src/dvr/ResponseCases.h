@@ -21,7 +21,8 @@ class ResponseCases {
 
   // Handles one parsed text; false when a step it called failed. A failure
   // raised here ends the dispatch through the dispatcher's error path.
-  virtual bool Handle(frmDisplayTemplate& window, const ResponseElements& sResult, const QString& sResponseOrg) = 0;
+  virtual bool Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
+                      const QString& sResponseOrg) = 0;
 };
 
 // Helpers that every group's cases share.

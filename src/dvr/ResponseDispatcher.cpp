@@ -16,7 +16,9 @@ ResponseDispatcher::ResponseDispatcher() {
   AddCases(std::make_unique<ViewResponses>());
 }
 
-void ResponseDispatcher::AddCases(std::unique_ptr<ResponseCases> cases) { cases_.push_back(std::move(cases)); }
+void ResponseDispatcher::AddCases(std::unique_ptr<ResponseCases> cases) {
+  cases_.push_back(std::move(cases));
+}
 
 ResponseCases* ResponseDispatcher::ForResponse(const QString& value) const {
   for (const auto& cases : cases_) {
@@ -39,7 +41,8 @@ bool ResponseDispatcher::ProcessResponse(frmDisplayTemplate& window, const Respo
   } catch (...) {
     const CaughtFailure failure = DescribeCurrentFailure();
     LogError(kDisplayWindowModule + QStringLiteral(", ProcessResponse-") + window.ID,
-             QStringLiteral("\r\n") + failure.description + RequestAndResponse(window, sResponseOrg), failure.line);
+             QStringLiteral("\r\n") + failure.description + RequestAndResponse(window, sResponseOrg),
+             failure.line);
     return false;
   }
 }
@@ -47,8 +50,9 @@ bool ResponseDispatcher::ProcessResponse(frmDisplayTemplate& window, const Respo
 bool ResponseDispatcher::Dispatch(frmDisplayTemplate& window, const ResponseElements& sResult,
                                   const QString& sResponseOrg) {
   const QString& first = sResult.Name(0);
-  TraceLine(window, TraceFields(QStringLiteral(") BEGIN"))(u"sResult(0, 0)", first)(u"sResponseOrg", sResponseOrg)
-                        .text());
+  TraceLine(
+      window,
+      TraceFields(QStringLiteral(") BEGIN"))(u"sResult(0, 0)", first)(u"sResponseOrg", sResponseOrg).text());
   if (first == dvr_vocabulary::TagResponse) {
     const QString value = sResult.Value(0).toUpper();
     if (value == QStringLiteral("EVENTPOLLING")) return true;

@@ -19,7 +19,8 @@ class ResponseDispatcher {
   void AddCases(std::unique_ptr<ResponseCases> cases);
 
   // True when the text was handled to its end.
-  bool ProcessResponse(frmDisplayTemplate& window, const ResponseElements& sResult, const QString& sResponseOrg);
+  bool ProcessResponse(frmDisplayTemplate& window, const ResponseElements& sResult,
+                       const QString& sResponseOrg);
 
  private:
   bool Dispatch(frmDisplayTemplate& window, const ResponseElements& sResult, const QString& sResponseOrg);

@@ -23,7 +23,8 @@ bool IsOneOf(const QString& name, std::initializer_list<QString> names) {
 }  // namespace
 
 bool ViewResponses::HandlesResponse(const QString& responseValue) const {
-  return IsOneOf(responseValue, {TagCreateView, TagMoveView, TagBeginLiveStream, TagEndLiveStream, TagDeleteView});
+  return IsOneOf(responseValue,
+                 {TagCreateView, TagMoveView, TagBeginLiveStream, TagEndLiveStream, TagDeleteView});
 }
 
 bool ViewResponses::Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
@@ -55,7 +56,8 @@ bool ViewResponses::CreateViewAnswer(frmDisplayTemplate& window, const ResponseE
         window.TarsenViewPaneCurrent.UpdateTarsenViewPaneViewCreated(sLocalViewName, true);
         if (!window.TarsenViewPaneCurrent.BeginLiveStreamC(sLocalViewName)) return false;
       } else {
-        CaseElse(window, QStringLiteral("TagCreateView, TagMessage"), sResult, k, sResponseOrg, QStringLiteral("P15"));
+        CaseElse(window, QStringLiteral("TagCreateView, TagMessage"), sResult, k, sResponseOrg,
+                 QStringLiteral("P15"));
       }
     } else if (!IsOneOf(name, {TagResponse, QStringLiteral("RESOLUTION"), QStringLiteral("TOP"),
                                QStringLiteral("LEFT"), QStringLiteral("HEIGHT"), QStringLiteral("WIDTH")})) {
@@ -81,13 +83,14 @@ void ViewResponses::MoveViewAnswer(frmDisplayTemplate& window, const ResponseEle
         TraceLine(window, QStringLiteral(") ??? Error ###, Case TagMoveView, TagNoServerProvided") +
                               RequestAndResponse(window, sResponseOrg));
       } else {
-        CaseElse(window, QStringLiteral("TagMoveView, TagMessage"), sResult, k, sResponseOrg, QStringLiteral("P21"));
+        CaseElse(window, QStringLiteral("TagMoveView, TagMessage"), sResult, k, sResponseOrg,
+                 QStringLiteral("P21"));
       }
     } else if (name == kView) {
       sLocalViewName = sResult.Value(k);
       window.sCurrentViewName = sResult.Value(k);
-    } else if (!IsOneOf(name, {TagResponse, QStringLiteral("LEFT"), QStringLiteral("TOP"), QStringLiteral("HEIGHT"),
-                               QStringLiteral("WIDTH")})) {
+    } else if (!IsOneOf(name, {TagResponse, QStringLiteral("LEFT"), QStringLiteral("TOP"),
+                               QStringLiteral("HEIGHT"), QStringLiteral("WIDTH")})) {
       CaseElse(window, QStringLiteral("TagMoveView"), sResult, k, sResponseOrg, QStringLiteral("P24"));
     }
   }
@@ -95,10 +98,9 @@ void ViewResponses::MoveViewAnswer(frmDisplayTemplate& window, const ResponseEle
 
 void ViewResponses::BeginLiveStreamAnswer(frmDisplayTemplate& window, const ResponseElements& sResult,
                                           const QString& sResponseOrg) {
-  TraceLine(window, TraceFields(QStringLiteral(") Case TagBeginLiveStream"))(
-                        u"blnDeviceFormCloseStep1", window.blnDeviceFormCloseStep1)(u"blnSwitchCamera",
-                                                                                    window.blnSwitchCamera)(
-                        u"sResult(1, 0)", sResult.Value(0))
+  TraceLine(window, TraceFields(QStringLiteral(") Case TagBeginLiveStream"))(u"blnDeviceFormCloseStep1",
+                                                                             window.blnDeviceFormCloseStep1)(
+                        u"blnSwitchCamera", window.blnSwitchCamera)(u"sResult(1, 0)", sResult.Value(0))
                         .text());
   QString sLocalViewName;
   for (int k = 0; k <= sResult.UBound(); ++k) {
@@ -119,7 +121,8 @@ void ViewResponses::BeginLiveStreamAnswer(frmDisplayTemplate& window, const Resp
       }
     } else if (name == kView) {
       sLocalViewName = sResult.Value(k);
-      UDTTarsenViewPane& pane = window.TarsenViewPaneCurrent[window.TarsenViewPaneCurrent.GetPaneIndex(sLocalViewName)];
+      UDTTarsenViewPane& pane =
+          window.TarsenViewPaneCurrent[window.TarsenViewPaneCurrent.GetPaneIndex(sLocalViewName)];
       pane.IndexCameraLast = pane.IndexCamera;
     } else if (!IsOneOf(name, {kChannel, kVS, TagResponse})) {
       CaseElse(window, QStringLiteral("TagBeginLiveStream"), sResult, k, sResponseOrg, QStringLiteral("P26"));
@@ -183,10 +186,12 @@ void ViewResponses::DeleteViewAnswer(frmDisplayTemplate& window, const ResponseE
         MainLogLine(window, QStringLiteral(") ??? Error ###, Case TagDeleteView, TagViewDoesNotExist") +
                                 RequestAndResponse(window, sResponseOrg));
       } else if (message == TagEndLiveStreamBeforeDeletingView) {
-        MainLogLine(window, QStringLiteral(") ??? Error ###, Case TagDeleteView, TagEndLiveStreamBeforeDeletingView") +
+        MainLogLine(window, QStringLiteral(
+                                ") ??? Error ###, Case TagDeleteView, TagEndLiveStreamBeforeDeletingView") +
                                 RequestAndResponse(window, sResponseOrg));
       } else {
-        CaseElse(window, QStringLiteral("TagDeleteView, TagMessage"), sResult, k, sResponseOrg, QStringLiteral("P31"));
+        CaseElse(window, QStringLiteral("TagDeleteView, TagMessage"), sResult, k, sResponseOrg,
+                 QStringLiteral("P31"));
       }
     } else if (name == kView) {
       sLocalViewName = sResult.Value(k);

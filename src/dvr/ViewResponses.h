@@ -9,7 +9,8 @@ namespace vistrand {
 class ViewResponses : public ResponseCases {
  public:
   bool HandlesResponse(const QString& responseValue) const override;
-  bool Handle(frmDisplayTemplate& window, const ResponseElements& sResult, const QString& sResponseOrg) override;
+  bool Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
+              const QString& sResponseOrg) override;
 
  private:
   static bool CreateViewAnswer(frmDisplayTemplate& window, const ResponseElements& sResult,

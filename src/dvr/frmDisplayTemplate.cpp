@@ -93,9 +93,14 @@ void frmDisplayTemplate::SetCaption(const QString& caption) {
 
 void frmDisplayTemplate::Form_Load() {
   Trap(Procedure("Form_Load"), [&] {
-    Trace(kLevel, [&] { return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnNotFirstTime", blnNotFirstTime).end(); });
+    Trace(kLevel, [&] {
+      return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnNotFirstTime", blnNotFirstTime)
+          .end();
+    });
     ResetParameters();
-    Trace(kLevel, [&] { return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnVistrand", blnVistrand).end(); });
+    Trace(kLevel, [&] {
+      return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnVistrand", blnVistrand).end();
+    });
     if (blnVistrand) hide();
     iPaneNumClicked = -1;
     ResponseQueue.Clear();
@@ -114,19 +119,19 @@ void frmDisplayTemplate::Form_Load() {
 void frmDisplayTemplate::MakeConnection() {
   Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, MakeConnection"), [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("frmDisplayTemplate, MakeConnection") + QStringLiteral(" BEGIN"))(u"DVRIP", DVRIP)(
-                 u"sLogicalName", sLogicalName)(u"DVRPortLive", DVRPortLive)(u"UserName", UserName)(
-                 u"Password", kPasswordMask)(u"TotalPanes", TotalPanes)
+      return TraceFields(Head("frmDisplayTemplate, MakeConnection") + QStringLiteral(" BEGIN"))(
+                 u"DVRIP", DVRIP)(u"sLogicalName", sLogicalName)(u"DVRPortLive", DVRPortLive)(
+                 u"UserName", UserName)(u"Password", kPasswordMask)(u"TotalPanes", TotalPanes)
           .end();
     });
     const int panes = std::min<int>(TotalPanes, ViewPaneTable::kLivePanes);
     for (std::int16_t i = 0; i < panes; ++i) {
-      TarsenViewPaneCurrent.SetPaneParameters(i, DVRIP, sLogicalName, ToInteger32(DVRPortLive), UserName, Password,
-                                              iPaneStartCamera[static_cast<std::size_t>(i)]);
+      TarsenViewPaneCurrent.SetPaneParameters(i, DVRIP, sLogicalName, ToInteger32(DVRPortLive), UserName,
+                                              Password, iPaneStartCamera[static_cast<std::size_t>(i)]);
     }
     Trace(kLevel, [&] {
-      return TraceFields(Head("MakeConnection") + u' ')(u"DVRIP", DVRIP)(u"DvrIpLast", DvrIpLast)(u"currentCamera",
-                                                                                                currentCamera)
+      return TraceFields(Head("MakeConnection") + u' ')(u"DVRIP", DVRIP)(u"DvrIpLast", DvrIpLast)(
+                 u"currentCamera", currentCamera)
           .end();
     });
     if (DVRIP == DvrIpLast) return;
@@ -143,7 +148,8 @@ bool frmDisplayTemplate::ConnectLive(std::int16_t i, bool blnLocalConnectOnly) {
     pane.blnLiveStreamStarted = false;
     pane.blnViewCreated = false;
     Trace(kLevel, [&] {
-      return TraceFields(Head("ConnectLive") + u' ')(u"sConnect", MaskPasswordElements(sConnect.Text())).end();
+      return TraceFields(Head("ConnectLive") + u' ')(u"sConnect", MaskPasswordElements(sConnect.Text()))
+          .end();
     });
     DataStream(sConnect);
     return true;
@@ -154,14 +160,16 @@ void frmDisplayTemplate::DataStream(const DvrRequest& sData) {
   Trap(kDisplayWindowModule + QStringLiteral(", DataStream"), [&] {
     const QString text = sData.Text();
     const QString masked = MaskPasswordElements(text);
-    Trace(kLevel, [&] { return TraceFields(Head("DataStream") + QStringLiteral(" BEGIN"))(u"sData", masked).end(); });
+    Trace(kLevel,
+          [&] { return TraceFields(Head("DataStream") + QStringLiteral(" BEGIN"))(u"sData", masked).end(); });
     // Values are written as they stand, so one holding "<", ">", CR or LF
     // would break the run or add elements of its own: such a request never leaves.
     if (const DvrRequest::Element* unsafe = sData.UnsafeElement()) {
       QString shown = masked;
       shown.replace(u'\r', u' ').replace(u'\n', u' ');
       LogAlwaysEventFile(Head("DataStream") + QStringLiteral(" ??? ERROR, request refused, the value of ") +
-                         unsafe->name + QStringLiteral(" holds \"<\", \">\", CR or LF, sData=") + shown + u';');
+                         unsafe->name + QStringLiteral(" holds \"<\", \">\", CR or LF, sData=") + shown +
+                         u';');
       return;
     }
     sRequestData = text;
@@ -173,13 +181,13 @@ void frmDisplayTemplate::DataStream(const DvrRequest& sData) {
 bool frmDisplayTemplate::ConnectionClose() {
   return Trap(kDisplayWindowModule + QStringLiteral(", ConnectionClose"), false, [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("ConnectionClose") + QStringLiteral(" BEGIN"))(u"blnConnectOnly", blnConnectOnly)(
-                 u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnUserReleased",
-                                                                                       blnUserReleased)
+      return TraceFields(Head("ConnectionClose") + QStringLiteral(" BEGIN"))(
+                 u"blnConnectOnly", blnConnectOnly)(u"blnInDeviceFormClose", blnInDeviceFormClose)(
+                 u"Connected", Connected)(u"blnUserReleased", blnUserReleased)
           .end();
     });
     ReleaseUser(2);
-    blnCloseRequested = true;
+    ++iCloseRequests;
     DataStream(DvrRequest::Close(sConnectedVS));
     DvrIpLast.clear();
     Trace(kLevel, [&] { return Head("ConnectionClose") + QStringLiteral(" DONE"); });
@@ -195,14 +203,16 @@ void frmDisplayTemplate::ReleaseUser(std::int16_t callSite) {
 void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QString& sMessage,
                                                bool blnConnectionClose) {
   Trap(kDisplayWindowModule + QStringLiteral(", ConnectionFailedReset"), [&] {
-    LogAlwaysEventFile(Head("ConnectionFailedReset") + QStringLiteral(" \r\n??? Error ###, Case TagConnect, ") + sTag +
-                       QStringLiteral("\r\nsRequestData=") + MaskedRequestData() + QStringLiteral("\r\nsResponseData=") +
-                       sResponseData + u';');
+    LogAlwaysEventFile(Head("ConnectionFailedReset") +
+                       QStringLiteral(" \r\n??? Error ###, Case TagConnect, ") + sTag +
+                       QStringLiteral("\r\nsRequestData=") + MaskedRequestData() +
+                       QStringLiteral("\r\nsResponseData=") + sResponseData + u';');
     Trace(kLevel, [&] {
-      return TraceFields(Head("ConnectionFailedReset") + QStringLiteral("??? Error ###, Case TagConnect, ") + sTag)(
-                 u"sMessage", sMessage)(u"DVRIP", DVRIP)(u"blnConnectionClose", blnConnectionClose)(
-                 u"DVR_ID_DVR_Config", DVR_ID_DVR_Config)(u"UserName", UserName)(u"Password", kPasswordMask)(
-                 u"sLogicalName", sLogicalName)(u"sLogicalNameOrg", sLogicalNameOrg)(u"blnExplorer", blnExplorer)(
+      return TraceFields(Head("ConnectionFailedReset") + QStringLiteral("??? Error ###, Case TagConnect, ") +
+                         sTag)(u"sMessage", sMessage)(u"DVRIP", DVRIP)(
+                 u"blnConnectionClose", blnConnectionClose)(u"DVR_ID_DVR_Config", DVR_ID_DVR_Config)(
+                 u"UserName", UserName)(u"Password", kPasswordMask)(u"sLogicalName", sLogicalName)(
+                 u"sLogicalNameOrg", sLogicalNameOrg)(u"blnExplorer", blnExplorer)(
                  u"blnConnectOnly", blnConnectOnly)(u"DvrIpLast", DvrIpLast)
           .end();
     });
@@ -214,7 +224,8 @@ void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QStrin
     if (blnConnectionClose) ConnectionClose();
     sLogicalName.clear();
     sConnectedVS.clear();
-    if (oParent) oParent->LogOrvintaEvent(IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, QString());
+    if (oParent)
+      oParent->LogOrvintaEvent(IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, QString());
     MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), DVRIP, DVRName);
   });
 }
@@ -251,7 +262,7 @@ void frmDisplayTemplate::DeviceFormClose() {
         return TraceFields(Head("DeviceFormClose") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
                    u"blnConnectOnly", blnConnectOnly)(u"blnDeviceFormCloseStep1", blnDeviceFormCloseStep1)(
                    u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnViewOnly",
-                                                                                          blnViewOnly)
+                                                                                           blnViewOnly)
             .end();
       });
       ShowBusyCursor();
@@ -282,7 +293,7 @@ void frmDisplayTemplate::DeviceFormCloseStep2() {
     if (TarsenViewPaneCurrent.DeleteView()) blnDeviceFormCloseStep2 = true;
     Trace(kLevel, [&] {
       return TraceFields(Head("DeviceFormCloseStep2") + QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep2",
-                                                                                blnDeviceFormCloseStep2)
+                                                                                 blnDeviceFormCloseStep2)
           .text();
     });
   });
@@ -294,7 +305,7 @@ void frmDisplayTemplate::DeviceFormCloseStep3() {
     if (ConnectionClose()) blnDeviceFormCloseStep3 = true;
     Trace(kLevel, [&] {
       return TraceFields(Head("DeviceFormCloseStep3") + QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep3",
-                                                                                blnDeviceFormCloseStep3)
+                                                                                 blnDeviceFormCloseStep3)
           .end();
     });
   });
@@ -304,7 +315,7 @@ void frmDisplayTemplate::DeviceFormCloseStep4() {
   Trap(Procedure("DeviceFormCloseStep4"), [&] {
     Trace(kLevel, [&] {
       return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" BEGIN"))(u"blnDisConnectedOnly",
-                                                                                 blnDisConnectedOnly)
+                                                                                  blnDisConnectedOnly)
           .text();
     });
     if (blnDisConnectedOnly) {
@@ -314,9 +325,9 @@ void frmDisplayTemplate::DeviceFormCloseStep4() {
       Trace(kLevel, [&] { return Head("DeviceFormCloseStep4") + QStringLiteral(" Close the Form;"); });
     }
     Trace(kLevel, [&] {
-      return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" DONE"))(u"(oParent Is Nothing)",
-                                                                                oParent == nullptr)(
-                 u"blnDisplayForm", blnDisplayForm)(u"blnPlayForm", blnPlayForm)(u"blnVistrand", blnVistrand)
+      return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" DONE"))(
+                 u"(oParent Is Nothing)", oParent == nullptr)(u"blnDisplayForm", blnDisplayForm)(
+                 u"blnPlayForm", blnPlayForm)(u"blnVistrand", blnVistrand)
           .end();
     });
     if (blnDisplayForm) G_blnDisplayForm() = true;
@@ -331,10 +342,10 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
     Trace(kLevel, [&] {
       return TraceFields(Head("Form_Unload") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
                  u"oParent.Connected", parentConnected)(u"oParent.ConnectedPlay", parentConnectedPlay)(
-                 u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)(u"blnVistrandConnected",
-                                                                         blnVistrandConnected)(
-                 u"blnExploreConnected", false)(u"blnInDeviceFormClose", blnInDeviceFormClose)(
-                 u"blnDisConnectedOnly", blnDisConnectedOnly)(u"blnDisplayForm", blnDisplayForm)(u"Cancel", Cancel)
+                 u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)(
+                 u"blnVistrandConnected", blnVistrandConnected)(u"blnExploreConnected", false)(
+                 u"blnInDeviceFormClose", blnInDeviceFormClose)(u"blnDisConnectedOnly", blnDisConnectedOnly)(
+                 u"blnDisplayForm", blnDisplayForm)(u"Cancel", Cancel)
           .end();
     });
     ReleaseUser(1);
@@ -381,11 +392,11 @@ void frmDisplayTemplate::mnuExit_Click() {
 
 void frmDisplayTemplate::ReConnect(std::int16_t iID) {
   Trap(Procedure("ReConnect"), [&] {
-    const QString head = kDisplayWindowModule + QStringLiteral(", frmPlay, ReConnect(") + ID + QStringLiteral(")-") +
-                         QString::number(iID);
+    const QString head = kDisplayWindowModule + QStringLiteral(", frmPlay, ReConnect(") + ID +
+                         QStringLiteral(")-") + QString::number(iID);
     Trace(kLevel, [&] {
       return TraceFields(head + QStringLiteral(" BEGIN"))(u"m_InterfaceID", m_InterfaceID)(u"m_DVRCurrent",
-                                                                                          m_DVRCurrent)
+                                                                                           m_DVRCurrent)
           .text();
     });
     Trace(kLevel, [&] { return head + QStringLiteral(" DONE"); });
@@ -424,16 +435,18 @@ void frmDisplayTemplate::QueueUDTResponseData(const QString& localData) {
       case ResponseRing::Intake::Stored:
         break;
       case ResponseRing::Intake::StoredAfterGrowth:
-        LogAlwaysEventFile(Head("QueueUDTResponseData") +
-                           QStringLiteral(" ??? ATTENTION The response ring was full, it grows, iResponseBacklog=") +
-                           QString::number(ResponseQueue.Backlog() - 1) + QStringLiteral(", ResponseQueue slots=") +
-                           QString::number(ResponseQueue.Slots()) + u';');
+        LogAlwaysEventFile(
+            Head("QueueUDTResponseData") +
+            QStringLiteral(" ??? ATTENTION The response ring was full, it grows, iResponseBacklog=") +
+            QString::number(ResponseQueue.Backlog() - 1) + QStringLiteral(", ResponseQueue slots=") +
+            QString::number(ResponseQueue.Slots()) + u';');
         break;
       case ResponseRing::Intake::Refused:
-        LogAlwaysEventFile(Head("QueueUDTResponseData") +
-                           QStringLiteral(" ??? ERROR, the response ring is full at its limit, the text is dropped") +
-                           QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) +
-                           QStringLiteral(", localData=") + localData + u';');
+        LogAlwaysEventFile(
+            Head("QueueUDTResponseData") +
+            QStringLiteral(" ??? ERROR, the response ring is full at its limit, the text is dropped") +
+            QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) +
+            QStringLiteral(", localData=") + localData + u';');
         break;
     }
   });
@@ -467,13 +480,15 @@ bool frmDisplayTemplate::ProcessResponse(const ResponseElements& sResult, const 
   return dispatcher_.ProcessResponse(*this, sResult, sResponseOrg);
 }
 
-void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString& sRequest, const QString& sResponse,
-                                            const QString& sTag, const QString& sValue, const QString& sID) {
+void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString& sRequest,
+                                            const QString& sResponse, const QString& sTag,
+                                            const QString& sValue, const QString& sID) {
   Trap(Procedure("LogCaseElseMessage"), [&] {
-    LogAlwaysEventFile(kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + ID + QStringLiteral(")-") + sID +
-                       QStringLiteral("\r\n??? ERROR In Case Else ") + sTitle + QStringLiteral(", TAG-sResult=") + sTag +
-                       QStringLiteral(", VALUE-sResult=") + sValue + QStringLiteral("\r\nsRequestData=") +
-                       MaskPasswordElements(sRequest) + QStringLiteral("\r\nsResponseOrg=") + sResponse + u';');
+    LogAlwaysEventFile(kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + ID +
+                       QStringLiteral(")-") + sID + QStringLiteral("\r\n??? ERROR In Case Else ") + sTitle +
+                       QStringLiteral(", TAG-sResult=") + sTag + QStringLiteral(", VALUE-sResult=") + sValue +
+                       QStringLiteral("\r\nsRequestData=") + MaskPasswordElements(sRequest) +
+                       QStringLiteral("\r\nsResponseOrg=") + sResponse + u';');
   });
 }
 

@@ -11,8 +11,8 @@
 #include "display/DisplayWindowBase.h"
 #include "dvr/DisplayWindowParent.h"
 #include "dvr/DvrUserPool.h"
-#include "dvr/ResponseElements.h"
 #include "dvr/ResponseDispatcher.h"
+#include "dvr/ResponseElements.h"
 #include "dvr/ResponseParser.h"
 #include "dvr/ResponseRing.h"
 
@@ -89,7 +89,7 @@ class frmDisplayTemplate : public QWidget,
   bool blnDeviceFormCloseStep3 = false;
   bool blnInDeviceFormCloseStep4 = false;
   bool blnDisConnectedOnly = false;
-  bool blnCloseRequested = false;  // a Close of ours waits for its SERVER CLOSED
+  int iCloseRequests = 0;  // Closes of ours still waiting for their SERVER CLOSED
   QString sRequestData;
   QString sResponseData;
   DvrUserPool* UserPool = &DatabaseUserPool();

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "dvr/DisplayWindowFixture.h"
+#include "dvr/DisplayWindows.h"
+
+namespace vistrand {
+namespace {
+
+const QString kLoggedIn =
+    QStringLiteral("<RESPONSE>Connect</RESPONSE><MESSAGE>CONNECTED AND LOGGED IN</MESSAGE>");
+const QString kServerClosed = QStringLiteral("<RESPONSE>Close</RESPONSE><MESSAGE>SERVER CLOSED</MESSAGE>");
+const QString kClose = QStringLiteral("<REQUEST>Close</REQUEST><VS>Vistrand-3</VS>");
+
+class DisplayWindowClosingTest : public test::DisplayWindowFixture {
+ protected:
+  void SetUp() override {
+    DisplayWindowFixture::SetUp();
+    FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
+    DetachControl();
+    window->Load();
+  }
+  void ConnectWindow() {
+    Respond(kLoggedIn);
+    ASSERT_TRUE(window->blnVistrandConnected);
+  }
+  int Closes() const { return static_cast<int>(parent->Requests().count(kClose)); }
+};
+
+TEST_F(DisplayWindowClosingTest, AConnectedServerWindowClosesWithOneCloseThenTellsTheParentItCanGo) {
+  ConnectWindow();
+  window->DeviceFormClose();
+  EXPECT_EQ(Closes(), 1);
+  EXPECT_TRUE(window->blnDeviceFormCloseStep3);
+  EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{3});
+  Respond(kServerClosed);
+  EXPECT_FALSE(window->blnDeviceFormCloseStep3);
+  EXPECT_TRUE(window->blnInDeviceFormCloseStep4);
+  EXPECT_TRUE(G_blnDisplayForm());
+  EXPECT_EQ(parent->Notices().last(), QStringLiteral("Can Close Form|2-3-900"));
+  EXPECT_TRUE(parent->hostEvents.empty());  // our own Close: nothing to report
+
+  ASSERT_TRUE(window->Unload());
+  EXPECT_EQ(frmMain()[3], nullptr);
+  EXPECT_EQ(parent->formClosed, QStringList(QStringLiteral("2-3-900")));
+  EXPECT_EQ(window->oParent, nullptr);
+  EXPECT_FALSE(window->TimerParseXml.isActive());
+  EXPECT_EQ(pool.attempts.size(), 1u);  // given back once in all
+}
+
+TEST_F(DisplayWindowClosingTest, AnUnloadBeforeTheLastStepIsRefusedAndEveryCloseIsAnsweredAsOurs) {
+  ConnectWindow();
+  window->DeviceFormClose();
+  // Refused: the window asks for the close once more instead.
+  EXPECT_FALSE(window->Unload());
+  EXPECT_TRUE(window->IsLoaded());
+  EXPECT_TRUE(parent->formClosed.isEmpty());
+  EXPECT_EQ(Closes(), 2);
+  Respond(kServerClosed);
+  Respond(kServerClosed);
+  EXPECT_TRUE(parent->hostEvents.empty());
+  EXPECT_EQ(parent->Notices().count(QStringLiteral("Can Close Form|2-3-900")), 1);
+  EXPECT_TRUE(window->Unload());
+}
+
+TEST_F(DisplayWindowClosingTest, AWindowThatIsNotConnectedGoesStraightToTheLastStep) {
+  window->DeviceFormClose();
+  EXPECT_EQ(Closes(), 0);
+  EXPECT_TRUE(window->blnInDeviceFormCloseStep4);
+  EXPECT_EQ(parent->Notices().last(), QStringLiteral("Can Close Form|2-3-900"));
+  EXPECT_FALSE(window->blnInDeviceFormClose);
+}
+
+TEST_F(DisplayWindowClosingTest, AnUnloadWhileConnectedStartsTheClosingSequenceInstead) {
+  ConnectWindow();
+  std::int16_t Cancel = 0;
+  window->Form_Unload(Cancel);
+  EXPECT_NE(Cancel, 0);
+  EXPECT_EQ(Closes(), 1);
+  // A second unload arriving while DeviceFormClose runs is not cancelled.
+  window->blnInDeviceFormClose = true;
+  Cancel = 0;
+  window->Form_Unload(Cancel);
+  EXPECT_EQ(Cancel, 0);
+  EXPECT_EQ(Closes(), 1);
+  EXPECT_EQ(frmMain()[3], window);  // the window was not free to go: its slot stays
+}
+
+TEST_F(DisplayWindowClosingTest, DisconnectingOnlyReconnectsOnServerClosedAndKeepsTheWindow) {
+  ConnectWindow();
+  parent->connected = true;
+  ASSERT_TRUE(window->DisConnectedOnly());
+  EXPECT_EQ(Closes(), 1);
+  Respond(kServerClosed);
+  const QStringList requests = parent->Requests();
+  EXPECT_TRUE(requests.last().startsWith(QStringLiteral("<REQUEST>Connect</REQUEST><VS>Vistrand-3</VS>")));
+  EXPECT_FALSE(window->blnInDeviceFormCloseStep4);
+  // The unload is cancelled once, and the flag goes with it.
+  std::int16_t Cancel = 0;
+  window->Form_Unload(Cancel);
+  EXPECT_NE(Cancel, 0);
+  EXPECT_FALSE(window->blnDisConnectedOnly);
+}
+
+TEST_F(DisplayWindowClosingTest, ALoginThatCouldNotBeGivenBackIsTriedAgainAtTheNextPoint) {
+  ConnectWindow();
+  pool.succeed = false;
+  window->DeviceFormClose();  // site 3 fails
+  EXPECT_FALSE(window->blnUserReleased);
+  // ConnectionClose (site 2) ran inside the closing sequence and failed as well.
+  EXPECT_EQ(pool.attempts, (std::vector<std::int16_t>{3, 2}));
+  pool.succeed = true;
+  Respond(kServerClosed);
+  ASSERT_TRUE(window->Unload());  // the unload (site 1) at the latest
+  EXPECT_EQ(pool.attempts, (std::vector<std::int16_t>{3, 2, 1}));
+  EXPECT_TRUE(window->blnUserReleased);
+}
+
+TEST_F(DisplayWindowClosingTest, TheLoginIsGivenBackOnceWhateverRunsAfterwards) {
+  ConnectWindow();
+  window->ConnectionClose();
+  window->DeviceFormClose();
+  std::int16_t Cancel = 0;
+  window->Form_Unload(Cancel);
+  EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{2});
+}
+
+TEST_F(DisplayWindowClosingTest, ADvrThatNeverAnswersTheCloseKeepsTheWindowLoaded) {
+  ConnectWindow();
+  window->DeviceFormClose();
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_FALSE(window->Unload());
+  EXPECT_EQ(parent->Notices(), QStringList(QStringLiteral("Form Opened|")));
+  EXPECT_TRUE(window->IsLoaded());
+}
+
+}  // namespace
+}  // namespace vistrand

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "dvr/DisplayWindowFixture.h"
+#include "dvr/ResponseRing.h"
+
+namespace vistrand {
+namespace {
+
+QString Moved(int n) {
+  return QStringLiteral("<RESPONSE>MoveView</RESPONSE><VIEW>V") + QString::number(n) +
+         QStringLiteral("</VIEW><MESSAGE>SIZE/POSITION CHANGED</MESSAGE>");
+}
+
+TEST(ResponseRing, WritesRoundTheRingWhileTextsAreTaken) {
+  ResponseRing ring;
+  for (int n = 1; n <= 200; ++n) {
+    ASSERT_EQ(ring.Put(Moved(n)), ResponseRing::Intake::Stored);
+    ring.Drop();
+  }
+  ASSERT_EQ(ring.Put(Moved(201)), ResponseRing::Intake::Stored);
+  EXPECT_EQ(ring.Slot(200), Moved(201));
+  ASSERT_EQ(ring.Put(Moved(202)), ResponseRing::Intake::Stored);
+  EXPECT_EQ(ring.Slot(0), Moved(202));
+  EXPECT_EQ(ring.Slots(), 201);
+  EXPECT_EQ(ring.Next(), Moved(201));
+}
+
+TEST(ResponseRing, GrowsInsteadOfOverwritingAndKeepsArrivalOrder) {
+  ResponseRing ring;
+  for (int n = 0; n < 150; ++n) {  // start the reader away from slot 0
+    ring.Put(Moved(-1));
+    ring.Drop();
+  }
+  for (int n = 0; n < 201; ++n) ASSERT_EQ(ring.Put(Moved(n)), ResponseRing::Intake::Stored);
+  ASSERT_EQ(ring.Put(Moved(201)), ResponseRing::Intake::StoredAfterGrowth);
+  EXPECT_EQ(ring.Slots(), 402);
+  EXPECT_EQ(ring.Backlog(), 202);
+  for (int n = 0; n < 202; ++n) {
+    ASSERT_EQ(ring.Next(), Moved(n));
+    ring.Drop();
+  }
+  EXPECT_TRUE(ring.Next().isEmpty());
+  EXPECT_EQ(ring.Backlog(), 0);
+}
+
+TEST(ResponseRing, StopsGrowingAtTheLimitOfItsIndexes) {
+  ResponseRing ring;
+  int stored = 0;
+  while (ring.Put(QStringLiteral("x")) != ResponseRing::Intake::Refused) ++stored;
+  EXPECT_EQ(stored, ResponseRing::kMaximumSlots);
+  EXPECT_EQ(ring.Slots(), ResponseRing::kMaximumSlots);
+}
+
+class ResponseIntakeTest : public test::DisplayWindowFixture {
+ protected:
+  void SetUp() override {
+    DisplayWindowFixture::SetUp();
+    FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
+    DetachControl();
+    window->DvrIpLast = window->DVRIP;  // no Connect: only the texts handed in
+    window->Load();
+    for (int i = 0; i < 16; ++i)
+      window->TarsenViewPaneCurrent[i].ViewName = QStringLiteral("V") + QString::number(i);
+  }
+  // The MoveView answers dispatched so far, by the view they named, in order.
+  QStringList Dispatched() const {
+    QStringList views;
+    for (const QString& line : mainLogLines()) {
+      const qsizetype at =
+          line.indexOf(QStringLiteral("Case TagMoveView, TagSizePositionChanged, sLocalViewName="));
+      if (at >= 0) views << line.mid(at + 57).section(u',', 0, 0);
+    }
+    return views;
+  }
+};
+
+TEST_F(ResponseIntakeTest, OneTextPerTickInArrivalOrderNeverInsideTheEvent) {
+  for (int n = 1; n <= 5; ++n) window->TarsenAPI1_Response(Moved(n));
+  EXPECT_TRUE(Dispatched().isEmpty());
+  for (int tick = 1; tick <= 5; ++tick) {
+    Tick();
+    EXPECT_EQ(Dispatched().size(), tick);
+  }
+  EXPECT_EQ(Dispatched(), QStringList({"V1", "V2", "V3", "V4", "V5"}));
+  EXPECT_EQ(window->sResponseData, Moved(5));
+  EXPECT_EQ(parent->Relayed().size(), 5);
+}
+
+TEST_F(ResponseIntakeTest, TimeStampsAndEmptyTextsNeverEnterTheRing) {
+  window->TarsenAPI1_Response(
+      QStringLiteral("<RESPONSE>TimeStamp</RESPONSE><TIMESTAMP>12/11/2009-10:20:30</TIMESTAMP>"));
+  window->TarsenAPI1_Response(QStringLiteral("x<RESPONSE>TimeStamp</RESPONSE>"));
+  window->TarsenAPI1_Response(QString());
+  EXPECT_TRUE(window->ResponseQueue.Next().isEmpty());
+  EXPECT_EQ(window->ResponseQueue.iResponseIn(), 0);
+  EXPECT_TRUE(parent->Relayed().isEmpty());
+  // Only the exact upper-case form is a keep-alive.
+  window->TarsenAPI1_Response(QStringLiteral("<RESPONSE>TIMESTAMP</RESPONSE>"));
+  EXPECT_EQ(window->ResponseQueue.iResponseIn(), 1);
+}
+
+TEST_F(ResponseIntakeTest, ATextTheParserRefusesIsDroppedSilentlyAndTheNextOneHandledNextTick) {
+  window->TarsenAPI1_Response(QStringLiteral("<RESPONSE>MoveView</RESPONSE>garbage"));
+  window->TarsenAPI1_Response(QStringLiteral("<></><MESSAGE>x</MESSAGE>"));
+  window->TarsenAPI1_Response(Moved(7));
+  const QString before = MainLog();
+  Tick();
+  Tick();
+  EXPECT_EQ(MainLog().count(QStringLiteral("???")), before.count(QStringLiteral("???")));
+  EXPECT_TRUE(Dispatched().isEmpty());
+  Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"V7"}));
+}
+
+TEST_F(ResponseIntakeTest, ABurstBeyondTheRingIsKeptWholeAndReportedOnce) {
+  for (int n = 0; n < 250; ++n) window->TarsenAPI1_Response(Moved(n % 16));
+  const QStringList growth =
+      mainLogLines().filter(QStringLiteral("??? ATTENTION The response ring was full"));
+  ASSERT_EQ(growth.size(), 1);
+  EXPECT_TRUE(
+      growth[0].contains(QStringLiteral("Tarsen, frmDisplayTemplate, QueueUDTResponseData(2-3-900) ??? "
+                                        "ATTENTION The response ring was full, it grows, "
+                                        "iResponseBacklog=201, ResponseQueue slots=402;")));
+  for (int n = 0; n < 260; ++n) Tick();
+  const QStringList views = Dispatched();
+  ASSERT_EQ(views.size(), 250);
+  for (int n = 0; n < 250; ++n) EXPECT_EQ(views[n], QStringLiteral("V") + QString::number(n % 16));
+}
+
+}  // namespace
+}  // namespace vistrand
