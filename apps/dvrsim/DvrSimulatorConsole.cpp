@@ -12,7 +12,8 @@ namespace vistrand {
 DvrSimulatorConsole::DvrSimulatorConsole(DvrSimulatorGroup& group, QObject* parent)
     : QObject(parent),
       notifier_(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this)),
-      script_(new DvrSimulatorScript(group, this)) {
+      script_(new DvrSimulatorScript(group, this)),
+      received_(kMaximumLineBytes) {
   connect(notifier_, &QSocketNotifier::activated, this, &DvrSimulatorConsole::onReadable);
   connect(script_, &DvrSimulatorScript::replied, this, [](const QString&, const QString& reply) {
     std::fprintf(stdout, "%s\n", reply.toUtf8().constData());
@@ -28,14 +29,9 @@ void DvrSimulatorConsole::onReadable() {
     notifier_->setEnabled(false);
     return;
   }
-  received_.append(buffer, got);
-  QStringList lines;
-  qsizetype end;
-  while ((end = received_.indexOf('\n')) >= 0) {
-    lines.append(QString::fromUtf8(received_.left(end)).trimmed());
-    received_.remove(0, end + 1);
-  }
-  if (received_.size() > kMaximumLineBytes) {
+  QStringList lines = received_.take(QByteArray(buffer, got));
+  for (QString& line : lines) line = line.trimmed();
+  if (received_.overflowed()) {
     std::fprintf(stdout, "ERROR line too long\n");
     received_.clear();
   }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
+
+#include "components/dvrcontrol/DvrLineBuffer.h"
 
 class QSocketNotifier;
 
@@ -25,7 +26,7 @@ class DvrSimulatorConsole : public QObject {
 
   QSocketNotifier* notifier_;
   DvrSimulatorScript* script_;
-  QByteArray received_;
+  DvrLineBuffer received_;
 };
 
 }  // namespace vistrand

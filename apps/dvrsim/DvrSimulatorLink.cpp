@@ -11,7 +11,7 @@
 namespace vistrand {
 
 DvrSimulatorLink::DvrSimulatorLink(QTcpSocket* socket, DvrSimulator& dvr)
-    : QObject(&dvr), socket_(socket), dvr_(dvr) {
+    : QObject(&dvr), socket_(socket), dvr_(dvr), received_(dvr.settings().maximumLineBytes) {
   socket_->setParent(this);
   peer_ = socket_->peerAddress().toString() + u':' + QString::number(socket_->peerPort());
   connect(socket_, &QTcpSocket::readyRead, this, &DvrSimulatorLink::onReadyRead);
@@ -40,27 +40,14 @@ void DvrSimulatorLink::finish() {
 }
 
 void DvrSimulatorLink::onReadyRead() {
-  received_ += socket_->readAll();
-  const qsizetype maximum = dvr_.settings().maximumLineBytes;
-  qsizetype from = 0;
-  bool tooLong = false;
-  while (!ended_) {
-    const qsizetype end = received_.indexOf('\n', from);
-    if (end < 0) break;
-    if (end - from > maximum) {
-      tooLong = true;
-      break;
-    }
-    QByteArray line = received_.sliced(from, end - from);
-    from = end + 1;
-    if (line.endsWith('\r')) line.chop(1);
-    if (!line.isEmpty()) handleRequest(QString::fromUtf8(line));
+  received_.setMaximumLineBytes(dvr_.settings().maximumLineBytes);
+  for (const QString& line : received_.take(socket_->readAll())) {
+    if (ended_) return;
+    handleRequest(line);
   }
-  if (ended_) return;
-  received_.remove(0, from);
-  if (tooLong || received_.size() > maximum) {
-    dvr_.note(peer_ + QStringLiteral(": request line longer than ") + QString::number(maximum) +
-              QStringLiteral(" bytes, link dropped"));
+  if (received_.overflowed() && !ended_) {
+    dvr_.note(peer_ + QStringLiteral(": request line longer than ") +
+              QString::number(received_.maximumLineBytes()) + QStringLiteral(" bytes, link dropped"));
     drop();
   }
 }

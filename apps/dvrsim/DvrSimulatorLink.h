@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "components/dvrcontrol/DvrElements.h"
+#include "components/dvrcontrol/DvrLineBuffer.h"
 
 class QTcpSocket;
 
@@ -46,7 +47,7 @@ class DvrSimulatorLink : public QObject {
   QTcpSocket* socket_;
   DvrSimulator& dvr_;
   QString peer_;
-  QByteArray received_;
+  DvrLineBuffer received_;
   bool loggedIn_ = false;
   bool eventPolling_ = false;
   bool closing_ = false;

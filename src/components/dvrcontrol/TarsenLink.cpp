@@ -43,11 +43,11 @@ QString MessageOf(const DvrElements& elements) {
 
 TarsenLink::TarsenLink(QObject* parent)
     : QObject(parent),
+      received_(TarsenApi::kDefaultMaximumLineBytes),
       timeoutMs_(TarsenApi::kDefaultResponseTimeoutMs),
       initialBackoffMs_(TarsenApi::kDefaultReconnectInitialMs),
       maximumBackoffMs_(TarsenApi::kDefaultReconnectMaximumMs),
-      backoffMs_(TarsenApi::kDefaultReconnectInitialMs),
-      maximumLineBytes_(TarsenApi::kDefaultMaximumLineBytes) {
+      backoffMs_(TarsenApi::kDefaultReconnectInitialMs) {
   timeoutTimer_.setSingleShot(true);
   reconnectTimer_.setSingleShot(true);
   connect(&timeoutTimer_, &QTimer::timeout, this, &TarsenLink::onResponseTimeout);
@@ -193,31 +193,14 @@ void TarsenLink::onConnected() {
 void TarsenLink::onReadyRead() {
   if (!socket_) return;
   const quint64 generation = generation_;
-  received_ += socket_->readAll();
-  QStringList texts;
-  qsizetype from = 0;
-  bool tooLong = false;
-  while (true) {
-    const qsizetype end = received_.indexOf('\n', from);
-    if (end < 0) break;
-    if (end - from > maximumLineBytes_) {
-      tooLong = true;
-      break;
-    }
-    QByteArray line = received_.sliced(from, end - from);
-    if (line.endsWith('\r')) line.chop(1);
-    if (!line.isEmpty()) texts.append(QString::fromUtf8(line));
-    from = end + 1;
-  }
-  received_.remove(0, from);
-  if (received_.size() > maximumLineBytes_) tooLong = true;
+  const QStringList texts = received_.take(socket_->readAll());
   for (const QString& text : texts) {
     if (generation != generation_) return;  // a handler of an earlier text ended this link
     handleText(text);
   }
-  if (tooLong && generation == generation_) {
-    takeDown(QStringLiteral("a line from the DVR is longer than ") + QString::number(maximumLineBytes_) +
-                 QStringLiteral(" bytes"),
+  if (received_.overflowed() && generation == generation_) {
+    takeDown(QStringLiteral("a line from the DVR is longer than ") +
+                 QString::number(received_.maximumLineBytes()) + QStringLiteral(" bytes"),
              dvrmessage::ConnectionFailed);
   }
 }

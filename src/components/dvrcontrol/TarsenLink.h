@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QAbstractSocket>
-#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include "components/dvrcontrol/DvrElements.h"
+#include "components/dvrcontrol/DvrLineBuffer.h"
 
 class QTcpSocket;
 
@@ -35,7 +35,7 @@ class TarsenLink : public QObject {
   int responseTimeoutMs() const { return timeoutMs_; }
   void setReconnectDelaysMs(int initialMs, int maximumMs);
   int reconnectDelayMs() const { return backoffMs_; }
-  void setMaximumLineBytes(qsizetype bytes) { maximumLineBytes_ = bytes; }
+  void setMaximumLineBytes(qsizetype bytes) { received_.setMaximumLineBytes(bytes); }
 
   void onResponseTimeout();
   void onReconnectTick();
@@ -85,7 +85,7 @@ class TarsenLink : public QObject {
   QString lastConnectText_;
   DvrElements lastConnect_;
   QList<Pending> pending_;
-  QByteArray received_;
+  DvrLineBuffer received_;
   bool linkUp_ = false;     // the TCP connection is established
   bool loggedIn_ = false;   // the DVR accepted the log-in on this link
   bool closing_ = false;    // our Close is on its way; the link ends as asked
@@ -96,7 +96,6 @@ class TarsenLink : public QObject {
   int initialBackoffMs_;
   int maximumBackoffMs_;
   int backoffMs_;
-  qsizetype maximumLineBytes_;
   QTimer timeoutTimer_;
   QTimer reconnectTimer_;
 };
