@@ -6,6 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
+#include "foundation/database/DatabaseState.h"
 
 namespace vistrand {
 
@@ -76,7 +77,9 @@ bool ViewPaneTable::LiveStreamB(std::int16_t i) {
       });
       return true;
     }
-    return CreateView(i);
+    const bool created = CreateView(i);
+    if (!created) Database().lReturnCode = 20;  // the error code the stored-procedure runner also sets
+    return created;
   });
 }
 

@@ -1,13 +1,16 @@
 #include "dvr/DvrUserPool.h"
 
-#include "foundation/FailureTrap.h"
+#include "foundation/database/TarsenUserPool.h"
 
 namespace vistrand {
 
 namespace {
 class HostDatabaseUserPool : public DvrUserPool {
  public:
-  bool ReleaseTarsenUser(std::int32_t, const QString&, std::int16_t) override { return false; }
+  bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
+                         std::int16_t callSite) override {
+    return vistrand::ReleaseTarsenUser(localID_DVR_Config, UserName, callSite);
+  }
 };
 }  // namespace
 

@@ -1,9 +1,12 @@
 #include "dvr/frmDisplayTemplate.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 
 #include "components/dvrcontrol/TarsenApi.h"
+#include "display/ActionPopupMenus.h"
+#include "display/OperatorDisplay.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrVocabulary.h"
 #include "foundation/Cursor.h"
@@ -34,13 +37,11 @@ std::shared_ptr<frmDisplayTemplate> frmDisplayTemplate::Create() {
 
 frmDisplayTemplate::frmDisplayTemplate() : QWidget(nullptr) {
   TarsenAPI1 = new TarsenApi(this);
-  TarsenAPI1->setLeft(75);
-  TarsenAPI1->setTop(1450);
-  TarsenAPI1->setWidth(9600);
-  TarsenAPI1->setHeight(7200);
   connect(TarsenAPI1, &TarsenApi::Response, this, [this](const QString& text) { TarsenAPI1_Response(text); });
   txtStatus = new QPlainTextEdit(this);
-  txtStatus->setReadOnly(true);
+  Operator = std::make_unique<OperatorDisplay>(
+      DisplayWindowParts{*this, *this, *TarsenAPI1, *txtStatus, IdParent, DVRName});
+  connect(Operator->form.mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
   TimerParseXml.setInterval(100);
   connect(&TimerParseXml, &QTimer::timeout, this, [this] { TimerParseXml_Timer(); });
 }
@@ -102,6 +103,7 @@ void frmDisplayTemplate::Form_Load() {
       return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnVistrand", blnVistrand).end();
     });
     if (blnVistrand) hide();
+    if (!blnVistrand && !blnExplorer && !blnViewOnly) AddConsoleSubMenu(SharedConsoleMenus());
     iPaneNumClicked = -1;
     ResponseQueue.Clear();
     blnParsing = false;

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 
 namespace vistrand {
 
+class OperatorDisplay;
 class TarsenApi;
 
 // The display window of one DVR: it holds the DVR control and the connection,
@@ -76,9 +77,10 @@ class frmDisplayTemplate : public QWidget,
   QString TimeZone;
 
   // --- Controls.
-  QPlainTextEdit* txtStatus = nullptr;  // status lines of debug mode
-  TarsenApi* TarsenAPI1 = nullptr;      // the DVR control
-  QTimer TimerParseXml;                 // 100 ms, one response per tick
+  QPlainTextEdit* txtStatus = nullptr;        // status lines of debug mode
+  TarsenApi* TarsenAPI1 = nullptr;            // the DVR control
+  std::unique_ptr<OperatorDisplay> Operator;  // designer controls, layout, camera selection
+  QTimer TimerParseXml;                       // 100 ms, one response per tick
 
   // --- Connection.
   bool Connected = false;
