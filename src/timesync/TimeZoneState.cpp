@@ -1,0 +1,12 @@
+#include "timesync/TimeZoneState.h"
+
+namespace vistrand {
+
+TimeZoneState& TimeZones() {
+  static TimeZoneState state;
+  return state;
+}
+
+void ResetTimeZonesToProcessStart() { TimeZones() = TimeZoneState{}; }
+
+}  // namespace vistrand
