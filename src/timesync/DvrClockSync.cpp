@@ -26,7 +26,7 @@ bool DvrClockSync::TimeSync() {
     Trace(8, [&] {
       return TraceFields(head + QStringLiteral("m_DVRCurrent=") + QString::number(owner_.DVRCurrent()))(
                  u"sIP(0)", firstAddress)(u"iPortUnit(0)", firstPortUnit)(u"indexToTimeZone",
-                                                                         TimeZones().indexToTimeZone)
+                                                                          TimeZones().indexToTimeZone)
           .text();
     });
     owner_.SetCurrentDVR();

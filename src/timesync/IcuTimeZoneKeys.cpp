@@ -34,7 +34,7 @@ QString OffsetText(std::int32_t bias) {
   const std::int32_t offset = -bias;
   const std::int32_t minutes = offset < 0 ? -offset : offset;
   return QStringLiteral("(GMT%1%2:%3) ")
-      .arg(offset < 0 ? u'-' : u'+')
+      .arg(QChar(offset < 0 ? u'-' : u'+'))
       .arg(minutes / 60, 2, 10, QLatin1Char('0'))
       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
@@ -113,7 +113,8 @@ RegistryTree IcuTimeZoneKeys(const QDateTime& near) {
     const Resource top(ures_openDirect(nullptr, "windowsZones", &status));
     const Resource map(ures_getByKey(top.get(), "mapTimezones", nullptr, &status));
     Check(status, QStringLiteral("ICU has no Windows zone map"));
-    const std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(icu::Locale::getUS(), status));
+    const std::unique_ptr<icu::TimeZoneNames> names(
+        icu::TimeZoneNames::createInstance(icu::Locale::getUS(), status));
     Check(status, QStringLiteral("ICU has no zone names"));
 
     tree.addKey(kTimeZonesKeyNT);

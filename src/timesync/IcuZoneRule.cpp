@@ -38,7 +38,8 @@ QDate RuleDate(const icu::DateTimeRule& rule, int year) {
 // The week number that expresses the rule in every year, or 0 when none does.
 int ExactWeek(const icu::DateTimeRule& rule) {
   const int day = rule.getRuleDayOfMonth();
-  const int monthLength = QDate(2001, rule.getRuleMonth() + 1, 1).daysInMonth();  // February varies: no "last"
+  const int monthLength =
+      QDate(2001, rule.getRuleMonth() + 1, 1).daysInMonth();  // February varies: no "last"
   switch (rule.getDateRuleType()) {
     case icu::DateTimeRule::DOW: {
       const int week = rule.getRuleWeekInMonth();
@@ -64,7 +65,8 @@ SystemTime IcuRuleToSystemTime(const icu::DateTimeRule& rule, int year, std::int
   std::int64_t wall = rule.getRuleMillisInDay();
   if (rule.getTimeRuleType() == icu::DateTimeRule::UTC_TIME) wall += rawOffset + savingsBefore;
   if (rule.getTimeRuleType() == icu::DateTimeRule::STANDARD_TIME) wall += savingsBefore;
-  const std::int64_t dayShift = wall >= 0 ? wall / kMillisPerDay : -((-wall + kMillisPerDay - 1) / kMillisPerDay);
+  const std::int64_t dayShift =
+      wall >= 0 ? wall / kMillisPerDay : -((-wall + kMillisPerDay - 1) / kMillisPerDay);
   const std::int64_t millis = wall - dayShift * kMillisPerDay;
 
   SystemTime t;

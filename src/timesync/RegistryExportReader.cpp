@@ -11,6 +11,8 @@ namespace vistrand {
 namespace {
 
 const QString kProcedure = QStringLiteral("modTimeZone, ReadRegistryExport");
+const QString kHeaderVersion5 = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString kHeaderVersion4 = QStringLiteral("REGEDIT4");
 
 QString DecodeFile(const QByteArray& contents) {
   if (contents.startsWith("\xFF\xFE")) {
@@ -81,9 +83,10 @@ RegistryExportReader::RegistryExportReader(QString sourceName) : sourceName_(std
 std::optional<RegistryTree> RegistryExportReader::ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    LogError(kProcedure, QStringLiteral("Can't open the registry export ") + path + QStringLiteral(": ") +
-                             file.errorString(),
-             __LINE__);
+    LogError(
+        kProcedure,
+        QStringLiteral("Can't open the registry export ") + path + QStringLiteral(": ") + file.errorString(),
+        __LINE__);
     return std::nullopt;
   }
   return RegistryExportReader(path).read(file.readAll());
@@ -94,13 +97,14 @@ std::optional<RegistryTree> RegistryExportReader::read(const QByteArray& content
   auto line = lines.begin();
   while (line != lines.end() && line->second.trimmed().isEmpty()) ++line;
   const QString header = line == lines.end() ? QString() : line->second.trimmed();
-  if (header == QLatin1String("Windows Registry Editor Version 5.00")) {
+  if (header == kHeaderVersion5) {
     unicodeTexts_ = true;
-  } else if (header == QLatin1String("REGEDIT4")) {
+  } else if (header == kHeaderVersion4) {
     unicodeTexts_ = false;
   } else {
-    LogError(kProcedure, sourceName_ + QStringLiteral(" is not a registry export (first line: \"") + header + u'"' +
-                             QStringLiteral(")"),
+    LogError(kProcedure,
+             sourceName_ + QStringLiteral(" is not a registry export (first line: \"") + header + u'"' +
+                 QStringLiteral(")"),
              __LINE__);
     return std::nullopt;
   }
@@ -112,11 +116,14 @@ std::optional<RegistryTree> RegistryExportReader::read(const QByteArray& content
 }
 
 void RegistryExportReader::fail(const QString& problem) const {
-  Raise(sourceName_ + QStringLiteral(" line ") + QString::number(lineNumber_) + QStringLiteral(": ") + problem);
+  Raise(sourceName_ + QStringLiteral(" line ") + QString::number(lineNumber_) + QStringLiteral(": ") +
+        problem);
 }
 
-void RegistryExportReader::readLine(const QString& line) {
-  if (line.isEmpty() || line.startsWith(u';')) return;
+void RegistryExportReader::readLine(const QString& text) {
+  // Two exports joined into one file repeat the first line, perhaps with its byte order mark.
+  const QString line = text.startsWith(QChar(0xFEFF)) ? text.mid(1).trimmed() : text;
+  if (line.isEmpty() || line.startsWith(u';') || line == kHeaderVersion5 || line == kHeaderVersion4) return;
   if (line.startsWith(u'[')) return readKeyLine(line);
   if (line.startsWith(u'"') || line.startsWith(u'@')) return readValueLine(line);
   fail(QStringLiteral("not a key or a value: ") + line);
@@ -163,7 +170,8 @@ RegistryValue RegistryExportReader::readData(const QString& data) const {
   if (data.startsWith(u'"')) {
     qsizetype pos = 0;
     const auto text = QuotedText(data, pos);
-    if (!text || pos != data.size()) fail(QStringLiteral("a text value that is not one quoted text: ") + data);
+    if (!text || pos != data.size())
+      fail(QStringLiteral("a text value that is not one quoted text: ") + data);
     return RegistryValue::Text(*text);
   }
   if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
@@ -188,7 +196,8 @@ RegistryValue RegistryExportReader::readData(const QString& data) const {
     const bool text = typeNumber == 1 || typeNumber == 2 || typeNumber == 7;  // text, expandable, multi-text
     if (!text) return RegistryValue::Binary(*bytes);
     if (!unicodeTexts_) return RegistryValue::Text(QString::fromLatin1(*bytes));
-    return RegistryValue::Text(QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(*bytes));
+    return RegistryValue::Text(
+        QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(*bytes));
   }
   fail(QStringLiteral("a value of a kind that can't be read: ") + data);
 }

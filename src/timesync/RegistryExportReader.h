@@ -23,7 +23,7 @@ class RegistryExportReader {
   static std::optional<RegistryTree> ReadFile(const QString& path);
 
  private:
-  void readLine(const QString& line);
+  void readLine(const QString& text);
   void readKeyLine(const QString& line);
   void readValueLine(const QString& line);
   RegistryValue readData(const QString& data) const;

@@ -37,8 +37,9 @@ void WriteKey(const RegistryTree& tree, const QString& path, QString& out) {
     for (const QString& name : tree.valueNames(path)) {
       const RegistryValue* value = tree.value(path, name);
       const QString quotedName = name.isEmpty() ? QStringLiteral("@") : Quoted(name);
-      const QString data = value->type == RegistryValue::Type::Text ? Quoted(value->text)
-                                                                    : HexData(value->bytes, quotedName.size());
+      const QString data = value->type == RegistryValue::Type::Text
+                               ? Quoted(value->text)
+                               : HexData(value->bytes, quotedName.size());
       out += quotedName + u'=' + data + QStringLiteral("\r\n");
     }
     out += QStringLiteral("\r\n");

@@ -17,7 +17,7 @@ namespace vistrand {
 // "Software\Microsoft\Windows NT\CurrentVersion\Time Zones".
 class RegistryTree {
  public:
-  void addKey(const QString& path);  // creates the key and every missing parent
+  void addKey(const QString& path);     // creates the key and every missing parent
   void removeKey(const QString& path);  // the key with all its sub-keys
   void setValue(const QString& keyPath, const QString& name, RegistryValue value);
 
@@ -33,7 +33,7 @@ class RegistryTree {
 
  private:
   struct Key {
-    QMap<QString, QString> subKeys;                            // upper-cased name -> name as spelt
+    QMap<QString, QString> subKeys;                           // upper-cased name -> name as spelt
     QMap<QString, std::pair<QString, RegistryValue>> values;  // upper-cased name -> (name, value)
   };
   static QString Normalised(const QString& path);

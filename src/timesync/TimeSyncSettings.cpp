@@ -7,8 +7,8 @@ namespace vistrand {
 
 TimeSyncSettings TimeSyncSettings::FromConfiguration(const QStringList& sCommands) {
   if (sCommands.size() <= 13) {
-    Raise(QStringLiteral("Subscript out of range: the configuration has ") + QString::number(sCommands.size()) +
-          QStringLiteral(" entries"));
+    Raise(QStringLiteral("Subscript out of range: the configuration has ") +
+          QString::number(sCommands.size()) + QStringLiteral(" entries"));
   }
   TimeSyncSettings settings;
   settings.blnTimeSyncEnabled = sCommands[11] == QLatin1String("1");

@@ -8,7 +8,7 @@ namespace vistrand {
 
 // The clock-synchronisation settings a DVR's display window keeps.
 struct TimeSyncSettings {
-  bool blnTimeSyncEnabled = false;    // configuration entry 11 is exactly "1"
+  bool blnTimeSyncEnabled = false;     // configuration entry 11 is exactly "1"
   std::int16_t iTimeSyncInterval = 0;  // minutes, configuration entry 12
   QString TimeZone;                    // configuration entry 13; only logged
 

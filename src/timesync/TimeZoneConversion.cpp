@@ -69,14 +69,20 @@ QDateTime UTCToLocalDate(const QDateTime& utc, const UDTTimeZone& zone) {
   return Trap(kModule + QStringLiteral("UTCToLocalDate"), ZeroDate(), [&] {
     const QDateTime time = Calendar(utc);
     const QDateTime daylight = PlusMinutes(time, -(qint64(zone.TZI.Bias) + zone.TZI.DaylightBias));
-    return IsDayLight(daylight, zone) ? daylight : PlusMinutes(time, -qint64(zone.TZI.Bias));
+    const QDateTime standard = PlusMinutes(time, -qint64(zone.TZI.Bias));
+    // In the hour that the start of daylight saving skips, the daylight reading lies past the start
+    // while the standard reading has not reached it: the instant is still standard time.
+    const QDateTime start = TransitionMoment(zone.TZI.DaylightDate, daylight.date().year());
+    const bool skipped = start < daylight && standard <= start;
+    return IsDayLight(daylight, zone) && !skipped ? daylight : standard;
   });
 }
 
 QDateTime LocalDateToUTC(const QDateTime& local, const UDTTimeZone& zone) {
   return Trap(kModule + QStringLiteral("LocalDateToUTC"), ZeroDate(), [&] {
     const QDateTime time = Calendar(local);
-    const qint64 bias = IsDayLight(time, zone) ? qint64(zone.TZI.Bias) + zone.TZI.DaylightBias : zone.TZI.Bias;
+    const qint64 bias =
+        IsDayLight(time, zone) ? qint64(zone.TZI.Bias) + zone.TZI.DaylightBias : zone.TZI.Bias;
     return PlusMinutes(time, bias);
   });
 }
@@ -87,8 +93,8 @@ void ConvertOtherTimeZone2(QDateTime& d) {
     if (state.indexToTimeZone < 0) state.indexToTimeZone = state.indexLocalMachineTimeZone;
     const auto element = [&](std::int16_t index) -> const UDTTimeZone& {
       if (index < 0 || static_cast<std::size_t>(index) >= state.TimeZoneList.size()) {
-        Raise(QStringLiteral("Subscript out of range: zone ") + QString::number(index) + QStringLiteral(" of ") +
-              QString::number(state.TimeZoneList.size()));
+        Raise(QStringLiteral("Subscript out of range: zone ") + QString::number(index) +
+              QStringLiteral(" of ") + QString::number(state.TimeZoneList.size()));
       }
       return state.TimeZoneList[static_cast<std::size_t>(index)];
     };

@@ -11,8 +11,8 @@ class RecordReader {
   std::int32_t int32() { return read<std::int32_t>(); }
   SystemTime date() {
     SystemTime t;
-    for (std::int16_t* field : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second,
-                                &t.milliseconds}) {
+    for (std::int16_t* field :
+         {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds}) {
       *field = read<std::int16_t>();
     }
     return t;
@@ -37,7 +37,8 @@ void Append(QByteArray& out, T value) {
 }
 
 void AppendDate(QByteArray& out, const SystemTime& t) {
-  for (std::int16_t field : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds}) {
+  for (std::int16_t field :
+       {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds}) {
     Append(out, field);
   }
 }

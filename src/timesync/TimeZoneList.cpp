@@ -18,9 +18,9 @@ QString BufferedText(const RegistryTree& registry, const QString& key, const QSt
   if (!value) return {};
   const QString text = value->asText();
   if (text.size() > kRegistryTextBufferLength) {
-    Raise(QStringLiteral("the value \"") + valueName + QStringLiteral("\" of ") + key + QStringLiteral(" holds ") +
-          QString::number(text.size()) + QStringLiteral(" characters, more than ") +
-          QString::number(kRegistryTextBufferLength));
+    Raise(QStringLiteral("the value \"") + valueName + QStringLiteral("\" of ") + key +
+          QStringLiteral(" holds ") + QString::number(text.size()) +
+          QStringLiteral(" characters, more than ") + QString::number(kRegistryTextBufferLength));
   }
   return text;
 }
@@ -39,8 +39,9 @@ TimeZoneInformation ReadTZI(const RegistryTree& registry, const QString& key) {
   const QByteArray bytes = value->asBytes();
   const auto tzi = TimeZoneInformation::FromBytes(bytes);
   if (!tzi) {
-    Raise(QStringLiteral("the TZI value of ") + key + QStringLiteral(" holds ") + QString::number(bytes.size()) +
-          QStringLiteral(" bytes, not ") + QString::number(TimeZoneInformation::kSize));
+    Raise(QStringLiteral("the TZI value of ") + key + QStringLiteral(" holds ") +
+          QString::number(bytes.size()) + QStringLiteral(" bytes, not ") +
+          QString::number(TimeZoneInformation::kSize));
   }
   return *tzi;
 }
@@ -66,7 +67,8 @@ bool GetTimeZoneList(const RegistryTree& registry) {
 }
 
 bool GetTZICollection(const RegistryTree& registry, const QString& key) {
-  return Trap(kModule + QStringLiteral("GetTZICollection"), false, [&] { return EnumSubKeys(registry, key); });
+  return Trap(kModule + QStringLiteral("GetTZICollection"), false,
+              [&] { return EnumSubKeys(registry, key); });
 }
 
 bool EnumSubKeys(const RegistryTree& registry, const QString& key) {
@@ -76,7 +78,8 @@ bool EnumSubKeys(const RegistryTree& registry, const QString& key) {
     for (int index = 0;; ++index) {
       const auto name = registry.subKeyName(key, index);
       if (!name) break;
-      if (name->size() >= kRegistryTextBufferLength) Raise(QStringLiteral("a zone key name too long: ") + *name);
+      if (name->size() >= kRegistryTextBufferLength)
+        Raise(QStringLiteral("a zone key name too long: ") + *name);
       list.resize(static_cast<std::size_t>(index) + 1);  // earlier elements stay
       list[static_cast<std::size_t>(index)] = GetRegValueLTZI(registry, key + u'\\' + StripNulls(*name));
     }

@@ -43,7 +43,8 @@ bool SortList(const RegistryTree& registry) {
     const auto all = [](const QString&) { return true; };
 
     // Offset texts descending: -12:00 … -01:00, then the plus zones, then texts without a sign.
-    ExchangePass(list, all, [](const QString& a, const QString& b) { return Less(Mid(a, 5, 6), Mid(b, 5, 6)); });
+    ExchangePass(list, all,
+                 [](const QString& a, const QString& b) { return Less(Mid(a, 5, 6), Mid(b, 5, 6)); });
 
     // The zero-offset zones move in front of the plus zones.
     std::size_t k = 0;
@@ -58,8 +59,10 @@ bool SortList(const RegistryTree& registry) {
     }
 
     // The plus zones ascending, the zero-offset zones by name, zones of one offset by name.
-    ExchangePass(list, PlusAtFive, [](const QString& a, const QString& b) { return Less(Mid(b, 5, 6), Mid(a, 5, 6)); });
-    ExchangePass(list, ZeroOffset, [](const QString& a, const QString& b) { return Less(Mid(b, 7, 10), Mid(a, 7, 10)); });
+    ExchangePass(list, PlusAtFive,
+                 [](const QString& a, const QString& b) { return Less(Mid(b, 5, 6), Mid(a, 5, 6)); });
+    ExchangePass(list, ZeroOffset,
+                 [](const QString& a, const QString& b) { return Less(Mid(b, 7, 10), Mid(a, 7, 10)); });
     ExchangePass(list, all, [](const QString& a, const QString& b) {
       return Mid(a, 5, 6) == Mid(b, 5, 6) && Less(UpperMid(b, 13, 10), UpperMid(a, 13, 10));
     });

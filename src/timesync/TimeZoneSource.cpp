@@ -16,11 +16,12 @@ namespace {
 RegistryTree RegistryExportKeys(const QString& configuredPath) {
   if (configuredPath.trimmed().isEmpty()) {
     LogError(QStringLiteral("modTimeZone, LoadTimeZoneRegistry"),
-             QStringLiteral("the time zones come from a registry export, but no export file is set"), __LINE__);
+             QStringLiteral("the time zones come from a registry export, but no export file is set"),
+             __LINE__);
     return {};
   }
-  const QString path = QDir::isRelativePath(configuredPath) ? JoinPath(ProgramFolder(), configuredPath)
-                                                            : configuredPath;
+  const QString path =
+      QDir::isRelativePath(configuredPath) ? JoinPath(ProgramFolder(), configuredPath) : configuredPath;
   return RegistryExportReader::ReadFile(path).value_or(RegistryTree());
 }
 
@@ -34,10 +35,11 @@ RegistryTree LoadTimeZoneRegistry(const TimeZoneSourceSettings& settings) {
     const QString systemZone = SystemTimeZoneId();
     const QString machineZone = WindowsZoneId(systemZone);
     if (machineZone.isEmpty()) {
-      LogError(QStringLiteral("modTimeZone, LoadTimeZoneRegistry"),
-               QStringLiteral("the system's time zone \"") + systemZone +
-                   QStringLiteral("\" has no Windows zone, so the machine's zone can't be found in the table"),
-               __LINE__);
+      LogError(
+          QStringLiteral("modTimeZone, LoadTimeZoneRegistry"),
+          QStringLiteral("the system's time zone \"") + systemZone +
+              QStringLiteral("\" has no Windows zone, so the machine's zone can't be found in the table"),
+          __LINE__);
     }
     tree.setValue(kTimeZoneInformationKey, kTimeZoneKeyNameValue, RegistryValue::Text(machineZone));
     tree.setValue(kTimeZoneInformationKey, kStandardNameValue, RegistryValue::Text(machineZone));

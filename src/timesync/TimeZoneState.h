@@ -11,12 +11,12 @@ namespace vistrand {
 // The time-zone table and its indexes. Every server object of the process
 // shares this one copy; it is the only place where they live.
 struct TimeZoneState {
-  std::vector<UDTTimeZone> TimeZoneList;     // sorted display order; workstations pick zones by index
-  UDTTimeZone LocalMachineTimeZone;          // copy of the machine's own zone
+  std::vector<UDTTimeZone> TimeZoneList;       // sorted display order; workstations pick zones by index
+  UDTTimeZone LocalMachineTimeZone;            // copy of the machine's own zone
   std::int16_t indexLocalMachineTimeZone = 0;  // 0 when the machine's zone was never found
-  std::int16_t indexToTimeZone = 0;          // target zone of ConvertOtherTimeZone2; negative = the machine's
+  std::int16_t indexToTimeZone = 0;  // target zone of ConvertOtherTimeZone2; negative = the machine's
   bool blnWindowsVersion6 = false;
-  TimeZoneSourceSettings sourceSettings;     // filled by the host from its settings
+  TimeZoneSourceSettings sourceSettings;  // filled by the host from its settings
 };
 
 TimeZoneState& TimeZones();
