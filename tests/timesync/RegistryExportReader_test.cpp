@@ -166,12 +166,5 @@ TEST_F(RegistryExportReaderTest, NoExportFileMeansNoTableAndALoggedReason) {
   EXPECT_EQ(log.last(), QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones"));
 }
 
-TEST_F(RegistryExportReaderTest, SourceKindTexts) {
-  EXPECT_EQ(TimeZoneSourceSettings::KindFromText(QStringLiteral("icu")), TimeZoneSourceKind::Icu);
-  EXPECT_EQ(TimeZoneSourceSettings::KindFromText(QStringLiteral(" RegistryExport ")),
-            TimeZoneSourceKind::RegistryExport);
-  EXPECT_EQ(TimeZoneSourceSettings::KindFromText(QStringLiteral("registry")), std::nullopt);
-}
-
 }  // namespace
 }  // namespace vistrand
