@@ -16,6 +16,7 @@
 #include "display/ButtonColors.h"
 #include "display/DisplayFormIcons.h"
 #include "display/Twips.h"
+#include "display/WrappingPushButton.h"
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
@@ -42,8 +43,8 @@ DisplayForm::DisplayForm(const DisplayWindowParts& parts)
   Twips::Place(*cmdCamera[0], kCameraButtonLeft, kCameraButtonTop, 480, 375);
   ConnectCameraButton(0);
 
-  cmdAdmForm = new QPushButton(QStringLiteral("Orvinta Administration"), client);
-  Twips::Place(*cmdAdmForm, 3830, 640, 1290, 705);
+  cmdAdmForm = new WrappingPushButton(QStringLiteral("Orvinta Administration"), client);
+  Twips::Place(*cmdAdmForm, 3830, 640, 1350, 705);
 
   BuildPaneFrame();
   BuildSequenceFrame();
@@ -126,10 +127,10 @@ void DisplayForm::BuildSequenceFrame() {
   Twips::Place(*cmdPauseSeq, 1215, 270, 1005, 375);
   cmdPauseSeq->setEnabled(false);
   lblDelay = new QLabel(QStringLiteral("Delay (Seconds)"), fraSequence);
-  Twips::Place(*lblDelay, 105, 705, 1305, 270);
+  Twips::Place(*lblDelay, 105, 705, 1500, 270);
   txtDelay = new QLineEdit(QStringLiteral("10"), fraSequence);
   txtDelay->setAlignment(Qt::AlignRight);
-  Twips::Place(*txtDelay, 1425, 690, 795, 285);
+  Twips::Place(*txtDelay, 1620, 690, 600, 285);
   TimerSequence.setInterval(1000);
 }
 
