@@ -61,22 +61,15 @@ class LogBench {
   QTemporaryDir folder_;
 };
 
-void BM_LogDebug_Written(benchmark::State& state) {
+// A level-8 debug entry: written (open, append, close) when written=1, filtered out when 0.
+void BM_LogDebug(benchmark::State& state) {
   LogBench bench;
-  Switches().LogLevelMask = 1 << 7;  // level 8
+  Switches().LogLevelMask = state.range(0) ? 1 << 7 : 0;
   const QString message =
       QStringLiteral("Vistrand, clsVistrand, ProcessDataArrival(1-2-3) Index=4, sData=32;");
   for (auto _ : state) LogDebug(message, 8);
 }
-BENCHMARK(BM_LogDebug_Written);
-
-void BM_LogDebug_LevelOff(benchmark::State& state) {
-  LogBench bench;
-  const QString message =
-      QStringLiteral("Vistrand, clsVistrand, ProcessDataArrival(1-2-3) Index=4, sData=32;");
-  for (auto _ : state) LogDebug(message, 8);
-}
-BENCHMARK(BM_LogDebug_LevelOff);
+BENCHMARK(BM_LogDebug)->ArgName("written")->Arg(1)->Arg(0);
 
 // A trace line with fields, filtered out: the text is never built.
 void BM_Trace_LevelOff(benchmark::State& state) {

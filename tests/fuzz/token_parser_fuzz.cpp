@@ -6,16 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "FuzzProgramFolder.h"
+#include "FuzzProcess.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/TokenParser.h"
 
 using namespace vistrand;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::PrepareProcess();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::ResetSwitches();
