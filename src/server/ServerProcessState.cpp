@@ -1,0 +1,22 @@
+#include "server/ServerProcessState.h"
+
+#include <limits>
+
+#include "foundation/FailureTrap.h"
+#include "server/clsVistrand.h"
+
+namespace vistrand {
+
+ServerProcessState& ServerProcess() {
+  static ServerProcessState state;
+  return state;
+}
+
+void GrowServerObjects(std::int32_t index) {
+  if (index < 0 || index > std::numeric_limits<std::int16_t>::max())
+    Raise(QStringLiteral("Subscript out of range"));
+  auto& objects = ServerProcess().ServerObjects;
+  if (static_cast<std::size_t>(index) >= objects.size()) objects.resize(static_cast<std::size_t>(index) + 1);
+}
+
+}  // namespace vistrand

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vistrand {
+
+class clsVistrand;
+
+// What every server object of the process shares, in this one place. The
+// display windows (frmMain), the database connection, the host's references
+// and the log switches live beside their own subsystems.
+struct ServerProcessState {
+  // The server object of each DVR, by DVR index; it only ever grows.
+  std::vector<std::shared_ptr<clsVistrand>> ServerObjects;
+  // The DVR of the server object that last ran a public method.
+  std::int16_t g_DVRCurrent = 0;
+  // The configuration array of the last Initialize.
+  QStringList sCommands;
+  // This computer's name, as the socket component is told.
+  QString sRemoteHost;
+  // The reply text of the last workstation command handled in the process.
+  QString sReply;
+  // The armed close timers, by the identifier handed out for them.
+  std::map<std::int32_t, std::unique_ptr<QTimer>> closeFormTimers;
+};
+
+ServerProcessState& ServerProcess();
+
+// Grows ServerObjects so that index exists, keeping its entries. An index
+// outside 0 to 32767 raises a Failure ("Subscript out of range").
+void GrowServerObjects(std::int32_t index);
+
+}  // namespace vistrand

@@ -1,0 +1,46 @@
+#include "server/TimerCloseForm.h"
+
+#include "dvr/DisplayWindows.h"
+#include "foundation/FailureTrap.h"
+#include "server/ServerProcessState.h"
+#include "server/clsVistrand.h"
+
+namespace vistrand {
+
+std::int32_t SetCloseFormTimer(int ms) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(ms);
+  timer->start();
+  const std::int32_t id = timer->timerId();
+  QObject::connect(timer.get(), &QTimer::timeout, [id] { TimerCloseForm(id); });
+  ServerProcess().closeFormTimers[id] = std::move(timer);
+  return id;
+}
+
+void KillCloseFormTimer(std::int32_t idEvent) {
+  auto& timers = ServerProcess().closeFormTimers;
+  const auto it = timers.find(idEvent);
+  if (it == timers.end()) return;
+  // Killed from inside its own timeout: the timer goes once that has returned.
+  it->second->stop();
+  it->second.release()->deleteLater();
+  timers.erase(it);
+}
+
+bool CloseFormTimerArmed(std::int32_t idEvent) { return ServerProcess().closeFormTimers.contains(idEvent); }
+
+void TimerCloseForm(std::int32_t idEvent) {
+  Trap(QStringLiteral("Tarsen, modTarsen, TimerCloseForm"), [&] {
+    KillCloseFormTimer(idEvent);
+    auto& objects = ServerProcess().ServerObjects;
+    // UnloadForm lets events run (the "Form Closed" wait): the table may grow meanwhile.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const std::shared_ptr<clsVistrand> object = objects[i];
+      if (!object || object->TimerCloseFormID() != idEvent) continue;
+      object->UnloadForm();
+      if (G_blnDisplayForm() && i < objects.size() && objects[i] == object) objects[i].reset();
+    }
+  });
+}
+
+}  // namespace vistrand

@@ -1,0 +1,118 @@
+#include "server/clsVistrand.h"
+
+#include "dvr/DisplayWindows.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/ComponentFactory.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/Constants.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Log.h"
+#include "foundation/LogSwitches.h"
+#include "foundation/Trace.h"
+#include "foundation/VistrandVersion.h"
+#include "server/ComputerName.h"
+#include "server/ServerProcessState.h"
+#include "server/StatusText.h"
+#include "server/clsVistrandText.h"
+
+namespace vistrand {
+
+clsVistrand::clsVistrand() {
+  InitializeConstants();
+  auto& switches = Switches();
+  switches.ServerLogLevel = kServerLevel;
+  LoadConfigFile(ConfigFilePath());
+
+  m_Version = QString::fromLatin1(kVersion);
+  LogServiceFile(QStringLiteral("Vistrand, Class_Initialize() Version=") + m_Version);
+  LogDebug(kClassHead + QStringLiteral(", Class_Initialize() Version=") + m_Version, 1);
+
+  m_ClassName = kServerObjectProgId;
+  switches.blnLogToServiceFile = true;
+  switches.blnUnattended = true;
+
+  m_ComputerName = ReadComputerName();
+  LogDebug(kClassHead + QStringLiteral(", Class_Initialize() ComputerName=") + m_ComputerName, kServerLevel);
+
+  LogDebug(QStringLiteral("Vistrand, Class_Initialize() Set oSocket = \"") + kSocketServerProgId + u'"',
+           kServerLevel);
+  try {
+    m_oSocket = ComponentFactory::CreateAs<SocketComponent>(kSocketServerProgId);
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(QStringLiteral("Vistrand, Class_Initialize"),
+             QStringLiteral("Can't Create Object for MorvaneWinSockServer.dll"), failure.line);
+    return;
+  }
+  if (!m_oSocket)
+    LogAlwaysEventFile(QStringLiteral("Vistrand, Class_Initialize() ERROR, Can't create oSocket Object"));
+  else
+    LogDebug(QStringLiteral("Vistrand, Class_Initialize() Create oSocket Object OK"), kServerLevel);
+  LogDebug(kClassHead + QStringLiteral(", Class_Initialize() END"), kServerLevel);
+}
+
+clsVistrand::~clsVistrand() {
+  LogDebug(QStringLiteral("--- ") + kClassHead + QStringLiteral(", Class_Terminate(") + m_ID +
+               QStringLiteral("), ") + m_DVRName + u'(' + sIP[0] + QStringLiteral(") ---"),
+           kServerLevel);
+}
+
+bool clsVistrand::Guard(const QString& procedure, const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(procedure + u'-' + m_ID, failure.description, failure.line);
+    return false;
+  }
+}
+
+void clsVistrand::SetCurrentDVR() { ServerProcess().g_DVRCurrent = m_DVRCurrentIndex; }
+
+std::shared_ptr<frmDisplayTemplate> clsVistrand::Window() const { return DisplayWindowAt(m_DVRCurrentIndex); }
+
+std::shared_ptr<frmDisplayTemplate> clsVistrand::RequireWindow() const {
+  auto window = Window();
+  if (!window)
+    Raise(QStringLiteral("Object variable not set: frmMain(") + QString::number(m_DVRCurrentIndex) + u')');
+  return window;
+}
+
+bool clsVistrand::blnFormVideoUnloads(std::int32_t i) const {
+  return i >= 0 && static_cast<std::size_t>(i) < m_blnFormVideoUnloads.size() &&
+         m_blnFormVideoUnloads[static_cast<std::size_t>(i)];
+}
+
+void clsVistrand::SetFormVideoUnloads(std::int32_t i, bool value) {
+  if (i < 0) return;
+  const auto at = static_cast<std::size_t>(i);
+  if (at >= m_blnFormVideoUnloads.size()) m_blnFormVideoUnloads.resize(at + 1, false);
+  m_blnFormVideoUnloads[at] = value;
+}
+
+void clsVistrand::ShowMessage(const QString& message) {
+  Trap(QStringLiteral("MorvaneWinSockClient, ShowMessage"), [&] {
+    if (!Switches().blnDebugMode) return;
+    AppendStatusLine(RequireWindow()->txtStatus, message);
+  });
+}
+
+void clsVistrand::ResetAllParameters() {
+  // No trap of its own: a failure reaches the caller.
+  ShowStatusText(QStringLiteral("ResetAllParameters(") + m_ID +
+                 QStringLiteral(") RESET Vistrand parameters"));
+  SetCurrentDVR();
+  RequireWindow()->ResetParameters();
+}
+
+bool clsVistrand::SetRecordRate(std::int16_t, std::int16_t) {
+  SetCurrentDVR();
+  return false;
+}
+
+void RegisterServerObject() {
+  ComponentFactory::Register(kServerObjectProgId, [] { return std::make_shared<clsVistrand>(); });
+}
+
+}  // namespace vistrand

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "components/socketserver/SocketComponent.h"
+#include "components/socketserver/SocketEventSink.h"
+#include "dvr/DisplayWindowParent.h"
+#include "foundation/ComObject.h"
+#include "foundation/HostObject.h"
+
+namespace vistrand {
+
+class frmDisplayTemplate;
+
+inline const QString kServerObjectProgId = QStringLiteral("Vistrand.clsVistrand");
+
+// The server object the host creates for each DVR: it owns the DVR's display
+// window and its link to the workstations, and relays between them and the host.
+class clsVistrand : public ComObject,
+                    public DisplayWindowParent,
+                    public SocketEventSink,
+                    public std::enable_shared_from_this<clsVistrand> {
+ public:
+  clsVistrand();            // Class_Initialize
+  ~clsVistrand() override;  // Class_Terminate
+  clsVistrand(const clsVistrand&) = delete;
+  clsVistrand& operator=(const clsVistrand&) = delete;
+
+  // --- Properties.
+  std::shared_ptr<SocketComponent> oSocket() const { return m_oSocket; }
+  void SetoSocket(std::shared_ptr<SocketComponent> value) { m_oSocket = std::move(value); }
+  QString Version() const { return m_Version; }
+  void SetVersion(const QString& value) { m_Version = value; }
+  QString ClassName() const { return m_ClassName; }
+  void SetClassName(const QString& value) { m_ClassName = value; }
+  QString ID() override { return m_ID; }
+  void SetID(const QString& value) { m_ID = value; }
+  std::uint16_t ServerPort() const { return m_ServerPort; }
+  void SetServerPort(std::uint16_t value) { m_ServerPort = value; }
+  bool blnTimeSyncInProcess() const { return m_blnTimeSyncInProcess; }
+  void SetblnTimeSyncInProcess(bool value) { m_blnTimeSyncInProcess = value; }
+  std::int32_t DVR_ID_DVR_Config() const { return m_DVR_ID_DVR_Config; }
+  void SetDVR_ID_DVR_Config(std::int32_t value) { m_DVR_ID_DVR_Config = value; }
+  bool Connected() override { return m_Connected; }
+  void SetConnected(bool value) override { m_Connected = value; }
+  bool ConnectedPlay() override { return m_ConnectedPlay; }
+  void SetConnectedPlay(bool value) override { m_ConnectedPlay = value; }
+  std::shared_ptr<HostObject> oParent() const { return m_oParent; }
+  void SetoParent(std::shared_ptr<HostObject> value) { m_oParent = std::move(value); }
+  std::int32_t TimerCloseFormID() const { return m_TimerCloseFormID; }
+  void SetTimerCloseFormID(std::int32_t value) { m_TimerCloseFormID = value; }
+
+  // --- Start-up.
+  bool Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<HostObject> oOrvinta,
+                  const QStringList& sCmd, std::shared_ptr<HostObject> oADODB, const QString& sID);
+  bool Connect(const QString& IP, const QString& portComm, const QString& PortLive);
+  void ResetAllParameters();
+  bool SetRecordRate(std::int16_t iVideoRate, std::int16_t iAlarmRate);
+
+  // --- Workstation channel.
+  void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) override;
+  void IDVR_DVRSendEvent() override;
+
+  // --- Closing.
+  void DeviceFormClose();
+  void CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) override;
+  void DisplayFormClose(const QString& localFormID) override;
+  void UnloadForm();
+
+  // --- State that the window and the tests read.
+  std::int16_t m_DVRCurrent() const { return m_DVRCurrentIndex; }
+  const QString& DVRName() const { return m_DVRName; }
+  const QString& DVRIP() const { return m_DVRIP; }
+  const QString& GlobalAddressID() const { return m_GlobalAddressID; }
+  const QString& ServerUsername() const { return m_ServerUsername; }
+  const QString& ComputerName() const { return m_ComputerName; }
+  bool blnDeviceFormCloseServer() const { return m_blnDeviceFormCloseServer; }
+  // Display window i is ready to be unloaded.
+  bool blnFormVideoUnloads(std::int32_t i) const;
+
+ private:
+  void SetCurrentDVR();
+  void ShowMessage(const QString& message);
+  void ProcessDataArrival(std::int16_t Index, const QString& sData);
+  // Carries out one command record; leaves its answer in the shared reply text.
+  void ProcessCommand(std::int16_t Index, std::int16_t code, const std::vector<QByteArray>& fields);
+  std::shared_ptr<frmDisplayTemplate> Window() const;
+  void SetFormVideoUnloads(std::int32_t i, bool value);
+
+  std::shared_ptr<frmDisplayTemplate> RequireWindow() const;
+  // Runs body; true when it ran through. A failure is logged under procedure
+  // + "-" + the object's ID as it stands when the failure happens.
+  bool Guard(const QString& procedure, const std::function<void()>& body);
+
+  // Properties.
+  std::shared_ptr<SocketComponent> m_oSocket;
+  std::shared_ptr<HostObject> m_oParent;
+  QString m_Version;
+  QString m_ClassName;
+  QString m_ID;
+  std::uint16_t m_ServerPort = 0;
+  bool m_blnTimeSyncInProcess = false;
+  std::int32_t m_DVR_ID_DVR_Config = 0;
+  bool m_Connected = false;
+  bool m_ConnectedPlay = false;
+  std::int32_t m_TimerCloseFormID = 0;
+
+  // The DVR and its login.
+  std::int16_t m_DVRCurrentIndex = 0;
+  QString m_DVRName;
+  QString m_DVRIP;
+  QString m_GlobalAddressID;
+  QString m_ServerUsername;
+  QString m_ServerPassword;  // decrypted, in memory only
+  QString m_ComputerName;
+
+  // Per camera, filled by Connect.
+  std::array<QString, 17> sIP{};
+  std::array<std::uint16_t, 17> iPortUnit{};
+  std::array<std::uint16_t, 17> iPortLive{};
+  std::array<std::int16_t, 17> iCameraIndex{};
+  std::vector<std::int16_t> iCameraButtons = std::vector<std::int16_t>(16, 0);
+
+  // Closing.
+  bool m_blnDeviceFormCloseServer = false;
+  std::vector<bool> m_blnFormVideoUnloads;
+};
+
+// Makes the server object creatable by its ProgID.
+void RegisterServerObject();
+
+}  // namespace vistrand

@@ -1,0 +1,163 @@
+#include "dvr/DisplayWindows.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/Cursor.h"
+#include "foundation/Delay.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
+#include "foundation/database/DatabaseState.h"
+#include "server/ServerProcessState.h"
+#include "server/TimerCloseForm.h"
+#include "server/clsVistrand.h"
+#include "server/clsVistrandText.h"
+
+namespace vistrand {
+namespace {
+
+const QString kFormClosed = QStringLiteral("Form Closed");
+const QString kCanCloseForm = QStringLiteral("Can Close Form");
+const QString kAdministration = QStringLiteral("UNITDESK");
+constexpr std::int32_t kFormClosedWaitMs = 5000;
+constexpr int kCloseTimerMs = 1000;
+
+void Relay(const std::shared_ptr<HostObject>& parent, std::int32_t lID, const QString& sData,
+           const QString& sData2) {
+  if (!parent) return;
+  QString data2 = sData2;
+  parent->CallbackTarsen(lID, sData, data2);
+}
+
+}  // namespace
+
+void clsVistrand::DeviceFormClose() {
+  const QString head = TraceHead(u"Vistrand", u"DeviceFormClose", m_ID);
+  int step = 0;
+  Guard(QStringLiteral("Vistrand, DeviceFormClose"), [&] {
+    SetCurrentDVR();
+    LogDebug(head + QStringLiteral("BEGIN") + QStringLiteral(", ") + m_DVRName + u'(' + m_DVRIP + u')' +
+                 QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
+             kServerLevel);
+    LogDebug(TraceFields(head)(u"blnDeviceFormCloseServer", m_blnDeviceFormCloseServer)(u"m_DVRCurrent",
+                                                                                        m_DVRCurrentIndex)
+                 .end(),
+             kServerLevel);
+    if (!m_blnDeviceFormCloseServer) {
+      m_blnDeviceFormCloseServer = true;
+      step = 1;
+      LogDebug(TraceFields(head)(u"ErrNo", step).end(), kServerLevel);
+      if (const auto window = Window()) {
+        // The window's closing sequence failing is its own business: traced, and the closing goes on.
+        try {
+          window->DeviceFormClose();
+        } catch (...) {
+          const CaughtFailure failure = DescribeCurrentFailure();
+          LogDebug(TraceFields(head)(u"ErrNo", step)(u"lErrorCode", failure.number).end() + u' ' +
+                       failure.description,
+                   kServerLevel);
+        }
+      }
+      step = 2;
+    }
+    if (m_oSocket) {
+      m_oSocket->DeviceFormClose();
+      m_oSocket.reset();
+    }
+    LogDebug(head + QStringLiteral("DONE, ") + m_DVRName + u'(' + m_DVRIP + u')', kServerLevel);
+  });
+}
+
+void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) {
+  const auto keepAlive = weak_from_this().lock();  // the "Form Closed" wait lets the host drop this object
+  Guard(QStringLiteral("Vistrand, CallBackForm"), [&] {
+    SetCurrentDVR();
+    if (lID != 0) {
+      Relay(m_oParent, lID, sData, sData2);
+      return;
+    }
+    const QString head = TraceHead(kClassHead, u"CallBackForm", m_ID);
+    if (sData == kFormClosed) {
+      LogDebug(TraceFields(head + QStringLiteral("Case sFormClosed"))(
+                   u"blnDeviceFormCloseServer", m_blnDeviceFormCloseServer)(u"lID", lID)(u"sData", sData)
+                   .end(),
+               kServerLevel);
+      Delay2(kFormClosedWaitMs);
+      ShowNormalCursor();
+      LogDebug(
+          TraceFields(head + QStringLiteral("Case sFormClosed"))(u"(oParent Is Nothing)", !m_oParent).end(),
+          kServerLevel);
+      Relay(m_oParent, lID, sData, sData2);
+      m_oParent.reset();
+    } else if (sData == kAdministration) {
+      Relay(m_oParent, lID, sData, sData2);
+    } else if (sData == kCanCloseForm) {
+      const QString caseHead = head + QStringLiteral("Case sCanCloseForm");
+      LogDebug(TraceFields(caseHead)(u"blnDeviceFormCloseServer", m_blnDeviceFormCloseServer)(u"lID", lID)(
+                   u"G_blnDisplayForm", G_blnDisplayForm())(u"sData", sData)
+                   .end(),
+               kServerLevel);
+      if (m_blnDeviceFormCloseServer) Relay(m_oParent, lID, sData, sData2);
+      const auto& windows = frmMain();
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!windows[i]) continue;
+        const QString index = QString::number(i);
+        LogDebug(TraceFields(caseHead)(QStringLiteral("frmMain(") + index + QStringLiteral(").ID"),
+                                       windows[i]->ID)(u"sData2", sData2)
+                     .end(),
+                 kServerLevel);
+        if (windows[i]->ID != sData2) continue;
+        SetFormVideoUnloads(static_cast<std::int32_t>(i), true);
+        LogDebug(TraceFields(caseHead)(u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(
+                     QStringLiteral("blnFormVideoUnloads(") + index + u')', true)
+                     .end(),
+                 kServerLevel);
+      }
+      m_TimerCloseFormID = SetCloseFormTimer(kCloseTimerMs);
+      LogDebug(TraceFields(caseHead + QStringLiteral(", SetTimer"))(
+                   u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(u"TimerCloseFormID", m_TimerCloseFormID)
+                   .end(),
+               kServerLevel);
+    }
+  });
+}
+
+void clsVistrand::UnloadForm() {
+  const auto keepAlive = weak_from_this().lock();
+  Guard(kClassHead + QStringLiteral(", UnloadForm"), [&] {
+    const QString head = TraceHead(kClassHead, u"UnloadForm", m_ID);
+    LogDebug(TraceFields(head + QStringLiteral("BEGIN"))(u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(
+                 u"G_blnDisplayForm", G_blnDisplayForm())
+                 .end(),
+             kServerLevel);
+    if (G_blnDisplayForm()) {
+      // Unloading lets events run (the "Form Closed" wait): the table may grow meanwhile.
+      for (std::size_t i = 0; i < frmMain().size(); ++i) {
+        const auto window = frmMain()[i];
+        if (!window || !blnFormVideoUnloads(static_cast<std::int32_t>(i))) continue;
+        SetFormVideoUnloads(static_cast<std::int32_t>(i), false);
+        window->Unload();
+      }
+    }
+    const auto& windows = frmMain();
+    const bool blnAllUnloaded =
+        std::none_of(windows.begin(), windows.end(), [](const auto& w) { return bool(w); });
+    if (blnAllUnloaded) Database().oConnection.reset();
+    LogDebug(TraceFields(head + QStringLiteral("DONE"))(u"blnAllUnloaded", blnAllUnloaded)(
+                 u"(oConnection Is Nothing)", !Database().oConnection)
+                 .end(),
+             kServerLevel);
+  });
+}
+
+void clsVistrand::DisplayFormClose(const QString&) {
+  const auto keepAlive = weak_from_this().lock();
+  Guard(kClassHead + QStringLiteral(", DisplayFormClose"), [&] {
+    const QString head = TraceHead(kClassHead, u"DisplayFormClose", m_ID);
+    LogDebug(head + QStringLiteral("BEGIN") + u';', kServerLevel);
+    if (m_DVRCurrentIndex >= 0 && static_cast<std::size_t>(m_DVRCurrentIndex) < frmMain().size())
+      frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)].reset();
+    LogDebug(head + QStringLiteral("Call CallBackForm(lCommand, sFormClosed, \"\")") + u';', kServerLevel);
+    CallBackForm(0, kFormClosed, QString());
+    LogDebug(head + QStringLiteral("DONE") + u';', kServerLevel);
+  });
+}
+
+}  // namespace vistrand

@@ -1,0 +1,220 @@
+#include <limits>
+
+#include "dvr/DisplayWindows.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/Decryption.h"
+#include "foundation/DvrEventRecord.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/HostReferences.h"
+#include "foundation/LogSwitches.h"
+#include "foundation/NumberText.h"
+#include "foundation/Trace.h"
+#include "foundation/database/DatabaseConnection.h"
+#include "foundation/database/DatabaseState.h"
+#include "foundation/database/TarsenUserPool.h"
+#include "server/ComputerName.h"
+#include "server/PortNumber.h"
+#include "server/ServerProcessState.h"
+#include "server/clsVistrand.h"
+#include "server/clsVistrandText.h"
+
+namespace vistrand {
+namespace {
+
+// The configuration array must reach its DVR configuration key.
+constexpr int kConfigurationEntries = 18;
+constexpr std::int32_t kNoDvrLoginEvent = 10320;
+
+void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
+  if (!oADODB) Raise(QStringLiteral("Object variable not set: oADODB"));
+  auto connection = std::make_shared<DatabaseConnection>();
+  if (!connection->Open(oADODB->ConnectionString()))
+    Raise(QStringLiteral("The database connection cannot be opened"));
+  Database().oConnection = std::move(connection);
+}
+
+void SendNoLoginEvent(const QString& address, const QString& dvrName, const QString& dvrIP) {
+  DvrEventRecord& event = UDTDVREvent();
+  event = DvrEventRecord{};
+  event.EventID = kNoDvrLoginEvent;
+  event.DataTime = EventDateTimeText(CurrentLocalTime());
+  event.Address = address;
+  event.DVRName = dvrName;
+  event.DVRIP = dvrIP;
+}
+
+}  // namespace
+
+bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<HostObject> oOrvinta,
+                             const QStringList& sCmd, std::shared_ptr<HostObject> oADODB,
+                             const QString& sID) {
+  bool started = false;
+  Guard(QStringLiteral("Vistrand, Initialize"), [&] {
+    LogDebug(QStringLiteral("Vistrand, Initialize(") + sID + QStringLiteral(") BEGIN") +
+                 QStringLiteral(", (oOrvinta Is Nothing)=") + BoolText(!oOrvinta) + u';',
+             kServerLevel);
+    Host().oExt = std::move(oExt);
+    Host().oOrvinta = std::move(oOrvinta);
+    OpenSharedConnection(oADODB);
+    auto& process = ServerProcess();
+    process.sCommands = sCmd;
+    process.sRemoteHost = ReadComputerName();
+
+    if (sCmd.size() < kConfigurationEntries) Raise(QStringLiteral("Subscript out of range"));
+    m_DVRIP = sCmd[1];
+    m_ID = sCmd[14] + u'-' + sCmd[6] + u'-' + sCmd[4];
+    m_DVR_ID_DVR_Config = ToInteger32(sCmd[17]);
+    m_DVRCurrentIndex = ToInteger16(sCmd[6]);
+    const QString head = TraceHead(u"Vistrand", u"Initialize", m_ID);
+    LogDebug(head + QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
+             kServerLevel);
+
+    if (m_oSocket) {
+      if (m_DVRCurrentIndex == std::numeric_limits<std::int16_t>::max()) Raise(QStringLiteral("Overflow"));
+      m_oSocket->set_m_DVRCurrent(static_cast<std::int16_t>(m_DVRCurrentIndex + 1));
+    }
+    m_DVRName = sCmd[7];
+    m_GlobalAddressID = sCmd[8];
+
+    QString userName;
+    QString encryptedPassword;
+    const bool loginTaken =
+        GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0);
+    LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
+                 QStringLiteral(", ServerUsername=") + userName + u';',
+             kServerLevel);
+    m_ServerPassword = DecryptData(encryptedPassword).toString();
+    m_ServerUsername = userName;
+
+    SetCurrentDVR();
+    GrowFrmMain(m_DVRCurrentIndex);
+    GrowServerObjects(m_DVRCurrentIndex);
+    auto& slot = frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)];
+    if (!slot) slot = frmDisplayTemplate::Create();
+    const std::shared_ptr<frmDisplayTemplate> window = slot;
+
+    LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") + sCmd[0] +
+                   QStringLiteral(", IP=") + sCmd[1] + QStringLiteral(", Port Listen=") + sCmd[2] +
+                   QStringLiteral(", Port Listen=") + sCmd[3] + QStringLiteral(", Port Listen=") + sCmd[4] +
+                   QStringLiteral(", DVR Name=") + sCmd[7]);
+
+    auto& switches = Switches();
+    window->lPortSocket = PortNumber(sCmd[4]);
+    switches.blnDebugMode = sCmd[5] != QStringLiteral("0");
+    if (switches.blnDebugMode) switches.DebugFlags = kDebugFlagShowWindow;
+    window->blnDebugMode = switches.blnDebugMode;
+    window->DebugFlags = switches.DebugFlags;
+    window->oVistrand = shared_from_this();
+    process.ServerObjects[static_cast<std::size_t>(m_DVRCurrentIndex)] = shared_from_this();
+    window->ID = m_ID;
+    LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
+                 QStringLiteral(").ID=") + window->ID + u';',
+             kServerLevel);
+    window->DVRIP = sCmd[1];
+    window->DVRName = sCmd[7];
+    window->ServerUsername = m_ServerUsername;
+    window->ServerPassword = m_ServerPassword;
+    window->iPortUnit = PortNumber(sCmd[2]);
+    window->IDWindow = ToInteger16(sCmd[6]);
+    window->GlobalAddressID = sCmd[8];
+
+    m_ServerPort = static_cast<std::uint16_t>(window->lPortSocket);
+    Connect(sCmd[1], sCmd[2], sCmd[3]);
+    window->Load();
+    ShowMessage(QStringLiteral("Initialize(") + m_ID + QStringLiteral(") adddress=") + sCmd[1] +
+                QStringLiteral(", Control Port=") + sCmd[2] + QStringLiteral(", Live Port=") + sCmd[3]);
+    if (switches.blnDebugMode)
+      window->ShowForm();
+    else
+      window->HideForm();
+
+    if (!m_oSocket) {
+      LogServiceFile(head + QStringLiteral("??? ERROR, oSocket Is Nothing"));
+      return;
+    }
+    LogServiceFile(head + QStringLiteral("oSocket.Connect() ") + QStringLiteral("\r\n\t") +
+                   QStringLiteral("sRemoteHost=") + process.sRemoteHost + QStringLiteral(", DVR Name=") +
+                   sCmd[7] + QStringLiteral(", sCommands(1)=") + sCmd[1] + QStringLiteral(", ServerPort=") +
+                   QString::number(m_ServerPort) + QStringLiteral(", blnDebugMode=") +
+                   BoolText(switches.blnDebugMode));
+    if (!m_oSocket->Connect(weak_from_this(), process.sRemoteHost, m_ServerPort, sCmd[1],
+                            switches.LogLevelMask, switches.blnDebugMode))
+      LogServiceFile(head + QStringLiteral("??? ERROR, oSocket.Connect() failed, ServerPort=") +
+                     QString::number(m_ServerPort));
+    m_oSocket->UpdateMainForm(QStringLiteral(": ") + sCmd[1] + QStringLiteral(",  Port : ") +
+                              QString::number(window->lPortSocket));
+    m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
+
+    if (!loginTaken) {
+      SendNoLoginEvent(m_GlobalAddressID, m_DVRName, m_DVRIP);
+      IDVR_DVRSendEvent();
+    }
+
+    window->blnTimeSyncEnabled = sCmd[11] == QStringLiteral("1");
+    window->iTimeSyncInterval = ToInteger16(sCmd[12]);
+    window->TimeZone = sCmd[13];
+    // The time-zone table is read here (GetTimeZoneList) once the time-zone subsystem is wired in.
+    LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
+                 QStringLiteral(").blnTimeSyncEnabled=") + BoolText(window->blnTimeSyncEnabled) +
+                 QStringLiteral(", iTimeSyncInterval=") + QString::number(window->iTimeSyncInterval) +
+                 QStringLiteral(", TimeZone=") + window->TimeZone,
+             kServerLevel);
+    // The periodic clock synchronisation (SynchronizeDVRClockPeriod) starts here once it is wired in.
+    started = true;
+    LogDebug(head + QStringLiteral("Done") + QStringLiteral(", Initialize=") + BoolText(true) + u';',
+             kServerLevel);
+  });
+  return started;
+}
+
+bool clsVistrand::Connect(const QString& IP, const QString& portComm, const QString& PortLive) {
+  bool connected = false;
+  Guard(QStringLiteral("Vistrand, Connect"), [&] {
+    const QString head = TraceHead(u"Vistrand", u"Connect", m_ID);
+    LogDebug(head + QStringLiteral("IP=") + IP, kServerLevel);
+    SetCurrentDVR();
+    // The camera buttons' selected camera goes back to 0 here once the camera buttons are wired in.
+    const std::uint16_t commandPort = PortNumber(portComm);
+    const std::uint16_t livePort = PortNumber(PortLive);
+    for (std::size_t i = 0; i < 16; ++i) {
+      sIP[i] = IP;
+      iPortUnit[i] = commandPort;
+      iPortLive[i] = livePort;
+      iCameraIndex[i] = static_cast<std::int16_t>(i);
+    }
+    for (std::size_t i = 0; i < 16; ++i) iCameraButtons[i] = i < 8 ? static_cast<std::int16_t>(i) : -1;
+    SetFormVideoUnloads(m_DVRCurrentIndex, false);
+
+    const auto window = RequireWindow();
+    window->blnVistrand = true;
+    window->DVRIP = IP;
+    window->DVRPortComm = portComm;
+    window->DVRPortLive = PortLive;
+    window->DVR_ID_DVR_Config = m_DVR_ID_DVR_Config;
+    window->TotalPanes = 1;
+    window->TotalCameras = 16;
+    window->DVRName = m_DVRName;
+    window->DVRDescription = QString();
+    window->DVRVendor = QString();
+    window->UserName = m_ServerUsername;
+    window->Password = m_ServerPassword;
+    LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
+                 QStringLiteral(").UserName=") + window->UserName + u';',
+             kServerLevel);
+    window->m_DVRCurrent = m_DVRCurrentIndex;
+    window->sLogicalNameOrg = QStringLiteral("Vistrand") + u'-' + QString::number(m_DVRCurrentIndex);
+    window->sLogicalName = window->sLogicalNameOrg;
+    window->oParent = shared_from_this();
+    window->blnDisplayForm = true;
+    window->SetupIndexCamera(iCameraButtons, -1);
+    window->SetCaption(QStringLiteral("Vistrand (") + m_Version + QStringLiteral("),  ") + IP +
+                       QStringLiteral(" (") + QString::number(m_ServerPort) + u')');
+    connected = true;
+    LogDebug(head + QStringLiteral("DONE"), kServerLevel);
+  });
+  return connected;
+}
+
+}  // namespace vistrand

@@ -1,0 +1,89 @@
+#include "server/ServerFixture.h"
+
+#include "client/EventWait.h"
+#include "client/FreePort.h"
+#include "components/ProductComponents.h"
+#include "dvr/DisplayWindows.h"
+#include "foundation/ComponentFactory.h"
+#include "foundation/Decryption.h"
+#include "foundation/DvrEventRecord.h"
+#include "foundation/HostReferences.h"
+#include "foundation/LogSwitches.h"
+#include "foundation/database/DatabaseState.h"
+#include "server/ServerProcessState.h"
+
+namespace vistrand::test {
+
+void ServerFixture::SetUp() {
+  ProgramFolderFixture::SetUp();
+  RegisterProductComponents();
+  RegisterServerObject();
+  ComponentFactory::Register(kEncryptionProgId, [] { return std::make_shared<TestEncryption>(); });
+  Switches().DebugFlags = kDebugFlagAllLevels;  // every trace written
+  host = std::make_shared<TestHost>(ConnectionString());
+}
+
+void ServerFixture::TearDown() {
+  for (const auto& server : servers)
+    if (server->oSocket()) server->oSocket()->DeviceFormClose();
+  servers.clear();
+  ServerProcess().ServerObjects.clear();
+  ServerProcess() = ServerProcessState{};
+  frmMain().clear();
+  G_blnDisplayForm() = false;
+  Database().oConnection.reset();
+  Host() = HostReferences{};
+  UDTDVREvent() = DvrEventRecord{};
+  ComponentFactory::Unregister(kEncryptionProgId);
+  ProgramFolderFixture::TearDown();
+}
+
+QString ServerFixture::ConnectionString() const { return pathOf(QStringLiteral("host.db")); }
+
+std::shared_ptr<clsVistrand> ServerFixture::NewServerObject() {
+  auto server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
+  if (server) servers.push_back(server);
+  return server;
+}
+
+QStringList ServerFixture::Configuration(int dvrIndex) {
+  QStringList sCmd(18);
+  sCmd[0] = QStringLiteral("TARSEN");
+  sCmd[1] = QStringLiteral("10.1.1.20");
+  sCmd[2] = QStringLiteral("5000");
+  sCmd[3] = QStringLiteral("5001");
+  sCmd[4] = QString::number(ws::FreeLoopbackPort());
+  sCmd[5] = QStringLiteral("0");
+  sCmd[6] = QString::number(dvrIndex);
+  sCmd[7] = QStringLiteral("Lobby");
+  sCmd[8] = QStringLiteral("ADDR-7");
+  sCmd[11] = QStringLiteral("1");
+  sCmd[12] = QStringLiteral("60");
+  sCmd[13] = QStringLiteral("Eastern Standard Time");
+  sCmd[14] = QStringLiteral("2");
+  sCmd[17] = QStringLiteral("1");
+  return sCmd;
+}
+
+bool ServerFixture::Start(const std::shared_ptr<clsVistrand>& server, const QStringList& sCmd) {
+  return server->Initialize(host, host, sCmd, host, QStringLiteral("host-1"));
+}
+
+std::unique_ptr<ws::WorkstationClient> ServerFixture::ConnectedClient(quint16 port) {
+  auto client = std::make_unique<ws::WorkstationClient>();
+  client->ConnectTo(QHostAddress::LocalHost, port);
+  if (!ws::WaitUntil([&] { return client->IsReady(); })) return nullptr;
+  return client;
+}
+
+bool ServerFixture::MainLogHas(const QString& part) const {
+  const QStringList lines = mainLogLines();
+  return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+}
+
+bool ServerFixture::ServiceLogHas(const QString& part) const {
+  const QStringList lines = serviceLogLines();
+  return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+}
+
+}  // namespace vistrand::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "client/WorkstationClient.h"
+#include "server/TestHostObjects.h"
+#include "server/clsVistrand.h"
+#include "support/ProgramFolderFixture.h"
+
+namespace vistrand::test {
+
+// Server objects created through the factory as the host creates them, with
+// the process-wide state cleared after every test.
+class ServerFixture : public ProgramFolderFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::shared_ptr<clsVistrand> NewServerObject();
+  // A configuration array for DVR index dvrIndex, listening on a free loopback port.
+  QStringList Configuration(int dvrIndex = 3);
+  bool Start(const std::shared_ptr<clsVistrand>& server, const QStringList& sCmd);
+  std::unique_ptr<ws::WorkstationClient> ConnectedClient(quint16 port);
+  bool MainLogHas(const QString& part) const;
+  bool ServiceLogHas(const QString& part) const;
+  QString ConnectionString() const;
+
+  std::shared_ptr<TestHost> host = std::make_shared<TestHost>();
+  std::vector<std::shared_ptr<clsVistrand>> servers;
+};
+
+}  // namespace vistrand::test

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "client/EventWait.h"
+#include "foundation/DvrEventRecord.h"
+#include "server/ServerFixture.h"
+#include "server/ServerProcessState.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+
+class CommandChannelTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    server = NewServerObject();
+    sCmd = Configuration(3);
+    ASSERT_TRUE(Start(server, sCmd));
+    client = ConnectedClient(server->ServerPort());
+    ASSERT_TRUE(client);
+  }
+  QList<QByteArray> Replies(int count) {
+    WaitUntil([&] { return client->RecordCount() >= count; });
+    return client->TakeRecords();
+  }
+  std::shared_ptr<clsVistrand> server;
+  QStringList sCmd;
+  std::unique_ptr<ws::WorkstationClient> client;
+};
+
+TEST_F(CommandChannelTest, EveryRecordOfAMessageIsAnswered) {
+  server->Callback(201, 1,
+                   QStringLiteral("\x18"
+                                  "41\x19\x18"
+                                  "39\x1a"
+                                  "x\x19"));
+  const QList<QByteArray> replies = Replies(2);
+  ASSERT_EQ(replies.size(), 2);
+  EXPECT_EQ(replies[0], QByteArray("\x18"
+                                   "41\x1aOK\x19"));
+  EXPECT_TRUE(
+      replies[1].startsWith("\x18"
+                            "39\x1aOK\x1aVistrand.clsVistrand\t"));
+}
+
+TEST_F(CommandChannelTest, UnparsableMessageIsLoggedAndNotAnswered) {
+  server->Callback(201, 1,
+                   QStringLiteral("\x18"
+                                  "41\x19\r\n"));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("\tVistrand, ProcessDataArrival(2-3-") + sCmd[4] +
+                         QStringLiteral(") ??? ERROR, Unknown command=\x18"
+                                        "41\x19")));
+  EXPECT_FALSE(WaitUntil([&] { return client->RecordCount() > 0; }, 100));
+}
+
+TEST_F(CommandChannelTest, UnknownCodeRepeatsTheLastReplyOfTheProcess) {
+  client->SendRecord({"41"});
+  ASSERT_EQ(Replies(1).size(), 1);
+  client->SendRecord({"45"});
+  EXPECT_EQ(Replies(1), QList<QByteArray>{"\x18"
+                                          "41\x1aOK\x19"});
+}
+
+TEST_F(CommandChannelTest, NonNumericCodeIsLoggedAndTheRestOfTheMessageSkipped) {
+  server->Callback(201, 1,
+                   QStringLiteral("\x18"
+                                  "x\x19\x18"
+                                  "41\x19"));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? Vistrand, ProcessDataArrival-2-3-") + sCmd[4] +
+                         QStringLiteral("() ??? ERROR, Line: ")));
+  EXPECT_FALSE(WaitUntil([&] { return client->RecordCount() > 0; }, 100));
+}
+
+TEST_F(CommandChannelTest, OtherEventTypesAreOnlyTraced) {
+  server->Callback(202, 1, QStringLiteral("127.0.0.1:5000"));
+  EXPECT_TRUE(MainLogHas(
+      QStringLiteral("Vistrand, Callback() iEventType=202, iEventID=1, sEventDescription=127.0.0.1:5000")));
+  EXPECT_FALSE(WaitUntil([&] { return client->RecordCount() > 0; }, 50));
+}
+
+TEST_F(CommandChannelTest, EventRecordReachesEveryClient) {
+  auto second = ConnectedClient(server->ServerPort());
+  ASSERT_TRUE(second);
+  DvrEventRecord& event = UDTDVREvent();
+  event.EventID = 10322;
+  event.DataTime = QStringLiteral("2024/01/02 03:04:05");
+  event.DVRName = QStringLiteral("Lobby");
+  server->IDVR_DVRSendEvent();
+  const QByteArray expected = EventRecordText(event);
+  EXPECT_EQ(Replies(1), QList<QByteArray>{expected});
+  ASSERT_TRUE(WaitUntil([&] { return second->RecordCount() == 1; }));
+  EXPECT_EQ(second->TakeRecords().first(), expected);
+  EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, IDVR_DVRSendEvent(2-3-") + sCmd[4] +
+                         QStringLiteral(") sTemp=\x18"
+                                        "44\x1a"
+                                        "10322")));
+}
+
+TEST_F(CommandChannelTest, EventWithoutSocketComponentIsLogged) {
+  server->DeviceFormClose();
+  server->IDVR_DVRSendEvent();
+  EXPECT_TRUE(MainLogHas(QStringLiteral("\tVistrand, IDVR_DVRSendEvent(2-3-") + sCmd[4] +
+                         QStringLiteral(") oSocket Is Nothing")));
+}
+
+}  // namespace
+}  // namespace vistrand::test
