@@ -9,6 +9,7 @@
 #include "foundation/DvrEventRecord.h"
 #include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
+#include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseState.h"
 #include "server/ServerProcessState.h"
 
@@ -21,6 +22,10 @@ void ServerFixture::SetUp() {
   ComponentFactory::Register(kEncryptionProgId, [] { return std::make_shared<TestEncryption>(); });
   Switches().DebugFlags = kDebugFlagAllLevels;  // every trace written
   host = std::make_shared<TestHost>(ConnectionString());
+  DatabaseAdministration::InitializeDatabase(ConnectionString());
+  DatabaseAdministration admin(ConnectionString());
+  dvrId = admin.AddDvr(QStringLiteral("10.1.1.20"), QStringLiteral("Lobby"), QStringLiteral("ADDR-7"));
+  admin.AddUser(dvrId, kDvrUser, kStoredPassword);
 }
 
 void ServerFixture::TearDown() {
@@ -38,7 +43,9 @@ void ServerFixture::TearDown() {
   ProgramFolderFixture::TearDown();
 }
 
-QString ServerFixture::ConnectionString() const { return pathOf(QStringLiteral("host.db")); }
+QString ServerFixture::ConnectionString() const {
+  return QStringLiteral("sqlite:") + pathOf(QStringLiteral("host.db"));
+}
 
 std::shared_ptr<clsVistrand> ServerFixture::NewServerObject() {
   auto server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
@@ -61,7 +68,7 @@ QStringList ServerFixture::Configuration(int dvrIndex) {
   sCmd[12] = QStringLiteral("60");
   sCmd[13] = QStringLiteral("Eastern Standard Time");
   sCmd[14] = QStringLiteral("2");
-  sCmd[17] = QStringLiteral("1");
+  sCmd[17] = QString::number(dvrId);
   return sCmd;
 }
 

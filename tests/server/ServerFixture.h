@@ -26,6 +26,11 @@ class ServerFixture : public ProgramFolderFixture {
   bool ServiceLogHas(const QString& part) const;
   QString ConnectionString() const;
 
+  // The DVR's one login; the stored password is the clear one reversed (TestEncryption).
+  const QString kDvrUser = QStringLiteral("operator1");
+  const QString kClearPassword = QStringLiteral("Pa55-lobby-dvr");
+  const QString kStoredPassword = QStringLiteral("rvd-ybbol-55aP");
+  std::int32_t dvrId = 0;
   std::shared_ptr<TestHost> host = std::make_shared<TestHost>();
   std::vector<std::shared_ptr<clsVistrand>> servers;
 };

@@ -8,6 +8,7 @@
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
 #include "foundation/ComponentFactory.h"
 #include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
@@ -178,8 +179,12 @@ TEST_F(InitializeTest, SecondInitializeReusesTheWindowAndKeepsListening) {
   ASSERT_TRUE(Start(server, sCmd));
   EXPECT_EQ(DisplayWindowAt(3), window);
   EXPECT_NE(Database().oConnection, firstConnection);
+  WaitUntil([&] { return client->RecordCount() > 0; }, 200);  // the taken login's event
+  client->TakeRecords();
   client->SendRecord({"41"});
-  EXPECT_TRUE(WaitUntil([&] { return client->RecordCount() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return client->RecordCount() == 1; }));
+  EXPECT_EQ(client->TakeRecords().first(), QByteArray("\x18"
+                                                      "41\x1aOK\x19"));
 }
 
 TEST_F(InitializeTest, SocketComponentSeesTheIndexPlusOne) {
@@ -307,6 +312,57 @@ TEST_F(InitializeTest, TerminateNamesTheDvrOnceTheLastReferenceGoes) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(MainLogHas(QStringLiteral("-8  --- Vistrand, clsVistrand, Class_Terminate(2-3-") + port +
                          QStringLiteral("), Lobby(10.1.1.20) ---")));
+}
+
+}  // namespace
+}  // namespace vistrand::test
+
+namespace vistrand::test {
+namespace {
+
+class LoginTest : public InitializeTest {};
+
+TEST_F(LoginTest, LoginFromThePoolWithThePasswordKeptOutOfEveryLog) {
+  const auto server = NewServerObject();
+  ASSERT_TRUE(Start(server, Configuration(3)));
+  EXPECT_EQ(server->ServerUsername(), kDvrUser);
+  const auto window = DisplayWindowAt(3);
+  EXPECT_EQ(window->UserName, kDvrUser);
+  EXPECT_EQ(window->Password, kClearPassword);
+  EXPECT_EQ(window->ServerPassword, kClearPassword);
+  for (const QString& line : mainLogLines() + serviceLogLines()) {
+    EXPECT_FALSE(line.contains(kClearPassword)) << line.toStdString();
+    EXPECT_FALSE(line.contains(kStoredPassword)) << line.toStdString();
+  }
+  EXPECT_TRUE(MainLogHas(QStringLiteral(", frmMain(3).UserName=operator1;")));
+}
+
+TEST_F(LoginTest, NoFreeLoginSendsEvent10320AndCarriesOn) {
+  SetLocalClock([] { return QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7)); });
+  const auto server = NewServerObject();
+  const QStringList sCmd = Configuration(3);
+  ASSERT_TRUE(Start(server, sCmd));
+  auto client = ConnectedClient(server->ServerPort());
+  ASSERT_TRUE(client);
+  // The pool's one login is taken by the first start: the second finds none.
+  ASSERT_TRUE(Start(server, sCmd));
+  EXPECT_TRUE(server->ServerUsername().isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return client->RecordCount() == 1; }));
+  EXPECT_EQ(client->TakeRecords().first(), QByteArray("\x18"
+                                                      "44\x1a"
+                                                      "10320\x1a"
+                                                      "2024/03/04 05:06:07\x1a"
+                                                      "ADDR-7\x1aLobby\x1a"
+                                                      "10.1.1.20"
+                                                      "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x19"));
+}
+
+TEST_F(LoginTest, DatabaseThatCannotBeOpenedFailsTheStart) {
+  const auto server = NewServerObject();
+  host = std::make_shared<TestHost>(QStringLiteral("no such backend"));
+  EXPECT_FALSE(Start(server, Configuration(3)));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? Vistrand, Initialize-() ??? ERROR, Line: ")));
+  EXPECT_FALSE(DisplayWindowAt(3));
 }
 
 }  // namespace
