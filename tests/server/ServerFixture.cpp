@@ -1,5 +1,7 @@
 #include "server/ServerFixture.h"
 
+#include <QCoreApplication>
+
 #include "client/EventWait.h"
 #include "client/FreePort.h"
 #include "components/ProductComponents.h"
@@ -24,7 +26,7 @@ void ServerFixture::SetUp() {
   host = std::make_shared<TestHost>(ConnectionString());
   DatabaseAdministration::InitializeDatabase(ConnectionString());
   DatabaseAdministration admin(ConnectionString());
-  dvrId = admin.AddDvr(QStringLiteral("10.1.1.20"), QStringLiteral("Lobby"), QStringLiteral("ADDR-7"));
+  dvrId = admin.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby"), QStringLiteral("ADDR-7"));
   admin.AddUser(dvrId, kDvrUser, kStoredPassword);
 }
 
@@ -35,6 +37,8 @@ void ServerFixture::TearDown() {
   ServerProcess().ServerObjects.clear();
   ServerProcess() = ServerProcessState{};
   frmMain().clear();
+  // The windows go from the event loop: let them go before the next test.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   G_blnDisplayForm() = false;
   Database().oConnection.reset();
   Host() = HostReferences{};
@@ -56,7 +60,7 @@ std::shared_ptr<clsVistrand> ServerFixture::NewServerObject() {
 QStringList ServerFixture::Configuration(int dvrIndex) {
   QStringList sCmd(18);
   sCmd[0] = QStringLiteral("TARSEN");
-  sCmd[1] = QStringLiteral("10.1.1.20");
+  sCmd[1] = QStringLiteral("127.0.0.1");
   sCmd[2] = QStringLiteral("5000");
   sCmd[3] = QStringLiteral("5001");
   sCmd[4] = QString::number(ws::FreeLoopbackPort());

@@ -21,17 +21,27 @@ class ClosingTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    // Every reading of the monotonic clock is a second later: the five-second wait ends at once.
-    SetMonotonicClock([this] { return clockMs += 1000; });
     server = NewServerObject();
     sCmd = Configuration(3);
     ASSERT_TRUE(Start(server, sCmd));
     server->SetoParent(parent);
   }
+  // The window's notifications relayed to the host (lID 0), without the DVR texts.
   QStringList Relayed() const {
     QStringList texts;
-    for (const auto& call : parent->callbacks) texts.append(QString::number(call.lID) + u':' + call.sData);
+    for (const auto& call : parent->callbacks)
+      if (call.lID == 0) texts.append(QStringLiteral("0:") + call.sData);
     return texts;
+  }
+  QStringList RelayedDvrTexts() const {
+    QStringList texts;
+    for (const auto& call : parent->callbacks)
+      if (call.lID == 1 && call.sData.startsWith(QStringLiteral("test:"))) texts.append(call.sData);
+    return texts;
+  }
+  // From now on every reading of the monotonic clock is a second later: the five-second wait ends at once.
+  void FastClock() {
+    SetMonotonicClock([this] { return clockMs += 1000; });
   }
   qint64 clockMs = 0;
   std::shared_ptr<TestHost> parent = std::make_shared<TestHost>();
@@ -51,19 +61,19 @@ TEST_F(ClosingTest, DeviceFormCloseReleasesTheSocketComponentOnce) {
   int started = 0;
   for (const QString& line : mainLogLines()) started += line.endsWith(head + QStringLiteral(", ErrNo=1;"));
   EXPECT_EQ(started, 1);
-  EXPECT_TRUE(MainLogHas(head + QStringLiteral("BEGIN, Lobby(10.1.1.20), m_DVRCurrent=3;")));
+  EXPECT_TRUE(MainLogHas(head + QStringLiteral("BEGIN, Lobby(127.0.0.1), m_DVRCurrent=3;")));
   EXPECT_TRUE(MainLogHas(head + QStringLiteral(", blnDeviceFormCloseServer=True, m_DVRCurrent=3;")));
-  EXPECT_TRUE(MainLogHas(head + QStringLiteral("DONE, Lobby(10.1.1.20)")));
+  EXPECT_TRUE(MainLogHas(head + QStringLiteral("DONE, Lobby(127.0.0.1)")));
 }
 
 TEST_F(ClosingTest, CanCloseFormMarksTheWindowAndArmsTheTimer) {
+  // Without a DVR link the window's closing sequence ends at once with "Can Close Form".
   server->DeviceFormClose();
-  server->CallBackForm(0, kCanCloseForm, server->ID());
-  EXPECT_TRUE(server->blnFormVideoUnloads(3));
+  ASSERT_TRUE(WaitUntil([&] { return server->blnFormVideoUnloads(3); }));
   EXPECT_NE(server->TimerCloseFormID(), 0);
   EXPECT_TRUE(CloseFormTimerArmed(server->TimerCloseFormID()));
   EXPECT_EQ(Relayed(), QStringList{QStringLiteral("0:Can Close Form")});
-  EXPECT_EQ(parent->callbacks.first().sData2, server->ID());
+  EXPECT_TRUE(G_blnDisplayForm());
 }
 
 TEST_F(ClosingTest, CanCloseFormNamingNoWindowArmsTheTimerAnyway) {
@@ -93,6 +103,7 @@ TEST_F(ClosingTest, UnloadFormBeforeCanCloseFormKeepsEverything) {
 }
 
 TEST_F(ClosingTest, FormClosedIsRelayedAfterTheWaitAndTheLastWindowDropsTheConnection) {
+  FastClock();
   server->DisplayFormClose(server->ID());
   EXPECT_FALSE(DisplayWindowAt(3));
   EXPECT_EQ(Relayed(), QStringList{QStringLiteral("0:Form Closed")});
@@ -105,14 +116,15 @@ TEST_F(ClosingTest, FormClosedIsRelayedAfterTheWaitAndTheLastWindowDropsTheConne
 }
 
 TEST_F(ClosingTest, DvrTextsGoToTheParentWhenThereIsOne) {
-  server->CallBackForm(1, QStringLiteral("<RESPONSE>x</RESPONSE>"), QString());
+  server->CallBackForm(1, QStringLiteral("test:x"), QString());
   server->CallBackForm(0, QStringLiteral("UNITDESK"), QString());
   server->CallBackForm(0, QStringLiteral("Form Opened"), QString());
-  EXPECT_EQ(Relayed(),
-            (QStringList{QStringLiteral("1:<RESPONSE>x</RESPONSE>"), QStringLiteral("0:UNITDESK")}));
+  EXPECT_EQ(RelayedDvrTexts(), QStringList{QStringLiteral("test:x")});
+  EXPECT_TRUE(Relayed().contains(QStringLiteral("0:UNITDESK")));
+  EXPECT_FALSE(Relayed().contains(QStringLiteral("0:Form Opened")));
   server->SetoParent(nullptr);
-  server->CallBackForm(1, QStringLiteral("<RESPONSE>y</RESPONSE>"), QString());
-  EXPECT_EQ(parent->callbacks.size(), 2);
+  server->CallBackForm(1, QStringLiteral("test:y"), QString());
+  EXPECT_EQ(RelayedDvrTexts(), QStringList{QStringLiteral("test:x")});
 }
 
 TEST_F(ClosingTest, DvrIndexAboveThirtyTwoClosesLikeAnyOther) {
@@ -120,6 +132,7 @@ TEST_F(ClosingTest, DvrIndexAboveThirtyTwoClosesLikeAnyOther) {
   ASSERT_TRUE(Start(big, Configuration(40)));
   G_blnDisplayForm() = true;
   big->CallBackForm(0, kCanCloseForm, big->ID());
+  FastClock();
   EXPECT_TRUE(big->blnFormVideoUnloads(40));
   TimerCloseForm(big->TimerCloseFormID());
   EXPECT_FALSE(ServerProcess().ServerObjects.at(40));

@@ -44,7 +44,7 @@ TEST_F(InitializeTest, StartsTheWindowAndListensForWorkstations) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->ID, id);
   EXPECT_EQ(window->lPortSocket, sCmd[4].toInt());
-  EXPECT_EQ(window->DVRIP, QStringLiteral("10.1.1.20"));
+  EXPECT_EQ(window->DVRIP, QStringLiteral("127.0.0.1"));
   EXPECT_EQ(window->DVRName, QStringLiteral("Lobby"));
   EXPECT_EQ(window->GlobalAddressID, QStringLiteral("ADDR-7"));
   EXPECT_EQ(window->IDWindow, 3);
@@ -61,13 +61,13 @@ TEST_F(InitializeTest, StartsTheWindowAndListensForWorkstations) {
   EXPECT_EQ(window->iTimeSyncInterval, 60);
   EXPECT_EQ(window->TimeZone, QStringLiteral("Eastern Standard Time"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrand (") + QString::fromLatin1(kVersion) +
-                                       QStringLiteral("),  10.1.1.20 (") + sCmd[4] + u')');
+                                       QStringLiteral("),  127.0.0.1 (") + sCmd[4] + u')');
 
   const auto component = std::dynamic_pointer_cast<WinSockServer>(server->oSocket());
   ASSERT_TRUE(component);
   EXPECT_TRUE(component->IsListening());
   EXPECT_EQ(component->m_DVRCurrent(), 4);
-  EXPECT_EQ(component->MainFormText(), QStringLiteral(": 10.1.1.20,  Port : ") + sCmd[4]);
+  EXPECT_EQ(component->MainFormText(), QStringLiteral(": 127.0.0.1,  Port : ") + sCmd[4]);
   auto client = ConnectedClient(server->ServerPort());
   ASSERT_TRUE(client);
   client->SendRecord({"39"});
@@ -94,12 +94,12 @@ TEST_F(InitializeTest, WritesItsStepsToTheLogs) {
     EXPECT_TRUE(MainLogHas(line)) << line.toStdString();
   EXPECT_TRUE(ServiceLogHas(
       QStringLiteral("\t") + head +
-      QStringLiteral("Create frmTemplate, VendorID=TARSEN, IP=10.1.1.20, Port Listen=5000, Port "
+      QStringLiteral("Create frmTemplate, VendorID=TARSEN, IP=127.0.0.1, Port Listen=5000, Port "
                      "Listen=5001, Port Listen=") +
       sCmd[4] + QStringLiteral(", DVR Name=Lobby")));
   EXPECT_TRUE(ServiceLogHas(QStringLiteral("\t") + head + QStringLiteral("oSocket.Connect() ")));
   EXPECT_TRUE(ServiceLogHas(QStringLiteral("\tsRemoteHost=") + ServerProcess().sRemoteHost +
-                            QStringLiteral(", DVR Name=Lobby, sCommands(1)=10.1.1.20, ServerPort=") +
+                            QStringLiteral(", DVR Name=Lobby, sCommands(1)=127.0.0.1, ServerPort=") +
                             sCmd[4] + QStringLiteral(", blnDebugMode=False")));
 }
 
@@ -281,7 +281,7 @@ TEST_F(InitializeTest, StatusLinesGoToTheWindowInDebugMode) {
   ASSERT_TRUE(Start(server, sCmd));
   const QString status = DisplayWindowAt(3)->txtStatus->toPlainText();
   EXPECT_TRUE(status.contains(QStringLiteral(" : Initialize(2-3-") + sCmd[4] +
-                              QStringLiteral(") adddress=10.1.1.20, Control Port=5000, Live Port=5001")));
+                              QStringLiteral(") adddress=127.0.0.1, Control Port=5000, Live Port=5001")));
   server->ResetAllParameters();
   EXPECT_TRUE(DisplayWindowAt(3)->txtStatus->toPlainText().endsWith(
       QStringLiteral(" : ResetAllParameters(2-3-") + sCmd[4] +
@@ -311,7 +311,7 @@ TEST_F(InitializeTest, TerminateNamesTheDvrOnceTheLastReferenceGoes) {
   frmMain().clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(MainLogHas(QStringLiteral("-8  --- Vistrand, clsVistrand, Class_Terminate(2-3-") + port +
-                         QStringLiteral("), Lobby(10.1.1.20) ---")));
+                         QStringLiteral("), Lobby(127.0.0.1) ---")));
 }
 
 }  // namespace
@@ -353,7 +353,7 @@ TEST_F(LoginTest, NoFreeLoginSendsEvent10320AndCarriesOn) {
                                                       "10320\x1a"
                                                       "2024/03/04 05:06:07\x1a"
                                                       "ADDR-7\x1aLobby\x1a"
-                                                      "10.1.1.20"
+                                                      "127.0.0.1"
                                                       "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x19"));
 }
 
