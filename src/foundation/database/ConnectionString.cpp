@@ -12,17 +12,12 @@ namespace {
 
 const QString kSqlitePrefix = QStringLiteral("sqlite:");
 
-bool LooksLikePostgreSql(const QString& text) {
-  if (text.startsWith(QStringLiteral("postgresql://")) || text.startsWith(QStringLiteral("postgres://")))
-    return true;
-  // Keyword form: starts with "keyword =".
-  const QString trimmed = text.trimmed();
-  const qsizetype equals = trimmed.indexOf(u'=');
-  if (equals <= 0) return false;
-  for (const QChar c : trimmed.left(equals).trimmed()) {
-    if (!(c.isLetterOrNumber() || c == u'_')) return false;
-  }
-  return true;
+const QString kNoBackend = QStringLiteral(
+    "the connection string names no database backend (expected sqlite:PATH, postgresql://... or "
+    "host=... dbname=...)");
+
+bool IsPostgreSqlUri(const QString& text) {
+  return text.startsWith(QStringLiteral("postgresql://")) || text.startsWith(QStringLiteral("postgres://"));
 }
 
 // The libpq options of a PostgreSQL string, or false when libpq refuses it.
@@ -32,18 +27,20 @@ bool ParsePostgreSql(const QString& text, QString& safeText, QString& password) 
   PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
   if (error) PQfreemem(error);
   if (!options) return false;
-  QStringList shown;
   static const QStringList kShownKeywords = {QStringLiteral("host"), QStringLiteral("hostaddr"),
                                              QStringLiteral("port"), QStringLiteral("dbname"),
                                              QStringLiteral("user")};
+  QStringList shown(kShownKeywords.size());
   for (PQconninfoOption* option = options; option->keyword; ++option) {
     if (!option->val || !*option->val) continue;
     const QString keyword = QString::fromUtf8(option->keyword);
     const QString value = QString::fromUtf8(option->val);
     if (keyword == QStringLiteral("password")) password = value;
-    if (kShownKeywords.contains(keyword)) shown << keyword + u'=' + value;
+    const qsizetype position = kShownKeywords.indexOf(keyword);
+    if (position >= 0) shown[position] = keyword + u'=' + value;
   }
   PQconninfoFree(options);
+  shown.removeAll(QString());
   safeText = QStringLiteral("postgresql: ") + shown.join(u' ');
   return true;
 }
@@ -63,18 +60,16 @@ ConnectionString ConnectionString::Parse(const QString& text) {
     result.safeText_ = kSqlitePrefix + result.sqlitePath_;
     return result;
   }
-  if (LooksLikePostgreSql(text)) {
-    if (!ParsePostgreSql(text, result.safeText_, result.password_)) {
-      result.problem_ = QStringLiteral("the PostgreSQL connection string is not valid");
-      return result;
-    }
+  // Anything else is for libpq to read: a URI, or the keyword form.
+  if (!text.trimmed().isEmpty() && ParsePostgreSql(text, result.safeText_, result.password_)) {
     result.kind_ = Kind::PostgreSql;
     result.conninfo_ = text;
     return result;
   }
-  result.problem_ = QStringLiteral(
-      "the connection string names no database backend (expected sqlite:PATH, postgresql://... or "
-      "host=... dbname=...)");
+  result.safeText_.clear();
+  result.password_.clear();
+  result.problem_ =
+      IsPostgreSqlUri(text) ? QStringLiteral("the PostgreSQL connection string is not valid") : kNoBackend;
   return result;
 }
 

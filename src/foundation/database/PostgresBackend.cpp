@@ -111,8 +111,6 @@ PostgresBackend::PostgresBackend(const QString& conninfo, QString password) : pa
 
 PostgresBackend::~PostgresBackend() { PQfinish(conn_); }
 
-int PostgresBackend::ServerProcessId() const { return PQbackendPID(conn_); }
-
 QString PostgresBackend::Masked(const QString& text) const { return MaskPassword(text, password_); }
 
 void PostgresBackend::PrepareSession() {

@@ -30,9 +30,6 @@ class PostgresBackend : public DatabaseBackend {
   void ExecuteScript(const QString& script) override;
   std::int32_t SchemaVersion() override;
 
-  // The server process serving this connection (for tests that cut it off).
-  int ServerProcessId() const;
-
  private:
   class Result;
 

@@ -11,6 +11,7 @@ void DatabaseTestFixture::SetUp() {
   Database() = {};
   Switches().DebugFlags |= kDebugFlagAllLevels;
   Switches().ServerLogLevel = 8;
+  Switches().blnUnattended = true;  // no message box may wait for an answer
   scratch_ = std::make_unique<ScratchDatabase>(GetParam());
   VISTRAND_REQUIRE_DATABASE(*scratch_);
   DatabaseAdministration admin(connectionString());

@@ -11,7 +11,8 @@ namespace vistrand::test {
 
 // A program folder, a fresh host database of the test's kind opened as the
 // shared connection, and one DVR (ID 1, 10.1.1.20) with two cameras and two
-// free logins ("op1", "op2"). Debug entries of every level are written.
+// free logins ("op1", "op2"). Debug entries of every level are written; the
+// process runs unattended, so no message box waits for an answer.
 class DatabaseTestFixture : public ProgramFolderFixture, public ::testing::WithParamInterface<DatabaseKind> {
  protected:
   void SetUp() override;

@@ -28,6 +28,8 @@ class ScratchDatabase {
   // Its connection string, for DatabaseConnection::Open.
   const QString& connectionString() const { return connectionString_; }
   DatabaseKind kind() const { return kind_; }
+  // The scratch database's name on the server (PostgreSQL).
+  const QString& databaseName() const { return databaseName_; }
 
   // The server's libpq connection string, or nothing when no server is configured.
   static std::optional<QString> PostgresServer();
