@@ -141,12 +141,7 @@ bool ViewPaneTable::BeginLiveStreamB(std::int16_t i) {
 
 bool ViewPaneTable::BeginLiveStreamC(const QString& view) {
   return Trap(Procedure("BeginLiveStreamC"), false, [&] {
-    for (std::int16_t i = 0; i < kLivePanes; ++i) {
-      if ((*this)[i].ViewName == view) {
-        BeginLiveStreamB(i);
-        break;
-      }
-    }
+    if (const int i = IndexOfView(view, kLivePanes); i >= 0) BeginLiveStreamB(static_cast<std::int16_t>(i));
     return true;
   });
 }
@@ -217,27 +212,25 @@ bool ViewPaneTable::DeleteViewB(std::int16_t i) {
   });
 }
 
+int ViewPaneTable::IndexOfView(const QString& name, int views) const {
+  for (int i = 0; i < views; ++i) {
+    if (views_[static_cast<std::size_t>(i)].ViewName == name) return i;
+  }
+  return -1;
+}
+
 bool ViewPaneTable::UpdateTarsenViewPaneViewCreated(const QString& sLocalViewName, bool blnStatus) {
   return Trap(Procedure("UpdateTarsenViewPaneViewCreated"), false, [&] {
-    for (UDTTarsenViewPane& pane : views_) {
-      if (pane.ViewName == sLocalViewName) {
-        pane.blnViewCreated = blnStatus;
-        break;
-      }
-    }
+    if (const int i = IndexOfView(sLocalViewName, kViews); i >= 0) (*this)[i].blnViewCreated = blnStatus;
     return true;
   });
 }
 
 bool ViewPaneTable::UpdateTarsenViewPaneLiveStreamStarted(const QString& sLocalViewName, bool blnStatus) {
   return Trap(Procedure("UpdateTarsenViewPaneLiveStreamStarted"), false, [&] {
-    for (int i = 0; i < kLivePanes; ++i) {
-      UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
-      if (pane.ViewName == sLocalViewName) {
-        pane.blnLiveStreamStarted = blnStatus;
-        pane.blnEndLiveStream = !blnStatus;
-        break;
-      }
+    if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) {
+      (*this)[i].blnLiveStreamStarted = blnStatus;
+      (*this)[i].blnEndLiveStream = !blnStatus;
     }
     return true;
   });
@@ -245,26 +238,16 @@ bool ViewPaneTable::UpdateTarsenViewPaneLiveStreamStarted(const QString& sLocalV
 
 bool ViewPaneTable::UpdateTarsenViewPaneViewSize(const QString& sLocalViewName, bool blnStatus) {
   return Trap(Procedure("UpdateTarsenViewPaneViewSize"), false, [&] {
-    for (int i = 0; i < kLivePanes; ++i) {
-      UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
-      if (pane.ViewName == sLocalViewName) {
-        pane.blnViewSize = blnStatus;
-        break;
-      }
-    }
+    if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) (*this)[i].blnViewSize = blnStatus;
     return true;
   });
 }
 
 bool ViewPaneTable::UpdateTarsenViewPaneEndLiveStream(const QString& sLocalViewName) {
   return Trap(Procedure("UpdateTarsenViewPaneEndLiveStream"), false, [&] {
-    for (int i = 0; i < kLivePanes; ++i) {
-      UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
-      if (pane.ViewName == sLocalViewName) {
-        pane.blnLiveStreamStarted = false;
-        pane.blnEndLiveStream = true;
-        break;
-      }
+    if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) {
+      (*this)[i].blnLiveStreamStarted = false;
+      (*this)[i].blnEndLiveStream = true;
     }
     return true;
   });
@@ -287,9 +270,7 @@ bool ViewPaneTable::LiveStreamEndAndClose(const QString& view) {
 
 std::int16_t ViewPaneTable::GetPaneIndex(const QString& sView) {
   return Trap(Procedure("GetPaneIndex"), std::int16_t{0}, [&]() -> std::int16_t {
-    for (std::int16_t i = 0; i < kLivePanes; ++i) {
-      if (views_[static_cast<std::size_t>(i)].ViewName == sView) return i;
-    }
+    if (const int i = IndexOfView(sView, kLivePanes); i >= 0) return static_cast<std::int16_t>(i);
     LogAlwaysEventFile(TraceFields(TraceHead(kDisplayWindowModule, u"GetPaneIndex", window_.ID) +
                                    QStringLiteral("??? ERROR"))(u"index2", kLivePanes)(u"sView", sView)
                            .end());

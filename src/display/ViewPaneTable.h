@@ -58,6 +58,8 @@ class ViewPaneTable {
  private:
   QString Procedure(const char* name) const;
   int PanesInUse() const;
+  // Index of the first of views 0 to views - 1 with this name (exact comparison), or -1.
+  int IndexOfView(const QString& name, int views) const;
 
   DisplayWindowBase& window_;
   std::array<UDTTarsenViewPane, kViews> views_{};
