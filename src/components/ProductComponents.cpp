@@ -1,5 +1,6 @@
 #include "components/ProductComponents.h"
 
+#include "components/encryption/EncryptionObject.h"
 #include "components/socketserver/WinSockServer.h"
 
 namespace vistrand {
@@ -7,6 +8,7 @@ namespace vistrand {
 void RegisterProductComponents() {
   // Each component adds its creator here.
   WinSockServer::Register();
+  EncryptionObject::Register();
 }
 
 }  // namespace vistrand
