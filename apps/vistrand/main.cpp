@@ -2,6 +2,8 @@
 #include <QTextStream>
 
 #include "CheckCommand.h"
+#include "DbCommand.h"
+#include "KeyCommand.h"
 #include "foundation/VistrandVersion.h"
 
 namespace {
@@ -14,8 +16,11 @@ void UseOffscreenWithoutDisplay() {
 }
 
 int Usage() {
-  QTextStream(stderr) << "usage: vistrand --version\n"
-                         "       vistrand check --config FILE [--timeout MS]\n";
+  QTextStream(stderr)
+      << "usage: vistrand --version\n"
+         "       vistrand check --config FILE [--timeout MS]\n"
+         "       vistrand db init|add-dvr|add-camera|add-user|release-user|list CONNECTION ...\n"
+         "       vistrand key create [PATH]\n";
   return 2;
 }
 
@@ -31,5 +36,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == QStringLiteral("check")) return vistrand::app::CheckCommand(args.mid(1));
+  if (command == QStringLiteral("db")) return vistrand::app::DbCommand(args.mid(1));
+  if (command == QStringLiteral("key")) return vistrand::app::KeyCommand(args.mid(1));
   return Usage();
 }

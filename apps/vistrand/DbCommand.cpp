@@ -1,0 +1,137 @@
+#include "DbCommand.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <climits>
+
+#include "components/encryption/EncryptionObject.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/database/DatabaseAdministration.h"
+
+namespace vistrand::app {
+namespace {
+
+const char kUsage[] =
+    "usage: vistrand db init CONNECTION\n"
+    "       vistrand db add-dvr CONNECTION --ip IP [--name NAME] [--address ID]\n"
+    "       vistrand db add-camera CONNECTION --dvr ID --index N --name NAME [--address ID]\n"
+    "       vistrand db add-user CONNECTION --dvr ID --user NAME [--key FILE]   (password on standard "
+    "input)\n"
+    "       vistrand db release-user CONNECTION --dvr ID --user NAME\n"
+    "       vistrand db list CONNECTION\n";
+
+struct UsageError {};
+
+// The first line of standard input; typed without echo when it is a terminal.
+QString ReadPassword(const QString& user) {
+  const bool terminal = isatty(STDIN_FILENO);
+  termios saved{};
+  QTextStream prompt(stderr);
+  if (terminal) {
+    prompt << "Password for " << user << ": " << Qt::flush;
+    tcgetattr(STDIN_FILENO, &saved);
+    termios silent = saved;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+  }
+  QTextStream in(stdin);
+  const QString line = in.readLine();
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    prompt << Qt::endl;
+  }
+  return line;
+}
+
+class Options {
+ public:
+  Options(const QString& subcommand, const QStringList& arguments, const QStringList& names) {
+    for (const QString& name : names)
+      parser_.addOption(QCommandLineOption(name, name, QStringLiteral("VALUE")));
+    if (!parser_.parse(QStringList{QStringLiteral("vistrand db ") + subcommand} + arguments) ||
+        parser_.positionalArguments().size() != 1)
+      throw UsageError{};
+  }
+  QString connection() const { return parser_.positionalArguments().first(); }
+  QString text(const QString& name, bool required = true) const {
+    if (required && !parser_.isSet(name)) throw UsageError{};
+    return parser_.value(name);
+  }
+  int number(const QString& name, int low, int high) const {
+    bool ok = false;
+    const int value = text(name).toInt(&ok);
+    if (!ok || value < low || value > high) throw UsageError{};
+    return value;
+  }
+
+ private:
+  QCommandLineParser parser_;
+};
+
+int Run(const QString& subcommand, const QStringList& arguments) {
+  QTextStream out(stdout);
+  const QString ip = QStringLiteral("ip"), name = QStringLiteral("name"), address = QStringLiteral("address"),
+                dvr = QStringLiteral("dvr"), index = QStringLiteral("index"), user = QStringLiteral("user"),
+                key = QStringLiteral("key");
+  if (subcommand == QStringLiteral("init")) {
+    const Options options(subcommand, arguments, {});
+    out << "host database ready: " << DatabaseAdministration::InitializeDatabase(options.connection())
+        << Qt::endl;
+  } else if (subcommand == QStringLiteral("add-dvr")) {
+    const Options options(subcommand, arguments, {ip, name, address});
+    DatabaseAdministration admin(options.connection());
+    const auto id = admin.AddDvr(options.text(ip), options.text(name, false), options.text(address, false));
+    out << "added DVR " << id << " (its config_key)" << Qt::endl;
+  } else if (subcommand == QStringLiteral("add-camera")) {
+    const Options options(subcommand, arguments, {dvr, index, name, address});
+    DatabaseAdministration admin(options.connection());
+    admin.AddCamera(options.number(dvr, 1, INT_MAX), options.number(index, 0, 15), options.text(name),
+                    options.text(address, false));
+    out << "added camera " << options.text(index) << " of DVR " << options.text(dvr) << Qt::endl;
+  } else if (subcommand == QStringLiteral("add-user")) {
+    const Options options(subcommand, arguments, {dvr, user, key});
+    const int dvrId = options.number(dvr, 1, INT_MAX);
+    const QString userName = options.text(user);
+    DatabaseAdministration admin(options.connection());
+    const QString password = ReadPassword(userName);
+    if (password.isEmpty()) Raise(QStringLiteral("no password given on standard input"));
+    EncryptionObject encryption(options.text(key, false).isEmpty() ? KeyFile::DefaultPath()
+                                                                   : options.text(key));
+    admin.AddUser(dvrId, userName, encryption.Encrypt(password));
+    out << "added login " << userName << " of DVR " << dvrId << " (password stored encrypted)" << Qt::endl;
+  } else if (subcommand == QStringLiteral("release-user")) {
+    const Options options(subcommand, arguments, {dvr, user});
+    DatabaseAdministration admin(options.connection());
+    if (!admin.ReleaseUser(options.number(dvr, 1, INT_MAX), options.text(user)))
+      Raise(QStringLiteral("DVR %1 has no login %2").arg(options.text(dvr), options.text(user)));
+    out << "login " << options.text(user) << " of DVR " << options.text(dvr) << " is free" << Qt::endl;
+  } else if (subcommand == QStringLiteral("list")) {
+    const Options options(subcommand, arguments, {});
+    DatabaseAdministration admin(options.connection());
+    out << admin.Description() << Qt::endl;
+    for (const QString& line : admin.Listing()) out << line << Qt::endl;
+  } else {
+    throw UsageError{};
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DbCommand(const QStringList& arguments) {
+  QTextStream err(stderr);
+  try {
+    return Run(arguments.value(0), arguments.mid(1));
+  } catch (const UsageError&) {
+    err << kUsage;
+    return 2;
+  } catch (const Failure& failure) {
+    err << "vistrand db: " << failure.description() << Qt::endl;
+    return 1;
+  }
+}
+
+}  // namespace vistrand::app

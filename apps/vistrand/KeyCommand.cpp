@@ -1,0 +1,30 @@
+#include "KeyCommand.h"
+
+#include <QTextStream>
+
+#include "components/encryption/KeyFile.h"
+#include "foundation/FailureTrap.h"
+
+namespace vistrand::app {
+
+int KeyCommand(const QStringList& arguments) {
+  QTextStream err(stderr);
+  if (arguments.value(0) != QStringLiteral("create") || arguments.size() > 2) {
+    err << "usage: vistrand key create [PATH]" << Qt::endl;
+    return 2;
+  }
+  const QString path = arguments.size() == 2 ? arguments.at(1) : KeyFile::DefaultPath();
+  try {
+    KeyFile::Create(path);
+  } catch (const Failure& failure) {
+    err << "vistrand key: " << failure.description() << Qt::endl;
+    return 1;
+  }
+  QTextStream(stdout)
+      << "created key file " << path
+      << " (readable by its owner only; back it up: without it the stored DVR passwords are lost)"
+      << Qt::endl;
+  return 0;
+}
+
+}  // namespace vistrand::app
