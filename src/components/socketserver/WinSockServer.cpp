@@ -1,5 +1,6 @@
 #include "components/socketserver/WinSockServer.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 #include "components/socketserver/ChallengeAuth.h"
@@ -25,9 +26,15 @@ QString PeerText(const QTcpSocket& socket) {
   return socket.peerAddress().toString() + u':' + QString::number(socket.peerPort());
 }
 
-// Lets a socket that we no longer serve finish its output on its own, for a while at most.
+// Lets a socket that we no longer serve finish its output on its own, for a while at most. The
+// application holds it meanwhile, so that it outlives this component but not the process.
 void Linger(QTcpSocket* socket) {
-  socket->setParent(nullptr);
+  if (!QCoreApplication::instance()) {
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  socket->setParent(QCoreApplication::instance());
   QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
   QTimer::singleShot(kLingerMs, socket, [socket] {
     socket->abort();
