@@ -95,12 +95,12 @@ int Run(const QString& subcommand, const QStringList& arguments) {
     const Options options(subcommand, arguments, {dvr, user, key});
     const int dvrId = options.number(dvr, 1, INT_MAX);
     const QString userName = options.text(user);
+    const QString keyPath = options.text(key, false).isEmpty() ? KeyFile::DefaultPath() : options.text(key);
     DatabaseAdministration admin(options.connection());
+    KeyFile::Read(keyPath);  // before anyone types a password for nothing
     const QString password = ReadPassword(userName);
     if (password.isEmpty()) Raise(QStringLiteral("no password given on standard input"));
-    EncryptionObject encryption(options.text(key, false).isEmpty() ? KeyFile::DefaultPath()
-                                                                   : options.text(key));
-    admin.AddUser(dvrId, userName, encryption.Encrypt(password));
+    admin.AddUser(dvrId, userName, EncryptionObject(keyPath).Encrypt(password));
     out << "added login " << userName << " of DVR " << dvrId << " (password stored encrypted)" << Qt::endl;
   } else if (subcommand == QStringLiteral("release-user")) {
     const Options options(subcommand, arguments, {dvr, user});
