@@ -3,7 +3,9 @@
 
 #include "CheckCommand.h"
 #include "DbCommand.h"
+#include "DbusCommand.h"
 #include "KeyCommand.h"
+#include "RunCommand.h"
 #include "foundation/VistrandVersion.h"
 
 namespace {
@@ -18,7 +20,10 @@ void UseOffscreenWithoutDisplay() {
 int Usage() {
   QTextStream(stderr)
       << "usage: vistrand --version\n"
+         "       vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]\n"
+         "       vistrand run --config FILE [--for SECONDS] [--events-stdout]\n"
          "       vistrand check --config FILE [--timeout MS]\n"
+         "       vistrand dbus [--session | --system] [--config FILE]\n"
          "       vistrand db init|add-dvr|add-camera|add-user|release-user|list CONNECTION ...\n"
          "       vistrand key create [PATH]\n";
   return 2;
@@ -35,7 +40,9 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << "vistrand " << vistrand::kVersion << Qt::endl;
     return 0;
   }
+  if (command == QStringLiteral("run")) return vistrand::app::RunCommand(args.mid(1));
   if (command == QStringLiteral("check")) return vistrand::app::CheckCommand(args.mid(1));
+  if (command == QStringLiteral("dbus")) return vistrand::app::DbusCommand(args.mid(1));
   if (command == QStringLiteral("db")) return vistrand::app::DbCommand(args.mid(1));
   if (command == QStringLiteral("key")) return vistrand::app::KeyCommand(args.mid(1));
   return Usage();

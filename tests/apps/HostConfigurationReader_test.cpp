@@ -162,3 +162,18 @@ TEST_F(HostConfigurationReaderTest, QuotedValuesKeepSemicolonsAndCommas) {
 
 }  // namespace
 }  // namespace vistrand::host
+
+namespace vistrand::host {
+namespace {
+
+TEST_F(HostConfigurationReaderTest, TheDbusServiceNeedsNoDatabaseNorDvr) {
+  writeFile(QStringLiteral("service.ini"), "[workstations]\nlisten_address=127.0.0.1\n" + kLobby);
+  const auto reading =
+      ReadHostConfiguration(pathOf(QStringLiteral("service.ini")), ConfigurationUse::DbusService);
+  EXPECT_TRUE(reading.ok()) << reading.faults.join(u'\n').toStdString();
+  EXPECT_TRUE(reading.configuration.dvrs.empty());
+  EXPECT_TRUE(reading.warnings.join(u'\n').contains(QStringLiteral("[dvr.lobby]: DVR sections are ignored")));
+}
+
+}  // namespace
+}  // namespace vistrand::host

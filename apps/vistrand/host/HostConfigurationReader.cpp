@@ -218,12 +218,13 @@ std::optional<DvrSettings> ReadDvr(QSettings& settings, const QString& section,
   return dvr;
 }
 
-void ReadDatabase(QSettings& settings, ConfigurationReading& reading) {
+void ReadDatabase(QSettings& settings, ConfigurationReading& reading, ConfigurationUse use) {
   SectionReader reader(settings, QStringLiteral("database"), reading);
   reader.warnUnknownKeys(kDatabaseKeys);
   for (const QString& key : kDatabaseKeys) {
     const auto value = reader.text(key);
-    if (value && value->trimmed().isEmpty()) reader.fault(key, QStringLiteral("missing"));
+    const bool required = use == ConfigurationUse::BuiltInHost;
+    if (value && value->trimmed().isEmpty() && required) reader.fault(key, QStringLiteral("missing"));
     if (!value) continue;
     if (key == u"connection")
       reading.configuration.databaseConnection = *value;
@@ -346,7 +347,7 @@ void WarnUnquotedSemicolons(const QString& path, ConfigurationReading& reading) 
 
 }  // namespace
 
-ConfigurationReading ReadHostConfiguration(const QString& path) {
+ConfigurationReading ReadHostConfiguration(const QString& path, ConfigurationUse use) {
   ConfigurationReading reading;
   reading.configuration.path = path;
   const QFileInfo info(path);
@@ -360,14 +361,16 @@ ConfigurationReading ReadHostConfiguration(const QString& path) {
     return reading;
   }
   WarnUnquotedSemicolons(path, reading);
-  ReadDatabase(settings, reading);
+  ReadDatabase(settings, reading, use);
   ReadWorkstations(settings, reading);
   ReadTimeZones(settings, reading);
   ReadHost(settings, reading);
   const QStringList sections = settings.childGroups();
   bool anyDvrSection = false;
   for (const QString& section : sections) {
-    if (section.startsWith(kDvrSectionPrefix)) {
+    if (section.startsWith(kDvrSectionPrefix) && use == ConfigurationUse::DbusService) {
+      reading.warnings << QStringLiteral("[%1]: DVR sections are ignored by the D-Bus service").arg(section);
+    } else if (section.startsWith(kDvrSectionPrefix)) {
       anyDvrSection = true;
       if (auto dvr = ReadDvr(settings, section, reading))
         reading.configuration.dvrs.push_back(std::move(*dvr));
@@ -375,7 +378,7 @@ ConfigurationReading ReadHostConfiguration(const QString& path) {
       reading.warnings << QStringLiteral("[%1]: unknown section, ignored").arg(section);
     }
   }
-  if (!anyDvrSection)
+  if (!anyDvrSection && use == ConfigurationUse::BuiltInHost)
     reading.faults << QStringLiteral("%1: no [dvr.<label>] section; nothing to run").arg(path);
   CheckDvrsAreDistinct(reading);
   return reading;

@@ -13,9 +13,13 @@ class TestHostPeer : public QObject {
  public:
   QString connectionStringValue;
   QStringList calls;
-  // The clear text Decrypt gives for a stored text: the stored text minus its "enc:" prefix.
+  int connectionStringReads = 0;
 
-  QString connectionString() const { return connectionStringValue; }
+  // Decrypt gives the stored text minus its "enc:" prefix.
+  QString connectionString() const {
+    ++const_cast<TestHostPeer*>(this)->connectionStringReads;
+    return connectionStringValue;
+  }
 
  public slots:
   void IDVR_Callback(short eventType, short eventId, const QString& text, short separatorCode);

@@ -9,7 +9,8 @@ namespace {
 
 // "event 10334 at 2026/03/04 15:04:05: camera Front Door, 5 s (Demo DVR, 127.0.0.1)"
 QString EventText(const QStringList& f) {
-  QString text = QStringLiteral("event %1 at %2: %3").arg(f.value(1), f.value(2), f.value(6));
+  QString text = QStringLiteral("event %1 at %2").arg(f.value(1), f.value(2));
+  if (!f.value(6).isEmpty()) text += QStringLiteral(": ") + f.value(6);
   if (!f.value(7).isEmpty()) text += QStringLiteral(", %1 s").arg(f.value(7));
   if (!f.value(8).isEmpty()) text += QStringLiteral(", by %1").arg(f.value(8));
   return text + QStringLiteral(" (%1, %2)").arg(f.value(4), f.value(5));
@@ -22,6 +23,13 @@ DemoConsole::DemoConsole(QTextStream& out, QObject* parent) : QObject(parent), o
 QString DemoConsole::HostEventLine(const HostEvent& event) {
   if (event.call == u"IDVR_Callback" && event.fields.value(0) == u"44")
     return QStringLiteral("IDVR_Callback ") + EventText(event.fields);
+  if (event.call == u"CallbackTarsen") {
+    const QString data = CaretText(event.argumentText(QStringLiteral("sData")));
+    const QString data2 = CaretText(event.argumentText(QStringLiteral("sData2")));
+    if (event.argumentText(QStringLiteral("lID")) == u"1")
+      return event.object + QStringLiteral(" DVR text ") + data;
+    return event.object + u' ' + data + (data2.isEmpty() ? QString() : QStringLiteral(" (") + data2 + u')');
+  }
   return HostEventLog::PlainText(event);
 }
 

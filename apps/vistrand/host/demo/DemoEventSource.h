@@ -18,6 +18,7 @@ class DemoEventSource : public QObject {
   explicit DemoEventSource(DvrSimulator& simulator, QObject* parent = nullptr);
 
   void start(int intervalMs);
+  void stop() { timer_.stop(); }
   // The timer's handler: the next report.
   void tick();
 

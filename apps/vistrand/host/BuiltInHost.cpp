@@ -1,0 +1,132 @@
+#include "host/BuiltInHost.h"
+
+#include "components/ProductComponents.h"
+#include "components/encryption/EncryptionObject.h"
+#include "components/socketserver/WinSockServer.h"
+#include "dvr/DisplayWindows.h"
+#include "foundation/ComponentFactory.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Log.h"
+#include "host/HostCallbackObject.h"
+#include "host/HostDatabaseObject.h"
+#include "host/HostExtensionObject.h"
+#include "host/HostProductObject.h"
+#include "server/clsVistrand.h"
+#include "timesync/TimeZoneState.h"
+
+namespace vistrand::host {
+namespace {
+
+const QString kHostProcedure = QStringLiteral("Vistrand host, BuiltInHost");
+
+SocketServerSettings SocketSettings(const WorkstationSettings& ws) {
+  SocketServerSettings settings;
+  settings.listenAddress = ws.listenAddress;
+  settings.secretFile = ws.secretFile;
+  if (ws.maxRecordBytes > 0) settings.maxRecordBytes = static_cast<std::int32_t>(ws.maxRecordBytes);
+  if (ws.maxClients > 0) settings.maxClients = static_cast<std::int32_t>(ws.maxClients);
+  if (ws.outputCapBytes > 0) settings.outputCapBytes = ws.outputCapBytes;
+  if (ws.authDeadlineMs > 0) settings.authDeadlineMs = static_cast<std::int32_t>(ws.authDeadlineMs);
+  return settings;
+}
+
+}  // namespace
+
+BuiltInHost::BuiltInHost(HostConfiguration configuration, std::shared_ptr<HostEventLog> log, QObject* parent)
+    : QObject(parent), configuration_(std::move(configuration)), log_(std::move(log)) {
+  closeTimeout_.setSingleShot(true);
+  connect(&closeTimeout_, &QTimer::timeout, this, &BuiltInHost::onCloseTimeout);
+}
+
+BuiltInHost::~BuiltInHost() = default;
+
+void BuiltInHost::RegisterComponents(const HostConfiguration& configuration) {
+  RegisterProductComponents();
+  WinSockServer::Register(SocketSettings(configuration.workstations));
+  if (!configuration.keyFile.isEmpty()) EncryptionObject::Register(configuration.keyFile);
+  RegisterServerObject();
+  TimeZoneSourceSettings& zones = TimeZones().sourceSettings;
+  zones.kind = configuration.timeZones.source == TimeZoneSettings::Source::RegistryExport
+                   ? TimeZoneSourceKind::RegistryExport
+                   : TimeZoneSourceKind::Icu;
+  zones.registryExportPath = configuration.timeZones.registryExportFile;
+}
+
+int BuiltInHost::start() {
+  extension_ = std::make_shared<HostExtensionObject>(log_);
+  product_ = std::make_shared<HostProductObject>();
+  database_ = std::make_shared<HostDatabaseObject>(configuration_.databaseConnection);
+  int initialised = 0;
+  for (const DvrSettings& settings : configuration_.dvrs) {
+    const std::size_t index = dvrs_.size();
+    Dvr& dvr = dvrs_.emplace_back(Dvr{settings, nullptr, nullptr});
+    dvr.callback = std::make_shared<HostCallbackObject>(
+        log_, settings.id(), [this, index](std::int32_t lID, const QString& sData, const QString&) {
+          onCallback(index, lID, sData);
+        });
+    const bool ok = Trap(kHostProcedure + QStringLiteral(", start-") + settings.id(), false, [&] {
+      dvr.server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
+      if (!dvr.server) Raise(QStringLiteral("Object variable not set: ") + kServerObjectProgId);
+      dvr.server->SetoParent(dvr.callback);
+      return dvr.server->Initialize(extension_, product_, settings.sCommands, database_, settings.id());
+    });
+    if (ok) {
+      ++initialised;
+    } else {
+      startFailures_ << QStringLiteral("[%1] %2 (%3): Initialize failed, see DebugUnitdesk.log")
+                            .arg(settings.section, settings.name(), settings.id());
+    }
+  }
+  return initialised;
+}
+
+void BuiltInHost::close() {
+  if (closing_) return;
+  closing_ = true;
+  closeTimeout_.start(configuration_.closeTimeoutSeconds * 1000);
+  for (Dvr& dvr : dvrs_) {
+    // A DVR without a window (its start failed early) has nothing to unload.
+    if (!dvr.server || !DisplayWindowAt(dvr.settings.dvrIndex())) dvr.formClosed = true;
+  }
+  for (Dvr& dvr : dvrs_) {
+    if (dvr.server && !dvr.formClosed) dvr.server->DeviceFormClose();
+  }
+  finishIfAllClosed();
+}
+
+void BuiltInHost::onCallback(std::size_t index, std::int32_t lID, const QString& sData) {
+  if (lID != 0 || sData != QStringLiteral("Form Closed")) return;
+  dvrs_[index].formClosed = true;
+  if (closing_) finishIfAllClosed();
+}
+
+void BuiltInHost::onCloseTimeout() {
+  if (finished_) return;
+  LogAlwaysEventFile(kHostProcedure + QStringLiteral(", close() ??? ERROR, not closed within ") +
+                     QString::number(configuration_.closeTimeoutSeconds) + QStringLiteral(" s: ") +
+                     openDvrs().join(QStringLiteral(", ")));
+  finish(false);
+}
+
+void BuiltInHost::finishIfAllClosed() {
+  if (!finished_ && openDvrs().isEmpty()) finish(true);
+}
+
+void BuiltInHost::finish(bool complete) {
+  finished_ = true;
+  closeTimeout_.stop();
+  emit closed(complete);
+}
+
+QStringList BuiltInHost::openDvrs() const {
+  QStringList open;
+  for (const Dvr& dvr : dvrs_)
+    if (!dvr.formClosed) open << dvr.settings.name() + QStringLiteral(" (") + dvr.settings.id() + u')';
+  return open;
+}
+
+std::shared_ptr<clsVistrand> BuiltInHost::serverObject(std::size_t i) const {
+  return i < dvrs_.size() ? dvrs_[i].server : nullptr;
+}
+
+}  // namespace vistrand::host

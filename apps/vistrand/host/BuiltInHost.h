@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "host/HostConfiguration.h"
+#include "host/HostEventLog.h"
+
+namespace vistrand {
+class clsVistrand;
+class HostObject;
+}  // namespace vistrand
+
+namespace vistrand::host {
+
+class HostCallbackObject;
+
+// `vistrand run`: plays the host's part for every DVR of the configuration.
+// It creates one server object per DVR through the component factory, sets
+// its callback object and initialises it with the host's objects; on close()
+// it asks every server object to close its window and waits, within a bound,
+// until each has reported "Form Closed".
+class BuiltInHost : public QObject {
+  Q_OBJECT
+ public:
+  BuiltInHost(HostConfiguration configuration, std::shared_ptr<HostEventLog> log, QObject* parent = nullptr);
+  ~BuiltInHost() override;
+
+  // Makes the components creatable with this configuration's settings.
+  static void RegisterComponents(const HostConfiguration& configuration);
+
+  // Creates and initialises the server objects; returns how many initialised.
+  // A DVR whose Initialize fails keeps its object, so that close() reaches it too.
+  int start();
+  // Starts the closing handshake of every DVR; closed() follows.
+  void close();
+  // The bound on the handshake, public so that tests need not wait for it.
+  void onCloseTimeout();
+
+  // Server objects whose window has not reported "Form Closed".
+  QStringList openDvrs() const;
+  std::shared_ptr<clsVistrand> serverObject(std::size_t i) const;
+  const QStringList& startFailures() const { return startFailures_; }
+
+ signals:
+  // complete is false when the bound ran out before every window had unloaded.
+  void closed(bool complete);
+
+ private:
+  struct Dvr {
+    DvrSettings settings;
+    std::shared_ptr<clsVistrand> server;
+    std::shared_ptr<HostCallbackObject> callback;
+    bool formClosed = false;
+  };
+  void onCallback(std::size_t dvr, std::int32_t lID, const QString& sData);
+  void finishIfAllClosed();
+  void finish(bool complete);
+
+  HostConfiguration configuration_;
+  std::shared_ptr<HostEventLog> log_;
+  std::shared_ptr<HostObject> extension_, product_, database_;
+  std::vector<Dvr> dvrs_;
+  QStringList startFailures_;
+  QTimer closeTimeout_;
+  bool closing_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace vistrand::host

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <memory>
+
+namespace vistrand::host {
+
+class DbusFactory;
+
+// `vistrand dbus`: the factory object exported on a bus under the service's name.
+class DbusService {
+ public:
+  DbusService(QDBusConnection connection, const QString& keyFile = {});
+  ~DbusService();
+
+  // Exports the factory and takes the bus name; false (with why) when either fails.
+  bool start(QString* why);
+  DbusFactory& factory() { return *factory_; }
+
+ private:
+  QDBusConnection connection_;
+  std::unique_ptr<DbusFactory> factory_;
+};
+
+}  // namespace vistrand::host

@@ -1,0 +1,104 @@
+#include "host/BuiltInHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "client/EventWait.h"
+#include "client/FreePort.h"
+#include "client/WorkstationClient.h"
+#include "dvr/DisplayWindows.h"
+#include "foundation/Clock.h"
+#include "support/DvrTestBed.h"
+#include "support/ProgramFolderFixture.h"
+
+namespace vistrand::host {
+namespace {
+
+class BuiltInHostTest : public test::ProgramFolderFixture {
+ protected:
+  void SetUp() override {
+    ProgramFolderFixture::SetUp();
+    bed_ = std::make_unique<test::DvrTestBed>();
+    port_ = ws::FreeLoopbackPort();
+    BuiltInHost::RegisterComponents(bed_->configuration(port_));
+    test::DvrTestBed::RegisterStandInEncryption();
+    log_ = std::make_shared<HostEventLog>(DefaultHostEventLogPath());
+    host_ = std::make_unique<BuiltInHost>(bed_->configuration(port_), log_);
+  }
+  QString events() const { return linesOf(DefaultHostEventLogPath()).join(u'\n'); }
+  bool loggedIn() { return bed_->simulator().loggedInCount() == 1; }
+  // The five-second wait before "Form Closed" passes at once.
+  void FastClock() {
+    SetMonotonicClock([] {
+      static qint64 now = 0;
+      return now += 1000;
+    });
+  }
+
+  std::unique_ptr<test::DvrTestBed> bed_;
+  quint16 port_ = 0;
+  std::shared_ptr<HostEventLog> log_;
+  std::unique_ptr<BuiltInHost> host_;
+};
+
+TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
+  ASSERT_EQ(host_->start(), 1);
+  ASSERT_TRUE(ws::WaitUntil([&] { return loggedIn(); }, 10000)) << events().toStdString();
+  // The workstations reach the server object on the configured port.
+  ws::WorkstationClient workstation;
+  workstation.ConnectTo(QHostAddress::LocalHost, port_);
+  ASSERT_TRUE(ws::WaitUntil([&] { return workstation.IsReady(); }));
+  workstation.SendRecord({"41"});
+  ASSERT_TRUE(ws::WaitUntil([&] { return workstation.RecordCount() > 0; }));
+  EXPECT_EQ(workstation.TakeRecords().front(), QByteArray("\x18"
+                                                          "41\x1a"
+                                                          "OK\x19"));
+
+  FastClock();
+  QSignalSpy closed(host_.get(), &BuiltInHost::closed);
+  host_->close();
+  ASSERT_TRUE(ws::WaitUntil([&] { return !closed.isEmpty(); }, 15000)) << events().toStdString();
+  EXPECT_TRUE(closed.front().at(0).toBool());
+  EXPECT_TRUE(host_->openDvrs().isEmpty());
+  EXPECT_EQ(DisplayWindowAt(0), nullptr);
+  const QString log = events();
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("callback 1-0-%1: CallbackTarsen(lID=0, sData=Can Close Form").arg(port_)))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("CallbackTarsen(lID=0, sData=Form Closed")));
+  EXPECT_TRUE(log.contains(QStringLiteral("MESSAGE>CONNECTED AND LOGGED IN")));
+  EXPECT_FALSE(log.contains(QString::fromLatin1(test::DvrTestBed::kPassword)));
+}
+
+TEST_F(BuiltInHostTest, ADvrThatNeverAnswersTheCloseEndsAtTheBound) {
+  ASSERT_EQ(host_->start(), 1);
+  ASSERT_TRUE(ws::WaitUntil([&] { return loggedIn(); }, 10000));
+  bed_->simulator().faults().silent = true;
+  QSignalSpy closed(host_.get(), &BuiltInHost::closed);
+  host_->close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(closed.isEmpty());
+  EXPECT_EQ(host_->openDvrs(), QStringList{QStringLiteral("Test DVR (1-0-%1)").arg(port_)});
+  host_->onCloseTimeout();
+  ASSERT_EQ(closed.size(), 1);
+  EXPECT_FALSE(closed.front().at(0).toBool());
+  EXPECT_TRUE(mainLogLines().join(u'\n').contains(QStringLiteral("not closed within 30 s: Test DVR")));
+}
+
+TEST_F(BuiltInHostTest, AFailedStartIsReportedAndClosesAtOnce) {
+  auto configuration = bed_->configuration(port_);
+  configuration.databaseConnection = QStringLiteral("sqlite:missing-folder/none.db");
+  BuiltInHost host(configuration, log_);
+  EXPECT_EQ(host.start(), 0);
+  ASSERT_EQ(host.startFailures().size(), 1);
+  EXPECT_TRUE(host.startFailures().front().contains(QStringLiteral("Initialize failed")));
+  QSignalSpy closed(&host, &BuiltInHost::closed);
+  host.close();
+  if (closed.isEmpty()) {
+    EXPECT_TRUE(ws::WaitUntil([&] { return !closed.isEmpty(); }, 15000));
+  }
+}
+
+}  // namespace
+}  // namespace vistrand::host

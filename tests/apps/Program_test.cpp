@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "client/EventWait.h"
+#include "client/FreePort.h"
+#include "components/encryption/EncryptionObject.h"
+#include "components/encryption/KeyFile.h"
+#include "dvrsim/DvrSimulator.h"
+#include "foundation/database/DatabaseAdministration.h"
+#include "host/HostConfigurationReader.h"
+#include "support/ProgramFolderFixture.h"
+
+namespace vistrand::host {
+namespace {
+
+const QString kSample = QStringLiteral(VISTRAND_SOURCE_DIR "/packaging/vistrand.ini");
+
+// The program itself, in the test's program folder, its output collected.
+class ProgramTest : public test::ProgramFolderFixture {
+ protected:
+  void start(const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VISTRAND_HOME"), folder());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program_.setProcessEnvironment(environment);
+    program_.setProcessChannelMode(QProcess::MergedChannels);
+    program_.start(QStringLiteral(VISTRAND_PROGRAM), arguments);
+    ASSERT_TRUE(program_.waitForStarted());
+  }
+  // Runs the event loop (a simulated DVR of the test may be serving) until the program ends.
+  bool finished(int timeoutMs) {
+    return ws::WaitUntil([&] { return program_.state() == QProcess::NotRunning; }, timeoutMs);
+  }
+  bool said(const QString& text, int timeoutMs) {
+    return ws::WaitUntil(
+        [&] {
+          output_ += QString::fromUtf8(program_.readAll());
+          return output_.contains(text);
+        },
+        timeoutMs);
+  }
+  QString output() {
+    output_ += QString::fromUtf8(program_.readAll());
+    return output_;
+  }
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished();
+    }
+    ProgramFolderFixture::TearDown();
+  }
+
+  QProcess program_;
+  QString output_;
+};
+
+TEST_F(ProgramTest, TheSampleConfigurationIsSound) {
+  const ConfigurationReading reading = ReadHostConfiguration(kSample);
+  EXPECT_TRUE(reading.ok()) << reading.faults.join(u'\n').toStdString();
+  EXPECT_TRUE(reading.warnings.isEmpty()) << reading.warnings.join(u'\n').toStdString();
+  ASSERT_EQ(reading.configuration.dvrs.size(), 1u);
+  EXPECT_EQ(reading.configuration.dvrs.front().id(), QStringLiteral("1-0-9001"));
+}
+
+TEST_F(ProgramTest, TheDemoShowsItsEventsAndStopsByItself) {
+  start({QStringLiteral("run"), QStringLiteral("--demo"), QStringLiteral("--for"), QStringLiteral("4")});
+  ASSERT_TRUE(finished(60000)) << output().toStdString();
+  const QString text = output();
+  EXPECT_EQ(program_.exitCode(), 0) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("state in ") + folder())) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("CONNECTED AND LOGGED IN"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("workstations event 10322"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("vistrand-ws --port"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Form Closed"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("vistrand: every DVR closed"))) << text.toStdString();
+  EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("demo.db"))));
+}
+
+TEST_F(ProgramTest, RunWithTheSampleConfigurationClosesOnSigterm) {
+  // The host database and the DVR that the sample configuration describes, on free ports.
+  KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+  DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
+  DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
+  const std::int32_t dvr =
+      database.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby DVR"), QStringLiteral("A100"));
+  database.AddUser(
+      dvr, QStringLiteral("operator1"),
+      EncryptionObject(pathOf(QStringLiteral("vistrand.key"))).Encrypt(QStringLiteral("lobby-pass")));
+  DvrSimulatorSettings settings;
+  settings.logicalName = QStringLiteral("Vistrand-0");
+  settings.users = {{QStringLiteral("operator1"), QStringLiteral("lobby-pass")}};
+  DvrSimulator simulator(settings);
+  ASSERT_TRUE(simulator.listen(0));
+  QFile sample(kSample);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const quint16 workstations = ws::FreeLoopbackPort();
+  QByteArray config = sample.readAll();
+  config.replace("command_port=5000", "command_port=" + QByteArray::number(simulator.port()))
+      .replace("live_port=5001", "live_port=" + QByteArray::number(simulator.port()))
+      .replace("listen_port=9001", "listen_port=" + QByteArray::number(workstations))
+      .replace("config_key=1\n", "config_key=" + QByteArray::number(dvr) + "\n");
+  writeFile(QStringLiteral("vistrand.ini"), config);
+
+  start({QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("vistrand.ini")),
+         QStringLiteral("--events-stdout")});
+  ASSERT_TRUE(said(QStringLiteral("1 of 1 DVR(s) started"), 20000)) << output().toStdString();
+  // Connected once the window has the DVR's answer and switched event polling on.
+  ASSERT_TRUE(said(QStringLiteral("<RESPONSE>EVENTPOLLING</RESPONSE>"), 20000)) << output().toStdString();
+  program_.terminate();  // SIGTERM
+  ASSERT_TRUE(finished(60000)) << output().toStdString();
+  const QString text = output();
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("closing every DVR (SIGTERM)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"call\":\"CallbackTarsen\""))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("lobby-pass")));
+  EXPECT_FALSE(simulator.requests().filter(QStringLiteral("<REQUEST>Close</REQUEST>")).isEmpty());
+  EXPECT_TRUE(
+      linesOf(pathOf(QStringLiteral("HostEvents.log"))).join(u'\n').contains(QStringLiteral("Form Closed")));
+}
+
+TEST_F(ProgramTest, AConfigurationWithFaultsStartsNothing) {
+  writeFile(QStringLiteral("bad.ini"), "[database]\nconnection=sqlite:host.db\n");
+  start({QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("bad.ini"))});
+  ASSERT_TRUE(finished(20000));
+  EXPECT_EQ(program_.exitCode(), 1);
+  EXPECT_TRUE(output().contains(QStringLiteral("[database] key_file: missing"))) << output().toStdString();
+  EXPECT_TRUE(output().contains(QStringLiteral("nothing started")));
+}
+
+}  // namespace
+}  // namespace vistrand::host
