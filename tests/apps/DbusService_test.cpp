@@ -24,6 +24,10 @@
 namespace vistrand::host {
 namespace {
 
+// A bus name of this test process's own: the suite's tests run side by side on one bus.
+const QString kServiceName =
+    QStringLiteral("org.vistrand.Vistrand.Test%1").arg(QCoreApplication::applicationPid());
+
 // Waits, with the event loop running (the service answers on this thread), for a reply.
 template <typename... T>
 bool Finish(QDBusPendingReply<T...>& reply) {
@@ -41,7 +45,7 @@ class DbusServiceTest : public test::ProgramFolderFixture {
     BuiltInHost::RegisterComponents(HostConfiguration{});
     serviceBus_ = test::ConnectToSessionBus(QStringLiteral("svc"));
     hostBus_ = test::ConnectToSessionBus(QStringLiteral("host"));
-    service_ = std::make_unique<DbusService>(serviceBus_);
+    service_ = std::make_unique<DbusService>(serviceBus_, QString(), kServiceName);
     QString why;
     ASSERT_TRUE(service_->start(&why)) << why.toStdString();
     for (const char* path : {"/host/ext", "/host/product", "/host/db", "/host/callback", "/host/crypto"}) {
@@ -51,7 +55,7 @@ class DbusServiceTest : public test::ProgramFolderFixture {
       peers_.emplace(QString::fromLatin1(path), peer);
     }
     peer("/host/db").connectionStringValue = bed_->connectionString();
-    factory_ = std::make_unique<FactoryInterface>(kDbusServiceName, kDbusFactoryPath, hostBus_);
+    factory_ = std::make_unique<FactoryInterface>(kServiceName, kDbusFactoryPath, hostBus_);
   }
   void TearDown() override {
     server_.reset();
@@ -73,7 +77,7 @@ class DbusServiceTest : public test::ProgramFolderFixture {
     auto created = factory_->CreateObject(QStringLiteral("Vistrand.clsVistrand"));
     ASSERT_TRUE(Finish(created) && created.isValid()) << created.error().message().toStdString();
     path_ = created.value().path();
-    server_ = std::make_unique<ServerObjectInterface>(kDbusServiceName, path_, hostBus_);
+    server_ = std::make_unique<ServerObjectInterface>(kServiceName, path_, hostBus_);
     ASSERT_TRUE(
         setProperty("oParent", QVariant::fromValue(QDBusObjectPath(QStringLiteral("/host/callback")))));
   }
@@ -86,7 +90,7 @@ class DbusServiceTest : public test::ProgramFolderFixture {
   // Properties through the standard interface, without blocking this thread.
   QVariant property(const char* name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
-        kDbusServiceName, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        kServiceName, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(ServerObjectInterface::staticInterfaceName()) << QString::fromLatin1(name);
     QDBusPendingReply<QDBusVariant> reply = hostBus_.asyncCall(get);
     if (!Finish(reply) || !reply.isValid()) return {};
@@ -94,7 +98,7 @@ class DbusServiceTest : public test::ProgramFolderFixture {
   }
   bool setProperty(const char* name, const QVariant& value) {
     QDBusMessage set = QDBusMessage::createMethodCall(
-        kDbusServiceName, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        kServiceName, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
     set << QString::fromLatin1(ServerObjectInterface::staticInterfaceName()) << QString::fromLatin1(name)
         << QVariant::fromValue(QDBusVariant(value));
     QDBusPendingReply<> reply = hostBus_.asyncCall(set);
@@ -154,11 +158,11 @@ TEST_F(DbusServiceTest, AHostDrivesAServerObjectFromInitializeToFormClosed) {
 TEST_F(DbusServiceTest, OnlyTheCreatingPeerMayCallItsServerObject) {
   createServerObject();
   QDBusConnection other = test::ConnectToSessionBus(QStringLiteral("other"));
-  ServerObjectInterface stranger(kDbusServiceName, path_, other);
+  ServerObjectInterface stranger(kServiceName, path_, other);
   auto reset = stranger.ResetAllParameters();
   ASSERT_TRUE(Finish(reset));
   EXPECT_EQ(reset.error().type(), QDBusError::AccessDenied);
-  FactoryInterface strangerFactory(kDbusServiceName, kDbusFactoryPath, other);
+  FactoryInterface strangerFactory(kServiceName, kDbusFactoryPath, other);
   auto release = strangerFactory.ReleaseObject(QDBusObjectPath(path_));
   ASSERT_TRUE(Finish(release));
   EXPECT_EQ(release.error().type(), QDBusError::AccessDenied);

@@ -9,8 +9,10 @@
 
 namespace vistrand::host {
 
-DbusService::DbusService(QDBusConnection connection, const QString& keyFile)
-    : connection_(std::move(connection)), factory_(std::make_unique<DbusFactory>(connection_, keyFile)) {
+DbusService::DbusService(QDBusConnection connection, const QString& keyFile, QString serviceName)
+    : connection_(std::move(connection)),
+      serviceName_(serviceName.isEmpty() ? kDbusServiceName : std::move(serviceName)),
+      factory_(std::make_unique<DbusFactory>(connection_, keyFile)) {
   qDBusRegisterMetaType<QList<bool>>();  // UpdateExternalTriggerParameters' array of Booleans
   new FactoryAdaptor(factory_.get());
 }
@@ -18,7 +20,7 @@ DbusService::DbusService(QDBusConnection connection, const QString& keyFile)
 DbusService::~DbusService() {
   if (connection_.isConnected()) {
     connection_.unregisterObject(kDbusFactoryPath);
-    connection_.unregisterService(kDbusServiceName);
+    connection_.unregisterService(serviceName_);
   }
 }
 

@@ -11,7 +11,8 @@ class DbusFactory;
 // `vistrand dbus`: the factory object exported on a bus under the service's name.
 class DbusService {
  public:
-  DbusService(QDBusConnection connection, const QString& keyFile = {});
+  // serviceName: the bus name to own (tests running side by side take names of their own).
+  DbusService(QDBusConnection connection, const QString& keyFile = {}, QString serviceName = {});
   ~DbusService();
 
   // Exports the factory and takes the bus name; false (with why) when either fails.
@@ -20,6 +21,7 @@ class DbusService {
 
  private:
   QDBusConnection connection_;
+  QString serviceName_;
   std::unique_ptr<DbusFactory> factory_;
 };
 
