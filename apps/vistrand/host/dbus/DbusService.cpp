@@ -33,9 +33,9 @@ bool DbusService::start(QString* why) {
     *why = QStringLiteral("cannot export ") + kDbusFactoryPath;
     return false;
   }
-  if (!connection_.registerService(kDbusServiceName)) {
+  if (!connection_.registerService(serviceName_)) {
     *why =
-        QStringLiteral("cannot own the name %1: %2").arg(kDbusServiceName, connection_.lastError().message());
+        QStringLiteral("cannot own the name %1: %2").arg(serviceName_, connection_.lastError().message());
     return false;
   }
   return true;
