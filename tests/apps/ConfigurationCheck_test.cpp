@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "components/encryption/KeyFile.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "host/TcpReachabilityProbe.h"
 #include "support/ProgramFolderFixture.h"
@@ -49,7 +50,7 @@ class ConfigurationCheckTest : public test::ProgramFolderFixture {
 TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
   QTcpServer dvr;
   ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
-  writeFile(QStringLiteral("vistrand.key"), "key");
+  KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
   DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
   const QByteArray config =
       "[database]\nconnection=sqlite:host.db\nkey_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8() +
@@ -65,19 +66,24 @@ TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
       << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] key_file:"))) << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] connection:"))) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] key_file: holds a key")))
+      << lines.toStdString();
 }
 
 TEST_F(ConfigurationCheckTest, ValidationFaultsAndMissingFilesAreCounted) {
   writeFile(QStringLiteral("not-a-database.db"), "plain text");
+  writeFile(QStringLiteral("garbage.key"), "not a key");
   const QByteArray config =
-      "[database]\nconnection=sqlite:not-a-database.db\nkey_file=/nonexistent/vistrand.key\n"
+      "[database]\nconnection=sqlite:not-a-database.db\nkey_file=garbage.key\n"
+      "[time_zones]\nsource=registry_export\nregistry_export_file=/nonexistent/zones.reg\n"
       "[dvr.lobby]\naddress=127.0.0.1\n";
   int faults = 0;
   const QString lines = check(config, &faults).join(u'\n');
-  EXPECT_GE(faults, 7) << lines.toStdString();  // five missing entries, the key file, the database
+  EXPECT_GE(faults, 8) << lines.toStdString();  // five missing entries, key, zones and database
   EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [dvr.lobby] command_port: missing")));
-  EXPECT_TRUE(lines.contains(
-      QStringLiteral("FAULT [database] key_file: /nonexistent/vistrand.key is not a readable file")));
+  EXPECT_TRUE(lines.contains(QStringLiteral(
+      "FAULT [time_zones] registry_export_file: /nonexistent/zones.reg is not a readable file")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [database] key_file: "))) << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [database] connection: "))) << lines.toStdString();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "components/encryption/KeyFile.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseConnection.h"
 #include "host/HostConfigurationReader.h"
@@ -37,10 +38,18 @@ void ConfigurationCheck::checkFiles(const HostConfiguration& configuration) {
     if (file.path.isEmpty()) continue;
     const QFileInfo info(file.path);
     const QString key = QString::fromLatin1(file.key);
-    if (info.isFile() && info.isReadable())
-      ok(QStringLiteral("%1: %2 is readable").arg(key, file.path));
-    else
+    if (!info.isFile() || !info.isReadable()) {
       fault(QStringLiteral("%1: %2 is not a readable file").arg(key, file.path));
+      continue;
+    }
+    ok(QStringLiteral("%1: %2 is readable").arg(key, file.path));
+  }
+  if (configuration.keyFile.isEmpty() || !QFileInfo(configuration.keyFile).isReadable()) return;
+  try {
+    KeyFile::Read(configuration.keyFile);
+    ok(QStringLiteral("[database] key_file: holds a key"));
+  } catch (const Failure& failure) {
+    fault(QStringLiteral("[database] key_file: ") + failure.description());
   }
 }
 
