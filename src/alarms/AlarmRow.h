@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vistrand {
+
+// One row of the host's alarm table, as the generated alarms and the DVR's
+// own alarms store it.
+struct AlarmRow {
+  std::int32_t idDvrConfig = 0;  // the DVR's row in the host's DVR configuration table
+  QString cameraName;
+  QDateTime start;  // wall-clock time
+  std::int32_t durationSeconds = 0;
+  QString alarmType;
+  std::optional<QString> blnMotion;  // sent only when given
+};
+
+// Runs usp_DVR_Alarms_Insert (command index 1) with the times in the host's
+// US form; true when the row is stored or was stored already. The runner logs
+// every failure.
+bool InsertAlarmRow(const AlarmRow& row);
+
+// Tells the operator that an alarm row could not be stored (host texts 3427
+// and 3429, error icon), with text and text2 appended when given.
+void ShowAlarmRowFailure(const QString& text = {}, const QString& text2 = {});
+
+}  // namespace vistrand

@@ -1,0 +1,279 @@
+#include "alarms/GenerateAlarmQueue.h"
+
+#include "alarms/AlarmRow.h"
+#include "display/DisplayWindowBase.h"
+#include "foundation/Clock.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/DvrEventRecord.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/TextUtilities.h"
+#include "foundation/Trace.h"
+
+namespace vistrand {
+namespace {
+constexpr int kLevel = 8;
+}  // namespace
+
+GenerateAlarmQueue::GenerateAlarmQueue(GenerateAlarmWindow& window) : window_(window) {
+  TimerGenerateAlarmQueue.setInterval(kQueueIntervalMs);
+  QObject::connect(&TimerGenerateAlarmQueue, &QTimer::timeout, &TimerGenerateAlarmQueue,
+                   [this] { TimerGenerateAlarmQueue_Timer(); });
+  TimerAlarmDuration.setSingleShot(true);
+  QObject::connect(&TimerAlarmDuration, &QTimer::timeout, &TimerAlarmDuration,
+                   [this] { TimerAlarmDuration_Timer(); });
+}
+
+QString GenerateAlarmQueue::Head(const char* procedure) const {
+  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' +
+         window_.AlarmDvr().ID + u')';
+}
+
+QString GenerateAlarmQueue::SlotText(std::int16_t index) const {
+  const GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(index));
+  return QStringLiteral("UDTGenerateAlarm(") + QString::number(index) + QStringLiteral(")=") +
+         QString::number(slot.Client) + QStringLiteral(", ") + QString::number(slot.Camera) +
+         QStringLiteral(", ") + QString::number(slot.Duration);
+}
+
+std::int16_t GenerateAlarmQueue::NextIndex(std::int16_t index) {
+  return index >= iGenerateAlarmQueueSize ? 0 : static_cast<std::int16_t>(index + 1);
+}
+
+int GenerateAlarmQueue::WaitingCount() const {
+  int waiting = 0;
+  for (const GenerateAlarmSlot& slot : UDTGenerateAlarm) waiting += slot.Client != 0 ? 1 : 0;
+  return waiting;
+}
+
+// ---------------------------------------------------------------- queueing
+
+void GenerateAlarmQueue::RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
+                                       std::int16_t iDuration) const {
+  LogAlwaysEventFile(TraceFields(Head("QueueGenerateAlarmCommand") + QStringLiteral(" ??? ERROR, ") + reason +
+                                 QStringLiteral(", the alarm is refused"))(u"iClient", iClient)(
+                         u"iCamera", iCamera)(u"iDuration", iDuration)
+                         .end());
+}
+
+bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::int16_t iCamera,
+                                                   std::int16_t iDuration, const QString& sCameraName,
+                                                   const QString& sUserName, const QString& sWorkstationName,
+                                                   const QString& sDVR_AlarmVideoID,
+                                                   const QString& sDVR_AlarmVideo2ID) {
+  return Trap(
+      kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, QueueGenerateAlarmCommand"), false, [&] {
+        Trace(kLevel, [&] {
+          return TraceFields(Head("QueueGenerateAlarmCommand") + QStringLiteral(" BEGIN"))(
+                     u"iClient", iClient)(u"iCamera", iCamera)(u"iDuration", iDuration)
+              .end();
+        });
+        // A zero-length alarm could never be timed, and an alarm for
+        // a DVR that is not there would be reported as recorded.
+        if (iDuration <= 0) {
+          RefuseCommand(QStringLiteral("the duration is not a positive number of seconds"), iClient, iCamera,
+                        iDuration);
+          return false;
+        }
+        if (!window_.DvrConnected()) {
+          RefuseCommand(QStringLiteral("the DVR is not connected"), iClient, iCamera, iDuration);
+          return false;
+        }
+        GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(iGenerateAlarmQueueIn));
+        if (slot.Client != 0) {
+          RefuseCommand(QStringLiteral("the generate-alarm queue is full, ") +
+                            QString::number(WaitingCount()) + QStringLiteral(" alarms wait"),
+                        iClient, iCamera, iDuration);
+          return false;
+        }
+        if (iCamera >= INT16_MAX) Raise(QStringLiteral("Overflow"));
+        slot = GenerateAlarmSlot{iClient,           static_cast<std::int16_t>(iCamera + 1),
+                                 iDuration,         sCameraName,
+                                 sUserName,         sWorkstationName,
+                                 sDVR_AlarmVideoID, sDVR_AlarmVideo2ID};
+        Trace(kLevel, [&] {
+          return Head("QueueGenerateAlarmCommand") + u' ' + SlotText(iGenerateAlarmQueueIn) + u';';
+        });
+        iGenerateAlarmQueueIn = NextIndex(iGenerateAlarmQueueIn);
+        return true;
+      });
+}
+
+void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
+  TimerGenerateAlarmQueue.stop();
+  try {
+    RunNextSlot();
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
+             failure.description, failure.line);
+    // One bad slot must not stop the queue: it is dropped and the timer runs on.
+    GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(iGenerateAlarmQueueOut));
+    if (slot.Client != 0) {
+      LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
+                         QStringLiteral(" ??? ERROR, the failing slot is discarded, ") +
+                         SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") +
+                         slot.CameraName + u';');
+      slot.Client = 0;
+      iGenerateAlarmQueueOut = NextIndex(iGenerateAlarmQueueOut);
+    }
+  }
+  if (!window_.ClosingBegun()) TimerGenerateAlarmQueue.start();
+}
+
+void GenerateAlarmQueue::RunNextSlot() {
+  GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(iGenerateAlarmQueueOut));
+  if (!blnGenerateAlarmReady || slot.Client == 0) return;
+  Trace(kLevel, [&] {
+    return Head("TimerGenerateAlarmQueue_Timer") + QStringLiteral(" Execute Alarm Queue, UDTGenerateAlarm(") +
+           QString::number(iGenerateAlarmQueueOut) + QStringLiteral(").Camera=") +
+           QString::number(slot.Camera) + QStringLiteral(", Duration=") + QString::number(slot.Duration) +
+           u';';
+  });
+  if (window_.DvrConnected()) {
+    GenerateAlarm(slot.Camera, slot.Duration, slot.CameraName, slot.OperatorName, slot.WorkstationName,
+                  slot.DVR_AlarmVideoID, slot.DVR_AlarmVideo2ID);
+  } else {
+    // Nothing would record it: it must not reach the clients and the alarm table as recorded.
+    LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
+                       QStringLiteral(" ??? ERROR, the DVR is not connected, the queued alarm is dropped, ") +
+                       SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") + slot.CameraName +
+                       QStringLiteral(", OperatorName=") + slot.OperatorName + u';');
+  }
+  slot.Client = 0;
+  iGenerateAlarmQueueOut = NextIndex(iGenerateAlarmQueueOut);
+}
+
+// ---------------------------------------------------------------- reset
+
+void GenerateAlarmQueue::ResetParameters() {
+  // A reset means "discard": nothing that waits is run later, and a trigger
+  // that runs is stopped, or the DVR would record on without end.
+  if (AlarmRunning()) {
+    LogAlwaysEventFile(
+        Head("ResetParameters") +
+        QStringLiteral(" ??? ATTENTION, the running generated alarm is stopped, sAlarmChannel=") +
+        sAlarmChannel + u';');
+    TimerAlarmDuration.stop();
+    GenerateAlarmStop();
+  }
+  if (const int waiting = WaitingCount(); waiting > 0) {
+    LogAlwaysEventFile(Head("ResetParameters") + QStringLiteral(" ??? ATTENTION, ") +
+                       QString::number(waiting) + QStringLiteral(" waiting generated alarms are discarded;"));
+  }
+  for (GenerateAlarmSlot& slot : UDTGenerateAlarm) slot.Client = 0;
+  iGenerateAlarmQueueIn = 0;
+  iGenerateAlarmQueueOut = 0;
+  blnGenerateAlarmReady = true;
+}
+
+void GenerateAlarmQueue::TriggerStopAnswered() {
+  if (!AlarmRunning()) blnGenerateAlarmReady = true;
+}
+
+// ---------------------------------------------------------------- one alarm
+
+bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDuration,
+                                       const QString& sCameraName, const QString& sUserName,
+                                       const QString& sWorkstationName, const QString& sDVR_AlarmVideoID,
+                                       const QString& sDVR_AlarmVideo2ID) {
+  bool triggerStarted = false;
+  try {
+    const AlarmDvrIdentity dvr = window_.AlarmDvr();
+    Trace(kLevel, [&] {
+      return TraceFields(Head("GenerateAlarm") + QStringLiteral(" BEGIN"))(u"iCamera", iCamera)(
+                 u"iDuration", iDuration)(u"sCameraName", sCameraName)(u"sUserName", sUserName)(
+                 u"sWorkstationName", sWorkstationName)(u"sDVR_AlarmVideoID", sDVR_AlarmVideoID)(
+                 u"sDVR_AlarmVideo2ID", sDVR_AlarmVideo2ID)
+          .end();
+    });
+    blnGenerateAlarmReady = false;
+    sAlarmChannel = QString::number(iCamera);
+    lAlarmDurationMs = std::int32_t{iDuration} * 1000;
+    TimerAlarmDuration.setInterval(lAlarmDurationMs);
+    TimerAlarmDuration.start();
+    window_.DataStream(DvrRequest::TriggerStart(dvr.sConnectedVS, iCamera));
+    triggerStarted = true;
+
+    const std::int32_t eventId = sUserName.isEmpty() ? kEventGeneratedAlarm : kEventOperatorAlarm;
+    const QDateTime now = CurrentLocalTime();
+    const QString sStartTime = DefaultDateTimeText(now);
+    const QString sCameraAddress =
+        dvr.GlobalAddressID.left(14) + PadLeading(QString::number(iCamera), 3, QStringLiteral("0"));
+    DvrEventRecord& event = UDTDVREvent();
+    event.EventID = eventId;
+    event.DataTime = EventDateTimeText(now);
+    event.Address = sCameraAddress;
+    event.DVRName = dvr.DVRName;
+    event.DVRIP = dvr.DVRIP;
+    event.Text = sCameraName;
+    event.Duration = QString::number(iDuration);
+    event.UserName = sUserName;
+    event.WorkstationName = sWorkstationName;
+    Trace(kLevel, [&] {
+      return TraceFields(Head("GenerateAlarm") + u' ')(u"UDTDVREvent.EventID", eventId)(
+                 u"UDTDVREvent.DataTime", event.DataTime)(u"sStartTime", sStartTime)(u"sCameraAddress",
+                                                                                     sCameraAddress)
+          .end();
+    });
+    window_.SendEventRecord();
+    RecordAlarmInDB(sCameraName, sStartTime, iDuration, kAlarmType);
+    Trace(kLevel, [&] { return Head("GenerateAlarm") + QStringLiteral(" DONE;"); });
+    return true;
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(
+        kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, GenerateAlarm-") + window_.AlarmDvr().ID,
+        failure.description, failure.line);
+    // Once TriggerStart is out, the duration timer alone may free the DVR:
+    // it sends the TriggerStop that the DVR needs.
+    if (!triggerStarted) {
+      TimerAlarmDuration.stop();
+      blnGenerateAlarmReady = true;
+    }
+    return false;
+  }
+}
+
+void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QString& sStartTime,
+                                         std::int16_t iDuration, const QString& sAlarmType) {
+  Trap(kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB-") + window_.AlarmDvr().ID, [&] {
+    const AlarmDvrIdentity dvr = window_.AlarmDvr();
+    Trace(kLevel, [&] {
+      return TraceFields(Head("RecordAlarmInDB") + QStringLiteral(" BEGIN"))(u"sCameraName", sCameraName)(
+                 u"sStartTime", sStartTime)(u"iDuration", iDuration)(u"sAlarmType", sAlarmType)(
+                 u"DVR_ID_DVR_Config", dvr.DVR_ID_DVR_Config)
+          .end();
+    });
+    const auto start = ParseWallClockText(sStartTime);
+    if (!start) Raise(QStringLiteral("Type mismatch: not a date-time: ") + sStartTime);
+    // Whatever the caller passes, a generated alarm is stored as one.
+    const AlarmRow row{dvr.DVR_ID_DVR_Config, sCameraName, *start, iDuration, kAlarmType, std::nullopt};
+    if (InsertAlarmRow(row)) return;
+    ShowAlarmRowFailure(dvr.DVRName, dvr.DVRIP);
+    Trace(kLevel, [&] {
+      return kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB() ??? Database access error 8");
+    });
+  });
+}
+
+void GenerateAlarmQueue::GenerateAlarmStop() {
+  try {
+    Trace(kLevel, [&] {
+      return TraceFields(Head("GenerateAlarmStop") + QStringLiteral(" BEGIN"))(u"sAlarmChannel",
+                                                                               sAlarmChannel)
+          .end();
+    });
+    window_.DataStream(DvrRequest::TriggerStop(window_.AlarmDvr().sConnectedVS, sAlarmChannel));
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(kDisplayWindowModule + QStringLiteral(", GenerateAlarm2"), failure.description, failure.line);
+  }
+  blnGenerateAlarmReady = true;
+}
+
+void GenerateAlarmQueue::TimerAlarmDuration_Timer() {
+  TimerAlarmDuration.stop();
+  GenerateAlarmStop();
+}
+
+}  // namespace vistrand

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+
+#include "alarms/GenerateAlarmSlot.h"
+#include "alarms/GenerateAlarmWindow.h"
+
+namespace vistrand {
+
+// A display window's generated alarms: requests wait in a ring of slots and
+// run one at a time on the DVR. The queue timer starts the next waiting alarm
+// when none runs (TriggerStart, host event, alarm row); the duration timer
+// ends it (TriggerStop).
+class GenerateAlarmQueue {
+ public:
+  static constexpr std::int16_t iGenerateAlarmQueueSize = 300;  // highest slot index
+  static constexpr int kQueueIntervalMs = 1000;
+  static constexpr std::int32_t kEventOperatorAlarm = 10317;  // asked for by a named operator
+  static constexpr std::int32_t kEventGeneratedAlarm = 10318;
+  inline static const QString kAlarmType = QStringLiteral("Gen. Alarm");
+
+  explicit GenerateAlarmQueue(GenerateAlarmWindow& window);
+  GenerateAlarmQueue(const GenerateAlarmQueue&) = delete;
+  GenerateAlarmQueue& operator=(const GenerateAlarmQueue&) = delete;
+
+  // Writes the request into the next slot; iCamera is the client's 0-based
+  // camera. False, with a main-log line, when it is refused: a duration that
+  // is not positive, a DVR that is not connected, or no free slot.
+  bool QueueGenerateAlarmCommand(std::int16_t iClient, std::int16_t iCamera, std::int16_t iDuration,
+                                 const QString& sCameraName, const QString& sUserName,
+                                 const QString& sWorkstationName, const QString& sDVR_AlarmVideoID,
+                                 const QString& sDVR_AlarmVideo2ID);
+  // Starts one alarm on the 1-based channel iCamera; true when it was started and recorded.
+  bool GenerateAlarm(std::int16_t iCamera, std::int16_t iDuration, const QString& sCameraName,
+                     const QString& sUserName, const QString& sWorkstationName,
+                     const QString& sDVR_AlarmVideoID, const QString& sDVR_AlarmVideo2ID);
+  // Writes the alarm row; sStartTime in the system's default date-time form.
+  void RecordAlarmInDB(const QString& sCameraName, const QString& sStartTime, std::int16_t iDuration,
+                       const QString& sAlarmType);
+  // Stops the running alarm's trigger; the next alarm may start.
+  void GenerateAlarmStop();
+
+  void TimerGenerateAlarmQueue_Timer();
+  void TimerAlarmDuration_Timer();
+
+  // The window's reset: a running alarm's trigger is stopped first, every
+  // waiting slot is discarded, and the queue starts again empty and ready.
+  void ResetParameters();
+  // The DVR answered a TriggerStop. It frees the DVR for the next alarm unless
+  // another alarm has started since (the answer belongs to an earlier one).
+  void TriggerStopAnswered();
+
+  // A generated alarm is running: its trigger was started and not yet stopped.
+  bool AlarmRunning() const { return TimerAlarmDuration.isActive(); }
+  int WaitingCount() const;
+
+  std::array<GenerateAlarmSlot, iGenerateAlarmQueueSize + 1> UDTGenerateAlarm{};
+  std::int16_t iGenerateAlarmQueueIn = 0;   // next slot to write
+  std::int16_t iGenerateAlarmQueueOut = 0;  // next slot to run
+  bool blnGenerateAlarmReady = true;        // no generated alarm runs; the next may start
+  QString sAlarmChannel;                    // channel of the running alarm
+  std::int32_t lAlarmDurationMs = 0;
+  QTimer TimerGenerateAlarmQueue;  // every second from the window's load until its closing
+  QTimer TimerAlarmDuration;       // once per alarm
+
+ private:
+  QString Head(const char* procedure) const;
+  QString SlotText(std::int16_t index) const;
+  void RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
+                     std::int16_t iDuration) const;
+  void RunNextSlot();
+  static std::int16_t NextIndex(std::int16_t index);
+
+  GenerateAlarmWindow& window_;
+};
+
+}  // namespace vistrand
