@@ -2,6 +2,8 @@
 
 #include "dvr/ConnectionResponses.h"
 #include "dvr/DvrVocabulary.h"
+#include "dvr/EventReports.h"
+#include "dvr/TriggerResponses.h"
 #include "dvr/ViewResponses.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/FailureTrap.h"
@@ -14,6 +16,8 @@ using namespace response_cases;
 ResponseDispatcher::ResponseDispatcher() {
   AddCases(std::make_unique<ConnectionResponses>());
   AddCases(std::make_unique<ViewResponses>());
+  AddCases(std::make_unique<TriggerResponses>());
+  AddCases(std::make_unique<EventReports>());
 }
 
 void ResponseDispatcher::AddCases(std::unique_ptr<ResponseCases> cases) {

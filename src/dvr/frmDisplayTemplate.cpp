@@ -58,6 +58,20 @@ QString frmDisplayTemplate::Procedure(const char* procedure) const {
 
 QString frmDisplayTemplate::MaskedRequestData() const { return MaskPasswordElements(sRequestData); }
 
+AlarmDvrIdentity frmDisplayTemplate::AlarmDvr() const {
+  return {ID, sConnectedVS, DVRName, DVRIP, GlobalAddressID, DVR_ID_DVR_Config};
+}
+
+bool frmDisplayTemplate::DvrConnected() const {
+  // A server window's link can also end from the DVR's side (SERVER CLOSED).
+  return Connected && (!blnVistrand || blnVistrandConnected);
+}
+
+void frmDisplayTemplate::SendEventRecord() {
+  if (!oParent) Raise(QStringLiteral("Object variable not set: oParent"));
+  oParent->IDVR_DVRSendEvent();
+}
+
 // ---------------------------------------------------------------- loading
 
 void frmDisplayTemplate::Load() {
@@ -73,6 +87,7 @@ bool frmDisplayTemplate::Unload() {
   if (Cancel != 0) return false;
   loaded_ = false;
   TimerParseXml.stop();
+  GenerateAlarms.TimerGenerateAlarmQueue.stop();
   hide();
   return true;
 }
@@ -108,6 +123,7 @@ void frmDisplayTemplate::Form_Load() {
     ResponseQueue.Clear();
     blnParsing = false;
     TimerParseXml.start();
+    GenerateAlarms.TimerGenerateAlarmQueue.start();
     if (!blnNotFirstTime) {
       MakeConnection();
       if (oParent) oParent->CallBackForm(0, kFormOpened, QString());
@@ -248,9 +264,7 @@ void frmDisplayTemplate::EventPollingDisable() {
 
 void frmDisplayTemplate::ResetParameters() {
   Trap(Procedure("ResetParameters"), [&] {
-    iGenerateAlarmQueueIn = 0;
-    iGenerateAlarmQueueOut = 0;
-    blnGenerateAlarmReady = true;
+    GenerateAlarms.ResetParameters();
     blnVideoRequestGranted = true;
   });
 }

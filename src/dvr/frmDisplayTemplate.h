@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "alarms/GenerateAlarmQueue.h"
+#include "alarms/GenerateAlarmWindow.h"
 #include "display/DisplayWindowBase.h"
 #include "dvr/DisplayWindowParent.h"
 #include "dvr/DvrUserPool.h"
@@ -28,6 +30,7 @@ class TarsenApi;
 // closing sequence with its server object (oParent). In server mode it stays hidden.
 class frmDisplayTemplate : public QWidget,
                            public DisplayWindowBase,
+                           public GenerateAlarmWindow,
                            public std::enable_shared_from_this<frmDisplayTemplate> {
   Q_OBJECT
 
@@ -111,11 +114,23 @@ class frmDisplayTemplate : public QWidget,
   QString sEventTypeLast;
   std::array<std::array<QString, 33>, 5> sEventStartTime{};
 
-  // --- Work-queue flags that the window's reset sets.
-  std::int16_t iGenerateAlarmQueueIn = 0;
-  std::int16_t iGenerateAlarmQueueOut = 0;
-  bool blnGenerateAlarmReady = true;
+  // --- Work queues.
+  GenerateAlarmQueue GenerateAlarms{*this};  // generated alarms, one at a time
   bool blnVideoRequestGranted = true;
+  bool QueueGenerateAlarmCommand(std::int16_t iClient, std::int16_t iCamera, std::int16_t iDuration,
+                                 const QString& sCameraName, const QString& sUserName,
+                                 const QString& sWorkstationName, const QString& sDVR_AlarmVideoID,
+                                 const QString& sDVR_AlarmVideo2ID) {
+    return GenerateAlarms.QueueGenerateAlarmCommand(iClient, iCamera, iDuration, sCameraName, sUserName,
+                                                    sWorkstationName, sDVR_AlarmVideoID, sDVR_AlarmVideo2ID);
+  }
+  // Recorded material: false when the request is refused.
+  bool QueueRetrieveVideoCommand(std::int16_t iClient, std::int16_t iType, std::int32_t lCamera,
+                                 const QString& BeginTime, const QString& EndTime, const QString& sFilename);
+  bool QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime, const QString& EndTime,
+                             const QString& sFilename, const QString& sCamera);
+  // Ends the recorded-video search on the playback view.
+  void SearchTerminateVideo();
 
   // --- Connection lifecycle.
   void Form_Load();
@@ -148,6 +163,12 @@ class frmDisplayTemplate : public QWidget,
 
   // sRequestData with its password masked, as every log line shows it.
   QString MaskedRequestData() const;
+
+  // --- What the generate-alarm queue reads and calls.
+  AlarmDvrIdentity AlarmDvr() const override;
+  bool DvrConnected() const override;
+  bool ClosingBegun() const override { return blnDeviceFormCloseStep1; }
+  void SendEventRecord() override;
 
  private:
   frmDisplayTemplate();

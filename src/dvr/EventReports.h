@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "dvr/ResponseCases.h"
+
+namespace vistrand {
+
+// The DVR's own EVENT reports. Alarm inputs and video loss become host alerts
+// through the server object: one when they begin, and one with their length,
+// stored as an alarm row, when they end. Each kind and channel keeps its own
+// start time, so inputs in alarm at the same time are each reported.
+class EventReports : public ResponseCases {
+ public:
+  static constexpr std::int32_t kAlertStarted = 10334;        // alarm set, video loss detected
+  static constexpr std::int32_t kAlertAlarmEnded = 10312;     // alarm reset
+  static constexpr std::int32_t kAlertVideoRestored = 10324;  // video loss restored
+  static constexpr int kAlarmKind = 2;                        // rows of sEventStartTime
+  static constexpr int kVideoLossKind = 3;
+
+  bool HandlesEvent() const override { return true; }
+  bool Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
+              const QString& sResponseOrg) override;
+
+ private:
+  // Stores the report's values; true when it carried a STATUS.
+  static bool StoreElements(frmDisplayTemplate& window, const ResponseElements& sResult,
+                            const QString& sResponseOrg);
+  static void EventMessage(frmDisplayTemplate& window, const ResponseElements& sResult, int k,
+                           const QString& sResponseOrg);
+  // A start of this kind on the report's channel: stored, and told to the host.
+  static void Started(frmDisplayTemplate& window, int kind, const QString& caseText);
+  // An end of this kind on the report's channel: told with its length and stored
+  // when the channel holds a start of that kind, which is then cleared.
+  static void Ended(frmDisplayTemplate& window, int kind, std::int32_t alertId, const QString& caseText);
+};
+
+}  // namespace vistrand

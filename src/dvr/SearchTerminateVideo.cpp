@@ -1,0 +1,22 @@
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include "display/ButtonColors.h"
+#include "display/OperatorDisplay.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/FailureTrap.h"
+
+namespace vistrand {
+
+void frmDisplayTemplate::SearchTerminateVideo() {
+  Trap(Procedure("SearchTerminateVideo"), [&] {
+    const DvrRequest sSearchTerminate =
+        DvrRequest::SearchTerminate(sConnectedVS, TarsenViewPaneCurrent[ViewPaneTable::kPlaybackView]);
+    ButtonColors::SetBackColor(*Operator->form.cmdPlay, ButtonColors::ButtonFace());
+    ButtonColors::SetBackColor(*Operator->form.cmdStop, ButtonColors::Green());
+    QCoreApplication::processEvents();
+    DataStream(sSearchTerminate);
+  });
+}
+
+}  // namespace vistrand
