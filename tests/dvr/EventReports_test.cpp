@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "display/ButtonColors.h"
+#include "display/OperatorDisplay.h"
+#include "dvr/AlertRecordingParent.h"
+#include "dvr/DisplayWindowFixture.h"
+
+namespace vistrand::test {
+namespace {
+
+using Alert = AlertRecordingParent::Alert;
+
+class EventReportsTest : public DisplayWindowFixture {
+ protected:
+  void SetUp() override {
+    DisplayWindowFixture::SetUp();
+    FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
+    window->oParent = alerts;
+    DetachControl();
+    window->DvrIpLast = window->DVRIP;
+    window->Load();
+    window->sConnectedVS = window->sLogicalName;
+    window->Connected = true;
+    window->blnVistrandConnected = true;
+  }
+  // An EVENT report as the DVR writes it.
+  void Report(int channel, const QString& type, const QString& status, const QString& time,
+              const QString& vs = QStringLiteral("Vistrand-3")) {
+    Respond(QStringLiteral("<EVENT>EventPolling</EVENT><VS>%1</VS><CHANNEL>%2</CHANNEL><TYPE>%3</TYPE>"
+                           "<STATUS>%4</STATUS><TIMESTAMP>12/11/2009-%5</TIMESTAMP>")
+                .arg(vs)
+                .arg(channel)
+                .arg(type, status, time));
+  }
+  int FailureEntries() const {
+    return static_cast<int>(
+        MainLog().count(QStringLiteral("??? Tarsen, frmDisplayTemplate, ProcessResponse-2-3-900()")));
+  }
+  std::shared_ptr<AlertRecordingParent> alerts = std::make_shared<AlertRecordingParent>();
+};
+
+TEST_F(EventReportsTest, AnAlarmInputGivesAStartAlertThenAStoredEndWithItsLength) {
+  Report(3, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:00"));
+  Report(3, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:30"));
+  const std::vector<Alert> expected = {
+      {3, QStringLiteral("12/11/2009 10:00:00"), 0, QStringLiteral("Alarm"), 10334, false},
+      {3, QStringLiteral("12/11/2009 10:00:00"), 30, QStringLiteral("Alarm"), 10312, true},
+  };
+  EXPECT_EQ(alerts->alerts, expected);
+  EXPECT_TRUE(MainLog().contains(QStringLiteral(
+      "Tarsen, frmDisplayTemplate, ProcessResponse(2-3-900) , Case TagEvent Alarm, Reset, sEventChannel=3, "
+      "sEventStartTime(2, 3)=12/11/2009 10:00:00, sEventTimeStamp=12/11/2009 10:00:30;")));
+}
+
+TEST_F(EventReportsTest, VideoLossGivesAStartAlertThenAStoredRestoreWithItsLength) {
+  Report(16, QStringLiteral("VideoLoss"), QStringLiteral("Detected"), QStringLiteral("23:59:50"));
+  Report(16, QStringLiteral("VideoLoss"), QStringLiteral("Restored"), QStringLiteral("23:59:58"));
+  const std::vector<Alert> expected = {
+      {16, QStringLiteral("12/11/2009 23:59:50"), 0, QStringLiteral("VideoLoss"), 10334, false},
+      {16, QStringLiteral("12/11/2009 23:59:50"), 8, QStringLiteral("VideoLoss"), 10324, true},
+  };
+  EXPECT_EQ(alerts->alerts, expected);
+}
+
+TEST_F(EventReportsTest, EachEndIsPairedWithItsOwnChannelsStartAndReportedOnce) {
+  Report(3, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:00"));
+  Report(4, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:05"));
+  Report(5, QStringLiteral("VideoLoss"), QStringLiteral("Detected"), QStringLiteral("10:00:06"));
+  Report(3, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:20"));
+  Report(3, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:21"));
+  Report(4, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:45"));
+  Report(5, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:46"));
+  std::vector<Alert> ends;
+  for (const Alert& a : alerts->alerts)
+    if (a.alertId != 10334) ends.push_back(a);
+  const std::vector<Alert> expected = {
+      {3, QStringLiteral("12/11/2009 10:00:00"), 20, QStringLiteral("Alarm"), 10312, true},
+      {4, QStringLiteral("12/11/2009 10:00:05"), 40, QStringLiteral("Alarm"), 10312, true},
+  };
+  EXPECT_EQ(ends, expected) << "the video loss start on 5 is no alarm start";
+  EXPECT_EQ(window->sEventStartTime[3][5], QStringLiteral("12/11/2009 10:00:06"));
+}
+
+TEST_F(EventReportsTest, ReportsThatEndNothingOrAreNoAlarmSendNothing) {
+  Report(2, QStringLiteral("VideoLoss"), QStringLiteral("Restored"), QStringLiteral("10:00:00"));
+  Report(2, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:01"));
+  Report(2, QStringLiteral("Motion"), QStringLiteral("Detected"), QStringLiteral("10:00:02"));
+  Report(2, QStringLiteral("Motion"), QStringLiteral("Recovered"), QStringLiteral("10:00:03"));
+  Report(2, QStringLiteral("alarm"), QStringLiteral("Set"), QStringLiteral("10:00:04"));
+  Report(2, QStringLiteral("Alarm"), QStringLiteral("SET"), QStringLiteral("10:00:05"));
+  EXPECT_TRUE(alerts->alerts.empty());
+  EXPECT_EQ(window->sEventType, QStringLiteral("Alarm"));
+  EXPECT_EQ(window->sEventTypeLast, QStringLiteral("alarm"));
+}
+
+TEST_F(EventReportsTest, AReportWithoutStatusDoesNotRepeatTheLastAlert) {
+  Report(7, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:00"));
+  Respond(QStringLiteral(
+      "<EVENT>EventPolling</EVENT><VIEW>Vistrand-3-VIEW-16</VIEW><MESSAGE>SUCCEEDED</MESSAGE>"));
+  EXPECT_EQ(alerts->alerts.size(), 1u);
+}
+
+TEST_F(EventReportsTest, TheLastValuesFollowEachReportedElement) {
+  Report(3, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:00"),
+         QStringLiteral("DVR-A"));
+  Respond(QStringLiteral(
+      "<EVENT>EventPolling</EVENT><CHANNEL>9</CHANNEL><TYPE>Motion</TYPE><STATUS>Detected</STATUS>"
+      "<TIMESTAMP>12/11/2009-10:00:01</TIMESTAMP>"));
+  EXPECT_EQ(window->sEventVS, QStringLiteral("DVR-A"));
+  EXPECT_EQ(window->sEventChannel, QStringLiteral("9"));
+  EXPECT_EQ(window->sEventChannelLast, QStringLiteral("3"));
+  EXPECT_EQ(window->sEventTypeLast, QStringLiteral("Alarm"));
+  EXPECT_EQ(window->sEventTimeStamp, QStringLiteral("12/11/2009 10:00:01"));
+}
+
+TEST_F(EventReportsTest, BadReportsAreLoggedAndChangeNoStoredStart) {
+  Report(6, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("01:00:00"));
+  ASSERT_EQ(alerts->alerts.size(), 1u);
+  const struct {
+    const char* text;
+  } cases[] = {
+      {"<EVENT>EventPolling</EVENT><CHANNEL>x</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
+       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
+      {"<EVENT>EventPolling</EVENT><CHANNEL>33</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
+       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
+      {"<EVENT>EventPolling</EVENT><CHANNEL>-1</CHANNEL><TYPE>VideoLoss</TYPE><STATUS>Detected</STATUS>"
+       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
+      {"<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
+       "<TIMESTAMP>yesterday</TIMESTAMP>"},
+      // Nine hours and more do not fit the alert's 16-bit duration.
+      {"<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Reset</STATUS>"
+       "<TIMESTAMP>12/11/2009-10:20:00</TIMESTAMP>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int before = FailureEntries();
+    Respond(QString::fromLatin1(c.text));
+    EXPECT_EQ(FailureEntries(), before + 1);
+  }
+  EXPECT_EQ(alerts->alerts.size(), 1u);
+  EXPECT_EQ(window->sEventStartTime[2][6], QStringLiteral("12/11/2009 01:00:00"));
+  Report(6, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("01:00:09"));
+  EXPECT_EQ(alerts->alerts.back(),
+            (Alert{6, QStringLiteral("12/11/2009 01:00:00"), 9, QStringLiteral("Alarm"), 10312, true}))
+      << "the window goes on after bad reports";
+}
+
+TEST_F(EventReportsTest, MessagesOfTheEventReport) {
+  window->TarsenViewPaneCurrent[16].ViewName = QStringLiteral("Vistrand-3-VIEW-16");
+  window->TarsenViewPaneCurrent[16].IndexCamera = 0;
+  Respond(
+      QStringLiteral("<EVENT>EventPolling</EVENT><VIEW>Vistrand-3-VIEW-16</VIEW>"
+                     "<MESSAGE>PAST END OF STREAM</MESSAGE>"));
+  EXPECT_EQ(
+      alerts->Requests().last(),
+      QStringLiteral("<REQUEST>SearchTerminate</REQUEST><VS>Vistrand-3</VS><VIEW>Vistrand-3-VIEW-16</VIEW>"
+                     "<CHANNEL>1</CHANNEL>"));
+  EXPECT_EQ(ButtonColors::BackColor(*window->Operator->form.cmdStop), ButtonColors::Green());
+  EXPECT_EQ(ButtonColors::BackColor(*window->Operator->form.cmdPlay), ButtonColors::ButtonFace());
+
+  Respond(QStringLiteral("<EVENT>EventPolling</EVENT><MESSAGE>PAST BEGINNING OF STREAM</MESSAGE>"));
+  EXPECT_TRUE(
+      MainLog().contains(QStringLiteral(") ??? ERROR ###, Case TagEvent, TagPastBeginningOfStream;")));
+  Respond(QStringLiteral("<EVENT>EventPolling</EVENT><MESSAGE>WHO KNOWS</MESSAGE><COLOUR>red</COLOUR>"));
+  EXPECT_TRUE(MainLog().contains(QStringLiteral("-P53\r\n??? ERROR In Case Else TagEvent, TagMessage")));
+  EXPECT_TRUE(
+      MainLog().contains(QStringLiteral("-P54\r\n??? ERROR In Case Else TagEvent, TAG-sResult=COLOUR")));
+
+  Respond(QStringLiteral("<EVENT>EventPolling</EVENT><MESSAGE>UNABLE TO FIND SERVER</MESSAGE>"));
+  EXPECT_FALSE(window->Connected);
+  ASSERT_EQ(alerts->hostEvents.size(), 1u);
+  EXPECT_EQ(alerts->hostEvents[0].eventId, 10316);
+  EXPECT_EQ(alerts->hostEvents[0].message, QStringLiteral("UNABLE TO FIND SERVER"));
+}
+
+}  // namespace
+}  // namespace vistrand::test
