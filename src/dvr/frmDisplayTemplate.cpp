@@ -88,6 +88,8 @@ bool frmDisplayTemplate::Unload() {
   loaded_ = false;
   TimerParseXml.stop();
   GenerateAlarms.TimerGenerateAlarmQueue.stop();
+  AlarmLists.TimerAlarmListQueue.stop();
+  RetrieveVideo.TimerRetrieveVideoQueue.stop();
   hide();
   return true;
 }
@@ -124,6 +126,8 @@ void frmDisplayTemplate::Form_Load() {
     blnParsing = false;
     TimerParseXml.start();
     GenerateAlarms.TimerGenerateAlarmQueue.start();
+    AlarmLists.TimerAlarmListQueue.start();
+    RetrieveVideo.TimerRetrieveVideoQueue.start();
     if (!blnNotFirstTime) {
       MakeConnection();
       if (oParent) oParent->CallBackForm(0, kFormOpened, QString());
@@ -266,6 +270,7 @@ void frmDisplayTemplate::ResetParameters() {
   Trap(Procedure("ResetParameters"), [&] {
     GenerateAlarms.ResetParameters();
     blnVideoRequestGranted = true;
+    RetrieveVideo.ResetParameters();
   });
 }
 

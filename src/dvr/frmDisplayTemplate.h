@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "alarms/AlarmListQueue.h"
 #include "alarms/GenerateAlarmQueue.h"
 #include "alarms/GenerateAlarmWindow.h"
 #include "display/DisplayWindowBase.h"
@@ -17,6 +18,7 @@
 #include "dvr/ResponseElements.h"
 #include "dvr/ResponseParser.h"
 #include "dvr/ResponseRing.h"
+#include "video/RetrieveVideoQueue.h"
 
 class QPlainTextEdit;
 
@@ -31,6 +33,8 @@ class TarsenApi;
 class frmDisplayTemplate : public QWidget,
                            public DisplayWindowBase,
                            public GenerateAlarmWindow,
+                           public AlarmListWindow,
+                           public RetrieveVideoWindow,
                            public std::enable_shared_from_this<frmDisplayTemplate> {
   Q_OBJECT
 
@@ -116,7 +120,7 @@ class frmDisplayTemplate : public QWidget,
 
   // --- Work queues.
   GenerateAlarmQueue GenerateAlarms{*this};  // generated alarms, one at a time
-  bool blnVideoRequestGranted = true;
+  bool blnVideoRequestGranted = true;        // nobody holds the DVR's recorded material
   bool QueueGenerateAlarmCommand(std::int16_t iClient, std::int16_t iCamera, std::int16_t iDuration,
                                  const QString& sCameraName, const QString& sUserName,
                                  const QString& sWorkstationName, const QString& sDVR_AlarmVideoID,
@@ -124,13 +128,28 @@ class frmDisplayTemplate : public QWidget,
     return GenerateAlarms.QueueGenerateAlarmCommand(iClient, iCamera, iDuration, sCameraName, sUserName,
                                                     sWorkstationName, sDVR_AlarmVideoID, sDVR_AlarmVideo2ID);
   }
-  // Recorded material: false when the request is refused.
-  bool QueueRetrieveVideoCommand(std::int16_t iClient, std::int16_t iType, std::int32_t lCamera,
-                                 const QString& BeginTime, const QString& EndTime, const QString& sFilename);
-  bool QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime, const QString& EndTime,
-                             const QString& sFilename, const QString& sCamera);
   // Ends the recorded-video search on the playback view.
   void SearchTerminateVideo();
+
+  // --- Recorded material: alarm lists and video, handed on one at a time to the server's grants.
+  AlarmListQueue AlarmLists{*this};         // UDTAlarmList, its indexes and TimerAlarmListQueue
+  RetrieveVideoQueue RetrieveVideo{*this};  // UDTRetrieveVideo, its indexes, the release counter
+                                            // and TimerRetrieveVideoQueue
+  bool QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime, const QString& EndTime,
+                             const QString& sFilename, const QString& sCamera);
+  bool QueueRetrieveVideoCommand(std::int16_t iClient, std::int16_t iType, std::int32_t lCamera,
+                                 const QString& BeginTime, const QString& EndTime, const QString& sFilename);
+  void TimerAlarmListQueue_Timer() { AlarmLists.TimerAlarmListQueue_Timer(); }
+  void TimerRetrieveVideoQueue_Timer() { RetrieveVideo.TimerRetrieveVideoQueue_Timer(); }
+  // The client went away: its waiting requests are taken off without a grant.
+  int WithdrawRequestsOf(std::int16_t iClient);
+  QString QueueWindowID() const override { return ID; }
+  bool VideoRequestGranted() const override { return blnVideoRequestGranted; }
+  void SetVideoRequestGranted(bool value) override { blnVideoRequestGranted = value; }
+  bool RetrieveVideoTimerRearms() const override { return blnVistrand && !blnDeviceFormCloseStep1; }
+  void GrantAlarmList(std::int16_t iIndex, const AlarmListSlot& request) override;
+  void GrantRecordedVideo(std::int16_t iIndex, const RetrieveVideoSlot& request) override;
+  void GrantVideoList(std::int16_t iIndex, const RetrieveVideoSlot& request) override;
 
   // --- Connection lifecycle.
   void Form_Load();

@@ -67,6 +67,23 @@ class clsVistrand : public ComObject,
   void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) override;
   void IDVR_DVRSendEvent() override;
 
+  // --- Recorded material, one client at a time: the grants and the hold.
+  bool GetVideoList(std::int16_t iIndex, std::int16_t Client, std::int32_t lCamera, const QString& BeginTime,
+                    const QString& EndTime, const QString& Filename) override;
+  bool GetVideoRecorded(std::int16_t iIndex, std::int16_t Client, std::int32_t lCamera,
+                        const QString& BeginTime, const QString& EndTime, const QString& Filename) override;
+  bool GetAlarmList(std::int16_t iIndex, std::int16_t Client, const QString& Camera, const QString& BeginTime,
+                    const QString& EndTime, const QString& Filename) override;
+  bool GetVideoRecorded2(std::int16_t iIndex, std::int16_t Client, std::int16_t Camera,
+                         const QString& BeginTime, const QString& EndTime, const QString& Filename);
+  // The host's cancel: ends the hold whoever holds it.
+  bool CancelRetrieval(std::int16_t iVideoRequestClient);
+  // A workstation's cancel (command 37) and done (command 47): they end the
+  // hold only when the holder sends them. False when another client holds it.
+  bool WorkstationCancelRetrieval(std::int16_t Index, std::int16_t iVideoRequestClient);
+  bool WorkstationRetrieveVideoDone(std::int16_t Index);
+  std::int16_t iVideoRequestClient() const { return m_iVideoRequestClient; }
+
   // --- Closing.
   void DeviceFormClose();
   void CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) override;
@@ -94,6 +111,11 @@ class clsVistrand : public ComObject,
   void SetFormVideoUnloads(std::int32_t i, bool value);
 
   std::shared_ptr<frmDisplayTemplate> RequireWindow() const;
+  // Grants hold the DVR for Client; a workstation may end only its own hold.
+  void HoldRecordedMaterial(std::int16_t Client);
+  bool WorkstationMayEndHold(const frmDisplayTemplate& window, const QString& head, std::int16_t Index) const;
+  // A client's connection closed: its hold ends and its waiting requests go.
+  void WorkstationClosed(std::int16_t Index);
   // Runs body; true when it ran through. A failure is logged under procedure
   // + "-" + the object's ID as it stands when the failure happens.
   bool Guard(const QString& procedure, const std::function<void()>& body);
@@ -126,6 +148,11 @@ class clsVistrand : public ComObject,
   std::array<std::uint16_t, 17> iPortLive{};
   std::array<std::int16_t, 17> iCameraIndex{};
   std::vector<std::int16_t> iCameraButtons = std::vector<std::int16_t>(16, 0);
+
+  // Recorded material. The holder counts only while the window's
+  // blnVideoRequestGranted is False: a time-out or reset frees the DVR without it.
+  std::int16_t m_iVideoRequestClient = 0;  // the client that last asked for a current video file
+  std::int16_t m_iHoldingClient = 0;       // the client of the last grant
 
   // Closing.
   bool m_blnDeviceFormCloseServer = false;

@@ -1,0 +1,128 @@
+#include "alarms/AlarmListQueue.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "display/DisplayWindowBase.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
+
+namespace vistrand {
+namespace {
+constexpr int kLevel = 8;
+const QString kQueueProcedure = kDisplayWindowModule + QStringLiteral(", QueueAlarmListCommand");
+const QString kTimerProcedure = kDisplayWindowModule + QStringLiteral(", TimerAlarmListQueue_Timer");
+}  // namespace
+
+AlarmListQueue::AlarmListQueue(AlarmListWindow& window) : window_(window) {
+  TimerAlarmListQueue.setInterval(kQueueIntervalMs);
+  TimerAlarmListQueue.callOnTimeout([this] { TimerAlarmListQueue_Timer(); });
+}
+
+QString AlarmListQueue::Head(const char* procedure) const {
+  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' +
+         window_.QueueWindowID() + u')';
+}
+
+std::int16_t AlarmListQueue::NextIndex(std::int16_t index) const {
+  return index >= iAlarmListQueueSize ? 0 : static_cast<std::int16_t>(index + 1);
+}
+
+bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime,
+                                           const QString& EndTime, const QString& sFilename,
+                                           const QString& sCamera) {
+  return Trap(kQueueProcedure, false, [&] {
+    const QString head = Head("QueueAlarmListCommand");
+    const auto refuse = [&](const QString& reason) {
+      LogAlwaysEventFile(
+          TraceFields(head + QStringLiteral(" ??? ERROR, request refused, ") + reason)(u"iClient", iClient)(
+              u"sCamera", sCamera)(u"BeginTime", BeginTime)(u"EndTime", EndTime)
+              .end());
+      return false;
+    };
+    if (BeginTime.isEmpty()) return refuse(QStringLiteral("the begin time is empty"));
+    if (!UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueIn)].BeginTime.isEmpty()) {
+      if (iAlarmListQueueSize * 2 > kSizeLimit)
+        return refuse(QStringLiteral("the queue is full at its limit, iAlarmListQueueSize=") +
+                      QString::number(iAlarmListQueueSize));
+      LogAlwaysEventFile(head + QStringLiteral(" ??? ATTENTION ") +
+                         QStringLiteral("The size of \"iAlarmListQueueSize=") +
+                         QString::number(iAlarmListQueueSize) + QStringLiteral("\" is double"));
+      Grow();
+    }
+    AlarmListSlot& slot = UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueIn)];
+    slot = AlarmListSlot{iClient, sCamera, BeginTime, EndTime, sFilename, false};
+    iAlarmListQueueIn = NextIndex(iAlarmListQueueIn);
+    return true;
+  });
+}
+
+void AlarmListQueue::Grow() {
+  const auto oldSlots = static_cast<std::int16_t>(UDTAlarmList.size());
+  // Oldest first from slot 0, so that none waits behind the newer ones written above.
+  std::rotate(UDTAlarmList.begin(), UDTAlarmList.begin() + iAlarmListQueueOut, UDTAlarmList.end());
+  iAlarmListQueueSize = static_cast<std::int16_t>(iAlarmListQueueSize * 2);
+  UDTAlarmList.resize(static_cast<std::size_t>(iAlarmListQueueSize) + 1);
+  iAlarmListQueueOut = 0;
+  iAlarmListQueueIn = oldSlots;
+}
+
+void AlarmListQueue::TimerAlarmListQueue_Timer() {
+  const bool armed = TimerAlarmListQueue.isActive();
+  TimerAlarmListQueue.stop();
+  Trap(kTimerProcedure, [&] {
+    if (window_.VideoRequestGranted() &&
+        !UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueOut)].BeginTime.isEmpty())
+      HandOn();
+  });
+  if (armed) TimerAlarmListQueue.start();
+}
+
+void AlarmListQueue::HandOn() {
+  const std::int16_t index = iAlarmListQueueOut;
+  // The request leaves its slot before the grant: a grant that fails costs this request only.
+  AlarmListSlot& slot = UDTAlarmList[static_cast<std::size_t>(index)];
+  const AlarmListSlot request = std::exchange(slot, AlarmListSlot{});
+  iAlarmListQueueOut = NextIndex(iAlarmListQueueOut);
+  const QString head = Head("TimerAlarmListQueue_Timer");
+  if (request.Withdrawn) {
+    Trace(kLevel, [&] {
+      return TraceFields(head + QStringLiteral(" the client went away, request taken off"))(u"Index", index)(
+                 u"Client", request.Client)(u"Camera", request.Camera)(u"BeginTime", request.BeginTime)
+          .end();
+    });
+    return;
+  }
+  Trace(kLevel, [&] {
+    return TraceFields(head + QStringLiteral(" Execute GetAlarmList(") + QString::number(index) + u')')(
+               u"Camera", request.Camera)(u"BeginTime", request.BeginTime)
+        .end();
+  });
+  try {
+    window_.GrantAlarmList(index, request);
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(kTimerProcedure, failure.description, failure.line);
+    LogAlwaysEventFile(TraceFields(head + QStringLiteral(" ??? ERROR, the grant failed, request discarded"))(
+                           u"Index", index)(u"Client", request.Client)(u"Camera", request.Camera)(
+                           u"BeginTime", request.BeginTime)(u"EndTime", request.EndTime)
+                           .end());
+  }
+}
+
+int AlarmListQueue::WithdrawClient(std::int16_t iClient) {
+  int withdrawn = 0;
+  for (AlarmListSlot& slot : UDTAlarmList) {
+    if (slot.BeginTime.isEmpty() || slot.Client != iClient || slot.Withdrawn) continue;
+    slot.Withdrawn = true;
+    ++withdrawn;
+  }
+  return withdrawn;
+}
+
+int AlarmListQueue::WaitingCount() const {
+  return static_cast<int>(std::count_if(UDTAlarmList.begin(), UDTAlarmList.end(),
+                                        [](const AlarmListSlot& slot) { return !slot.BeginTime.isEmpty(); }));
+}
+
+}  // namespace vistrand

@@ -1,0 +1,153 @@
+#include "video/RetrieveVideoQueue.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
+
+namespace vistrand {
+namespace {
+constexpr int kLevel = 8;
+// The display window's module and class, as these procedures name themselves.
+const QString kModule = QStringLiteral("Tarsen, frmDisplayTemplate, frmDisplayTemplate");
+}  // namespace
+
+RetrieveVideoQueue::RetrieveVideoQueue(RetrieveVideoWindow& window) : window_(window) {
+  TimerRetrieveVideoQueue.setInterval(kQueueIntervalMs);
+  TimerRetrieveVideoQueue.callOnTimeout([this] { TimerRetrieveVideoQueue_Timer(); });
+}
+
+QString RetrieveVideoQueue::Head(const char* procedure) const {
+  return kModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' + window_.QueueWindowID() +
+         u')';
+}
+
+QString RetrieveVideoQueue::Procedure(const char* procedure) const {
+  return kModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'-' + window_.QueueWindowID();
+}
+
+std::int16_t RetrieveVideoQueue::NextIndex(std::int16_t index) {
+  return index >= iVideoQueueSize ? 0 : static_cast<std::int16_t>(index + 1);
+}
+
+bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::int16_t iType,
+                                                   std::int32_t lCamera, const QString& BeginTime,
+                                                   const QString& EndTime, const QString& sFilename) {
+  return Trap(Procedure("QueueRetrieveVideoCommand"), false, [&] {
+    const QString head = Head("QueueRetrieveVideoCommand");
+    const auto arguments = [&](const QString& text) {
+      return TraceFields(text)(u"iClient", iClient)(u"iType", iType)(u"lCamera", lCamera)(
+                 u"BeginTime", BeginTime)(u"EndTime", EndTime)(u"sFilename", sFilename)
+          .end();
+    };
+    Trace(kLevel, [&] { return arguments(head); });
+    if (BeginTime.isEmpty()) {
+      LogAlwaysEventFile(
+          arguments(head + QStringLiteral(" ??? ERROR, request refused, the begin time is empty")));
+      return false;
+    }
+    RetrieveVideoSlot& slot = UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndex)];
+    if (!slot.BeginTime.isEmpty()) {
+      LogAlwaysEventFile(head + QStringLiteral(" ??? ERROR, OVERFLOW, iVideoQueueIndex=") +
+                         QString::number(iVideoQueueIndex) + QStringLiteral(", iVideoQueueSize=") +
+                         QString::number(iVideoQueueSize));
+      return false;  // the waiting request keeps its slot
+    }
+    slot = RetrieveVideoSlot{iType, iClient, lCamera, BeginTime, EndTime, sFilename, false};
+    iVideoQueueIndex = NextIndex(iVideoQueueIndex);
+    return true;
+  });
+}
+
+void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
+  const bool armed = TimerRetrieveVideoQueue.isActive();
+  TimerRetrieveVideoQueue.stop();
+  Trap(Procedure("TimerRetrieveVideoQueue_Timer"), [&] {
+    if (window_.VideoRequestGranted()) {
+      iCounterVideoRequestGranted = kGrantChecks;
+      if (!UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndexOut)].BeginTime.isEmpty()) HandOn();
+      return;
+    }
+    --iCounterVideoRequestGranted;
+    if (iCounterVideoRequestGranted <= 0) {
+      iCounterVideoRequestGranted = kGrantChecks;
+      window_.SetVideoRequestGranted(true);
+    }
+    Trace(kLevel, [&] {
+      const RetrieveVideoSlot& next = UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndexOut)];
+      return TraceFields(Head("TimerRetrieveVideoQueue_Timer") + QStringLiteral(" @@@"))(
+                 u"blnVideoRequestGranted", window_.VideoRequestGranted())(u"iCounterVideoRequestGranted",
+                                                                           iCounterVideoRequestGranted)(
+                 QStringLiteral("UDTRetrieveVideo(") + QString::number(iVideoQueueIndexOut) +
+                     QStringLiteral(").BeginTime"),
+                 next.BeginTime)(u"Type", next.Type)
+          .end();
+    });
+  });
+  if (armed && window_.RetrieveVideoTimerRearms()) TimerRetrieveVideoQueue.start();
+}
+
+void RetrieveVideoQueue::HandOn() {
+  const std::int16_t index = iVideoQueueIndexOut;
+  // The request leaves its slot before the grant: a grant that fails costs this request only.
+  const RetrieveVideoSlot request =
+      std::exchange(UDTRetrieveVideo[static_cast<std::size_t>(index)], RetrieveVideoSlot{});
+  iVideoQueueIndexOut = NextIndex(iVideoQueueIndexOut);
+  const QString head = Head("TimerRetrieveVideoQueue_Timer");
+  const auto described = [&](const QString& text) {
+    return TraceFields(text)(u"Index", index)(u"Type", request.Type)(u"Client", request.Client)(
+               u"lCamera", request.lCamera)(u"BeginTime", request.BeginTime)(u"EndTime", request.EndTime)
+        .end();
+  };
+  const bool recordedVideo = request.Type == kTypeRecordedVideo;
+  if (request.Withdrawn || (!recordedVideo && request.Type != kTypeVideoList)) {
+    Trace(kLevel, [&] {
+      return described(head + (request.Withdrawn ? QStringLiteral(" the client went away, request taken off")
+                                                 : QStringLiteral(" unknown type, request taken off")));
+    });
+    return;
+  }
+  Trace(kLevel, [&] {
+    return described(head + (recordedVideo ? QStringLiteral(" Execute GetVideoRecorded")
+                                           : QStringLiteral(" Execute GetVideoList")));
+  });
+  try {
+    if (recordedVideo)
+      window_.GrantRecordedVideo(index, request);
+    else
+      window_.GrantVideoList(index, request);
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    LogError(Procedure("TimerRetrieveVideoQueue_Timer"), failure.description, failure.line);
+    LogAlwaysEventFile(described(head + QStringLiteral(" ??? ERROR, the grant failed, request discarded")));
+  }
+}
+
+void RetrieveVideoQueue::ResetParameters() {
+  iCounterVideoRequestGranted = kGrantChecks;
+  // The waiting requests fill the slots from iVideoQueueIndexOut on, in order.
+  const int waiting = WaitingCount();
+  std::rotate(UDTRetrieveVideo.begin(), UDTRetrieveVideo.begin() + iVideoQueueIndexOut,
+              UDTRetrieveVideo.end());
+  iVideoQueueIndexOut = 0;
+  iVideoQueueIndex = static_cast<std::int16_t>(waiting % (iVideoQueueSize + 1));
+}
+
+int RetrieveVideoQueue::WithdrawClient(std::int16_t iClient) {
+  int withdrawn = 0;
+  for (RetrieveVideoSlot& slot : UDTRetrieveVideo) {
+    if (slot.BeginTime.isEmpty() || slot.Client != iClient || slot.Withdrawn) continue;
+    slot.Withdrawn = true;
+    ++withdrawn;
+  }
+  return withdrawn;
+}
+
+int RetrieveVideoQueue::WaitingCount() const {
+  return static_cast<int>(
+      std::count_if(UDTRetrieveVideo.begin(), UDTRetrieveVideo.end(),
+                    [](const RetrieveVideoSlot& slot) { return !slot.BeginTime.isEmpty(); }));
+}
+
+}  // namespace vistrand
