@@ -113,9 +113,11 @@ bool DbusServerObject::GetVideoRecorded(short iIndex, short Client, int lCamera,
     return server_->GetVideoRecorded(iIndex, Client, lCamera, BeginTime, EndTime, Filename);
   });
 }
-bool DbusServerObject::GetVideoRecorded2(short, short, short, const QString&, const QString&,
-                                         const QString&) {
-  return notAvailable("GetVideoRecorded2");
+bool DbusServerObject::GetVideoRecorded2(short iIndex, short Client, short Camera, const QString& BeginTime,
+                                         const QString& EndTime, const QString& Filename) {
+  return forward("GetVideoRecorded2", false, [&] {
+    return server_->GetVideoRecorded2(iIndex, Client, Camera, BeginTime, EndTime, Filename);
+  });
 }
 bool DbusServerObject::GetAlarmList(short iIndex, short Client, const QString& Camera,
                                     const QString& BeginTime, const QString& EndTime,
@@ -123,7 +125,9 @@ bool DbusServerObject::GetAlarmList(short iIndex, short Client, const QString& C
   return forward("GetAlarmList", false,
                  [&] { return server_->GetAlarmList(iIndex, Client, Camera, BeginTime, EndTime, Filename); });
 }
-bool DbusServerObject::CancelRetrieval(short) { return notAvailable("CancelRetrieval"); }
+bool DbusServerObject::CancelRetrieval(short iVideoRequestClient) {
+  return forward("CancelRetrieval", false, [&] { return server_->CancelRetrieval(iVideoRequestClient); });
+}
 void DbusServerObject::Callback(short iEventType, short iEventID, const QString& sEventDescription) {
   forward("Callback", [&] { server_->Callback(iEventType, iEventID, sEventDescription); });
 }

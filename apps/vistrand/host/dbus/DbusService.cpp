@@ -34,8 +34,7 @@ bool DbusService::start(QString* why) {
     return false;
   }
   if (!connection_.registerService(serviceName_)) {
-    *why =
-        QStringLiteral("cannot own the name %1: %2").arg(serviceName_, connection_.lastError().message());
+    *why = QStringLiteral("cannot own the name %1: %2").arg(serviceName_, connection_.lastError().message());
     return false;
   }
   return true;
