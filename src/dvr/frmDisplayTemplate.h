@@ -65,7 +65,7 @@ class frmDisplayTemplate : public QWidget,
   QString DVRName;
   QString ServerUsername;
   QString ServerPassword;
-  std::int16_t iPortUnit = 0;
+  std::uint16_t iPortUnit = 0;  // the command port, 1 to 65535
   std::int16_t IDWindow = 0;
   QString GlobalAddressID;
   bool blnVistrand = false;

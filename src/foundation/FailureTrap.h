@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <source_location>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/Log.h"
@@ -42,17 +43,25 @@ struct CaughtFailure {
 };
 CaughtFailure DescribeCurrentFailure();
 
-// The failure trap: runs body; any failure is logged once through LogError
-// with the procedure text, and the procedure's default result is returned.
-template <typename Result, typename Body>
-Result Trap(const QString& procedure, Result defaultResult, Body&& body) {
+// The failure trap with its procedure text built only when a failure is
+// caught, for a text that holds state the body may change (an object's ID).
+template <typename ProcedureText, typename Result, typename Body>
+requires std::is_invocable_r_v<QString, ProcedureText&> Result Trap(ProcedureText&& procedureText,
+                                                                    Result defaultResult, Body&& body) {
   try {
     return std::forward<Body>(body)();
   } catch (...) {
     const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(procedure, failure.description, failure.line);
+    LogError(procedureText(), failure.description, failure.line);
     return defaultResult;
   }
+}
+
+// The failure trap: runs body; any failure is logged once through LogError
+// with the procedure text, and the procedure's default result is returned.
+template <typename Result, typename Body>
+Result Trap(const QString& procedure, Result defaultResult, Body&& body) {
+  return Trap([&procedure] { return procedure; }, std::move(defaultResult), std::forward<Body>(body));
 }
 
 template <typename Body>

@@ -53,22 +53,35 @@ clsVistrand::clsVistrand() {
 
 clsVistrand::~clsVistrand() {
   LogDebug(QStringLiteral("--- ") + kClassHead + QStringLiteral(", Class_Terminate(") + m_ID +
-               QStringLiteral("), ") + m_DVRName + u'(' + sIP[0] + QStringLiteral(") ---"),
+               QStringLiteral("), ") + m_DVRName + u'(' + (sIP.empty() ? QString() : sIP[0]) +
+               QStringLiteral(") ---"),
            kServerLevel);
 }
 
 bool clsVistrand::Guard(const QString& procedure, const std::function<void()>& body) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(procedure + u'-' + m_ID, failure.description, failure.line);
-    return false;
-  }
+  return Trap([&] { return procedure + u'-' + m_ID; }, false,
+              [&] {
+                body();
+                return true;
+              });
 }
 
 void clsVistrand::SetCurrentDVR() { ServerProcess().g_DVRCurrent = m_DVRCurrentIndex; }
+
+QString clsVistrand::FirstAddress() const {
+  if (sIP.empty()) Raise(QStringLiteral("Subscript out of range: sIP(0)"));
+  return sIP[0];
+}
+
+std::uint16_t clsVistrand::FirstPortUnit() const {
+  if (iPortUnit.empty()) Raise(QStringLiteral("Subscript out of range: iPortUnit(0)"));
+  return iPortUnit[0];
+}
+
+TimeSyncSettings clsVistrand::WindowTimeSyncSettings() const {
+  const auto window = RequireWindow();
+  return {window->blnTimeSyncEnabled, window->iTimeSyncInterval, window->TimeZone};
+}
 
 std::shared_ptr<frmDisplayTemplate> clsVistrand::Window() const { return DisplayWindowAt(m_DVRCurrentIndex); }
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +13,8 @@
 #include "dvr/DisplayWindowParent.h"
 #include "foundation/ComObject.h"
 #include "foundation/HostObject.h"
+#include "timesync/DvrClockOwner.h"
+#include "timesync/DvrClockSync.h"
 
 namespace vistrand {
 
@@ -25,6 +27,7 @@ inline const QString kServerObjectProgId = QStringLiteral("Vistrand.clsVistrand"
 class clsVistrand : public ComObject,
                     public DisplayWindowParent,
                     public SocketEventSink,
+                    public DvrClockOwner,
                     public std::enable_shared_from_this<clsVistrand> {
  public:
   clsVistrand();            // Class_Initialize
@@ -40,6 +43,7 @@ class clsVistrand : public ComObject,
   QString ClassName() const { return m_ClassName; }
   void SetClassName(const QString& value) { m_ClassName = value; }
   QString ID() override { return m_ID; }
+  QString ID() const override { return m_ID; }
   void SetID(const QString& value) { m_ID = value; }
   std::uint16_t ServerPort() const { return m_ServerPort; }
   void SetServerPort(std::uint16_t value) { m_ServerPort = value; }
@@ -62,6 +66,20 @@ class clsVistrand : public ComObject,
   bool Connect(const QString& IP, const QString& portComm, const QString& PortLive);
   void ResetAllParameters();
   bool SetRecordRate(std::int16_t iVideoRate, std::int16_t iAlarmRate);
+
+  // --- The DVR's clock.
+  bool TimeSync() { return clockSync_.TimeSync(); }
+  QVariant TimeSyncTrigger() { return clockSync_.TimeSyncTrigger(); }
+  void UpdateTimeSyncParameters(std::int16_t iTimeSyncInterval, bool blnTimeSyncEnabled) {
+    clockSync_.UpdateTimeSyncParameters(iTimeSyncInterval, blnTimeSyncEnabled);
+  }
+  void SynchronizeDVRClockPeriod() { clockSync_.SynchronizeDVRClockPeriod(); }
+  std::int16_t DVRCurrent() const override { return m_DVRCurrentIndex; }
+  QString FirstAddress() const override;
+  std::uint16_t FirstPortUnit() const override;
+  TimeSyncSettings WindowTimeSyncSettings() const override;
+  void SetCurrentDVR() override;
+  void SetTimeSyncInProcess(bool inProcess) override { m_blnTimeSyncInProcess = inProcess; }
 
   // --- Workstation channel.
   void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) override;
@@ -92,8 +110,8 @@ class clsVistrand : public ComObject,
 
   // --- State that the window and the tests read.
   std::int16_t m_DVRCurrent() const { return m_DVRCurrentIndex; }
-  const QString& DVRName() const { return m_DVRName; }
-  const QString& DVRIP() const { return m_DVRIP; }
+  QString DVRName() const override { return m_DVRName; }
+  QString DVRIP() const override { return m_DVRIP; }
   const QString& GlobalAddressID() const { return m_GlobalAddressID; }
   const QString& ServerUsername() const { return m_ServerUsername; }
   const QString& ComputerName() const { return m_ComputerName; }
@@ -102,7 +120,6 @@ class clsVistrand : public ComObject,
   bool blnFormVideoUnloads(std::int32_t i) const;
 
  private:
-  void SetCurrentDVR();
   void ShowMessage(const QString& message);
   void ProcessDataArrival(std::int16_t Index, const QString& sData);
   // Carries out one command record; leaves its answer in the shared reply text.
@@ -142,11 +159,11 @@ class clsVistrand : public ComObject,
   QString m_ServerPassword;  // decrypted, in memory only
   QString m_ComputerName;
 
-  // Per camera, filled by Connect.
-  std::array<QString, 17> sIP{};
-  std::array<std::uint16_t, 17> iPortUnit{};
-  std::array<std::uint16_t, 17> iPortLive{};
-  std::array<std::int16_t, 17> iCameraIndex{};
+  // Per camera, 17 entries each once Connect has filled them.
+  std::vector<QString> sIP;
+  std::vector<std::uint16_t> iPortUnit;
+  std::vector<std::uint16_t> iPortLive;
+  std::vector<std::int16_t> iCameraIndex;
   std::vector<std::int16_t> iCameraButtons = std::vector<std::int16_t>(16, 0);
 
   // Recorded material. The holder counts only while the window's
@@ -157,6 +174,8 @@ class clsVistrand : public ComObject,
   // Closing.
   bool m_blnDeviceFormCloseServer = false;
   std::vector<bool> m_blnFormVideoUnloads;
+
+  DvrClockSync clockSync_{*this};
 };
 
 // Makes the server object creatable by its ProgID.

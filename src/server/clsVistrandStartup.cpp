@@ -19,6 +19,8 @@
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
+#include "timesync/TimeSyncSettings.h"
+#include "timesync/TimeZoneList.h"
 
 namespace vistrand {
 namespace {
@@ -140,9 +142,12 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
                    QString::number(m_ServerPort) + QStringLiteral(", blnDebugMode=") +
                    BoolText(switches.blnDebugMode));
     if (!m_oSocket->Connect(weak_from_this(), process.sRemoteHost, m_ServerPort, sCmd[1],
-                            switches.LogLevelMask, switches.blnDebugMode))
+                            switches.LogLevelMask, switches.blnDebugMode)) {
+      // No workstation can reach this DVR: the start has failed, though the window keeps its DVR link.
       LogServiceFile(head + QStringLiteral("??? ERROR, oSocket.Connect() failed, ServerPort=") +
                      QString::number(m_ServerPort));
+      return;
+    }
     m_oSocket->UpdateMainForm(QStringLiteral(": ") + sCmd[1] + QStringLiteral(",  Port : ") +
                               QString::number(window->lPortSocket));
     m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
@@ -152,16 +157,17 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
       IDVR_DVRSendEvent();
     }
 
-    window->blnTimeSyncEnabled = sCmd[11] == QStringLiteral("1");
-    window->iTimeSyncInterval = ToInteger16(sCmd[12]);
-    window->TimeZone = sCmd[13];
-    // The time-zone table is read here (GetTimeZoneList) once the time-zone subsystem is wired in.
+    const TimeSyncSettings timeSync = TimeSyncSettings::FromConfiguration(process.sCommands);
+    window->blnTimeSyncEnabled = timeSync.blnTimeSyncEnabled;
+    window->iTimeSyncInterval = timeSync.iTimeSyncInterval;
+    window->TimeZone = timeSync.TimeZone;
+    GetTimeZoneList();
     LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
                  QStringLiteral(").blnTimeSyncEnabled=") + BoolText(window->blnTimeSyncEnabled) +
                  QStringLiteral(", iTimeSyncInterval=") + QString::number(window->iTimeSyncInterval) +
                  QStringLiteral(", TimeZone=") + window->TimeZone,
              kServerLevel);
-    // The periodic clock synchronisation (SynchronizeDVRClockPeriod) starts here once it is wired in.
+    clockSync_.SynchronizeDVRClockPeriod();
     started = true;
     LogDebug(head + QStringLiteral("Done") + QStringLiteral(", Initialize=") + BoolText(true) + u';',
              kServerLevel);
@@ -178,6 +184,10 @@ bool clsVistrand::Connect(const QString& IP, const QString& portComm, const QStr
     // The camera buttons' selected camera goes back to 0 here once the camera buttons are wired in.
     const std::uint16_t commandPort = PortNumber(portComm);
     const std::uint16_t livePort = PortNumber(PortLive);
+    sIP.assign(17, QString());
+    iPortUnit.assign(17, 0);
+    iPortLive.assign(17, 0);
+    iCameraIndex.assign(17, 0);
     for (std::size_t i = 0; i < 16; ++i) {
       sIP[i] = IP;
       iPortUnit[i] = commandPort;

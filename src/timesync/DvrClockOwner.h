@@ -18,7 +18,7 @@ class DvrClockOwner {
   virtual QString DVRIP() const = 0;
   // sIP(0) and iPortUnit(0); both raise a Failure while the per-camera tables are not filled.
   virtual QString FirstAddress() const = 0;
-  virtual std::int16_t FirstPortUnit() const = 0;
+  virtual std::uint16_t FirstPortUnit() const = 0;
   // The settings on frmMain(m_DVRCurrent); raises a Failure when the window does not exist.
   virtual TimeSyncSettings WindowTimeSyncSettings() const = 0;
 

@@ -22,7 +22,7 @@ bool DvrClockSync::TimeSync() {
   const QString head = TraceHead(u"Vistrand", u"TimeSync", owner_.ID());
   try {
     const QString firstAddress = owner_.FirstAddress();
-    const std::int16_t firstPortUnit = owner_.FirstPortUnit();
+    const std::uint16_t firstPortUnit = owner_.FirstPortUnit();
     Trace(8, [&] {
       return TraceFields(head + QStringLiteral("m_DVRCurrent=") + QString::number(owner_.DVRCurrent()))(
                  u"sIP(0)", firstAddress)(u"iPortUnit(0)", firstPortUnit)(u"indexToTimeZone",

@@ -61,6 +61,27 @@ TEST_F(FailureTrapTest, AnInnerTrapKeepsTheFailureToItself) {
   EXPECT_TRUE(mainLogLines()[0].contains(QStringLiteral("m, inner()")));
 }
 
+TEST_F(FailureTrapTest, BuiltProcedureTextSeesWhatTheBodyChanged) {
+  QString id;
+  int built = 0;
+  const auto procedure = [&] {
+    ++built;
+    return QStringLiteral("Vistrand, Initialize-") + id;
+  };
+  EXPECT_EQ(Trap(procedure, 0, [] { return 5; }), 5);
+  EXPECT_EQ(built, 0);  // built only for a failure
+  const bool result = Trap(procedure, false, [&]() -> bool {
+    id = QStringLiteral("2-3-900");
+    Raise(QStringLiteral("Overflow"));
+  });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(built, 1);
+  ASSERT_EQ(mainLogLines().size(), 1);
+  EXPECT_TRUE(
+      mainLogLines()[0].contains(QStringLiteral("??? Vistrand, Initialize-2-3-900() ??? ERROR, Line: ")))
+      << mainLogLines()[0].toStdString();
+}
+
 TEST_F(FailureTrapTest, ErrorsAlsoReachTheServiceLogWhenAsked) {
   Switches().blnLogToServiceFile = true;
   Switches().blnUnattended = true;

@@ -14,11 +14,13 @@
 #include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseState.h"
 #include "server/ServerProcessState.h"
+#include "timesync/TimeZoneState.h"
 
 namespace vistrand::test {
 
 void ServerFixture::SetUp() {
   ProgramFolderFixture::SetUp();
+  ResetTimeZonesToProcessStart();
   RegisterProductComponents();
   RegisterServerObject();
   ComponentFactory::Register(kEncryptionProgId, [] { return std::make_shared<TestEncryption>(); });
@@ -44,6 +46,7 @@ void ServerFixture::TearDown() {
   Host() = HostReferences{};
   UDTDVREvent() = DvrEventRecord{};
   ComponentFactory::Unregister(kEncryptionProgId);
+  ResetTimeZonesToProcessStart();
   ProgramFolderFixture::TearDown();
 }
 

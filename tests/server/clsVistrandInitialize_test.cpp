@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QTcpServer>
 
 #include "client/EventWait.h"
 #include "client/FreePort.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrsim/DvrSimulator.h"
 #include "foundation/Clock.h"
 #include "foundation/ComponentFactory.h"
 #include "foundation/HostReferences.h"
@@ -22,7 +24,16 @@ namespace {
 
 using ws::WaitUntil;
 
-class InitializeTest : public ServerFixture {};
+class InitializeTest : public ServerFixture {
+ protected:
+  // A simulated DVR that knows the server object's logical name and its login.
+  DvrSimulatorSettings SimulatedDvr(const QString& logicalName) const {
+    DvrSimulatorSettings settings;
+    settings.logicalName = logicalName;
+    settings.users.insert(kDvrUser, kClearPassword);
+    return settings;
+  }
+};
 
 TEST_F(InitializeTest, StartsTheWindowAndListensForWorkstations) {
   const auto server = NewServerObject();
@@ -206,6 +217,23 @@ TEST_F(InitializeTest, PortsAboveTheSignedRangeWork) {
   EXPECT_TRUE(ConnectedClient(port));
 }
 
+TEST_F(InitializeTest, CommandPortAboveTheSignedRangeReachesTheDvrUnchanged) {
+  constexpr quint16 kPort = 40000;
+  DvrSimulator dvr(SimulatedDvr(QStringLiteral("Vistrand-3")));
+  if (!dvr.listen(kPort)) GTEST_SKIP() << "port 40000 is in use on this machine";
+  const auto server = NewServerObject();
+  QStringList sCmd = Configuration(3);
+  sCmd[2] = sCmd[3] = QString::number(kPort);
+  ASSERT_TRUE(Start(server, sCmd));
+  const auto window = DisplayWindowAt(3);
+  EXPECT_EQ(window->iPortUnit, kPort);
+  EXPECT_EQ(window->DVRPortComm, QStringLiteral("40000"));
+  ASSERT_TRUE(WaitUntil([&] { return server->Connected(); }));
+  EXPECT_TRUE(dvr.requests().join(u'\n').contains(QStringLiteral("<PORT>40000</PORT>")));
+  EXPECT_TRUE(server->TimeSync());
+  EXPECT_TRUE(MainLogHas(QStringLiteral("sIP(0)=127.0.0.1, iPortUnit(0)=40000, indexToTimeZone=")));
+}
+
 TEST_F(InitializeTest, DvrIndexesBeyondThirtyTwoWork) {
   const auto server = NewServerObject();
   ASSERT_TRUE(Start(server, Configuration(40)));
@@ -250,16 +278,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadConfigurationCase{"IntervalText", 12, "x", "Type mismatch"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InitializeTest, ListenPortInUseIsLoggedAndTheRestRuns) {
-  const auto first = NewServerObject();
-  const auto second = NewServerObject();
+TEST_F(InitializeTest, ListenPortInUseFailsTheStartAndTheDvrLinkStaysUp) {
+  DvrSimulator dvr(SimulatedDvr(QStringLiteral("Vistrand-3")));
+  ASSERT_TRUE(dvr.listen());
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+  const auto server = NewServerObject();
   QStringList sCmd = Configuration(3);
-  ASSERT_TRUE(Start(first, sCmd));
-  sCmd[6] = QStringLiteral("4");
-  EXPECT_TRUE(Start(second, sCmd));
+  sCmd[2] = sCmd[3] = QString::number(dvr.port());
+  sCmd[4] = QString::number(taken.serverPort());
+  EXPECT_FALSE(Start(server, sCmd));
   EXPECT_TRUE(MainLogHas(QStringLiteral("cannot listen on 127.0.0.1:") + sCmd[4]));
   EXPECT_TRUE(ServiceLogHas(QStringLiteral("??? ERROR, oSocket.Connect() failed, ServerPort=") + sCmd[4]));
-  EXPECT_TRUE(DisplayWindowAt(4)->IsLoaded());
+  EXPECT_FALSE(MainLogHas(QStringLiteral("Initialize=True")));
+  EXPECT_TRUE(DisplayWindowAt(3)->IsLoaded());
+  EXPECT_TRUE(WaitUntil([&] { return server->Connected(); }));
+  EXPECT_EQ(dvr.loggedInCount(), 1);
 }
 
 TEST_F(InitializeTest, WithoutSocketComponentTheWindowStartsAndInitializeFails) {

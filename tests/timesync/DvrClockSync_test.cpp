@@ -25,9 +25,9 @@ class FakeServerObject : public DvrClockOwner {
     if (!connected) Raise(QStringLiteral("Subscript out of range"));
     return QStringLiteral("10.1.1.21");
   }
-  std::int16_t FirstPortUnit() const override {
+  std::uint16_t FirstPortUnit() const override {
     if (!connected) Raise(QStringLiteral("Subscript out of range"));
-    return 7000;
+    return 40000;  // a port above the signed 16-bit range
   }
   TimeSyncSettings WindowTimeSyncSettings() const override {
     if (!window) Raise(QStringLiteral("Object variable not set"));
@@ -85,7 +85,7 @@ TEST_F(DvrClockSyncTest, TheLoggedDvrTimeFollowsBothZonesAcrossTheSpringChange) 
     EXPECT_EQ(Messages(),
               (QStringList{
                   "8  Vistrand, TimeSync(2-3-900) m_DVRCurrent=3, sIP(0)=10.1.1.21, "
-                  "iPortUnit(0)=7000, indexToTimeZone=1",
+                  "iPortUnit(0)=40000, indexToTimeZone=1",
                   QStringLiteral("Vistrand, TimeSync(2-3-900) Lobby DVR(10.1.1.20), indexToTimeZone=1, "
                                  "Now=%1, OtherTimeZoneDate=%2")
                       .arg(QLatin1String(c.nowText), QLatin1String(c.dvrText)),
