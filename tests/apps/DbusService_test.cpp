@@ -134,6 +134,16 @@ TEST_F(DbusServiceTest, AHostDrivesAServerObjectFromInitializeToFormClosed) {
       << peer("/host/callback").calls.join(u'\n').toStdString();
   ASSERT_TRUE(ws::WaitUntil([&] { return property("Connected").toBool(); }));
 
+  // The clock methods answer as the server object does.
+  auto sync = server_->TimeSync();
+  ASSERT_TRUE(Finish(sync) && sync.isValid()) << sync.error().message().toStdString();
+  EXPECT_TRUE(sync.value());
+  EXPECT_TRUE(mainLogLines().join(u'\n').contains(
+      QStringLiteral("Vistrand, TimeSync(1-0-%1) Test DVR(127.0.0.1)").arg(port)));
+  auto trigger = server_->TimeSyncTrigger();
+  ASSERT_TRUE(Finish(trigger) && trigger.isValid());
+  EXPECT_EQ(trigger.value().variant().toString(), QString());
+
   // A DVR alarm reaches the host as the DVR reported it.
   bed_->simulator().reportEvent(QStringLiteral("Alarm"), 3, QStringLiteral("Set"));
   ASSERT_TRUE(heard("/host/callback", QStringLiteral("<TYPE>Alarm</TYPE><STATUS>Set</STATUS>")));

@@ -95,12 +95,20 @@ void DbusServerObject::SetTimerCloseFormID(int value) { server_->SetTimerCloseFo
 bool DbusServerObject::Connect(const QString& IP, const QString& portComm, const QString& PortLive) {
   return forward("Connect", false, [&] { return server_->Connect(IP, portComm, PortLive); });
 }
-bool DbusServerObject::TimeSync() { return notAvailable("TimeSync"); }
-QDBusVariant DbusServerObject::TimeSyncTrigger() {
-  notAvailable("TimeSyncTrigger");
-  return QDBusVariant(QString());
+bool DbusServerObject::TimeSync() {
+  return forward("TimeSync", false, [&] { return server_->TimeSync(); });
 }
-void DbusServerObject::UpdateTimeSyncParameters(short, bool) { notAvailable("UpdateTimeSyncParameters"); }
+QDBusVariant DbusServerObject::TimeSyncTrigger() {
+  // An empty value travels as an empty string: D-Bus has no empty variant.
+  return forward("TimeSyncTrigger", QDBusVariant(QString()), [&] {
+    const QVariant result = server_->TimeSyncTrigger();
+    return QDBusVariant(result.isValid() ? result : QVariant(QString()));
+  });
+}
+void DbusServerObject::UpdateTimeSyncParameters(short iTimeSyncInterval, bool blnTimeSyncEnabled) {
+  forward("UpdateTimeSyncParameters",
+          [&] { server_->UpdateTimeSyncParameters(iTimeSyncInterval, blnTimeSyncEnabled); });
+}
 bool DbusServerObject::GetVideoList(short iIndex, short Client, int lCamera, const QString& BeginTime,
                                     const QString& EndTime, const QString& Filename) {
   return forward("GetVideoList", false, [&] {
@@ -156,7 +164,9 @@ void DbusServerObject::DeviceFormClose() {
 void DbusServerObject::IDVR_DVRSendEvent() {
   forward("IDVR_DVRSendEvent", [&] { server_->IDVR_DVRSendEvent(); });
 }
-void DbusServerObject::SynchronizeDVRClockPeriod() { notAvailable("SynchronizeDVRClockPeriod"); }
+void DbusServerObject::SynchronizeDVRClockPeriod() {
+  forward("SynchronizeDVRClockPeriod", [&] { server_->SynchronizeDVRClockPeriod(); });
+}
 bool DbusServerObject::GenerateAlert(short Camera, const QString& sStartTime, short Duration,
                                      const QString& sAlarmType, int lAlertID, bool blnSaveInDB,
                                      int& lAlertIDOut, bool& blnSaveInDBOut) {
