@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "components/socketserver/SocketComponent.h"
@@ -18,6 +19,7 @@
 
 namespace vistrand {
 
+class CommandRecord;
 class frmDisplayTemplate;
 
 inline const QString kServerObjectProgId = QStringLiteral("Vistrand.clsVistrand");
@@ -102,6 +104,18 @@ class clsVistrand : public ComObject,
   bool WorkstationRetrieveVideoDone(std::int16_t Index);
   std::int16_t iVideoRequestClient() const { return m_iVideoRequestClient; }
 
+  // --- Host alerts and event logging.
+  // An alert on channel Camera (1-based); sStartTime "MM/DD/YYYY HH:mm:ss".
+  // True when the event was sent and, if asked, the alarm row stored.
+  bool GenerateAlert(std::int16_t Camera, const QString& sStartTime, std::int16_t Duration,
+                     const QString& sAlarmType, std::int32_t lAlertID, bool blnSaveInDB) override;
+  void LogOrvintaEvent(const QString& localParentID, std::int32_t localEventID, const QString& sMessage,
+                       const QString& sDescription) override;
+  void CallbackTarsen(std::int32_t lID, const QString& sData, const QString& sData2);
+  // Accepted and ignored.
+  void UpdateExternalTriggerParameters(std::vector<bool>& blnLocalParameters, QStringList& sParameters);
+  const QString& CameraGlobalAddressID() const { return m_CameraGlobalAddressID; }
+
   // --- Closing.
   void DeviceFormClose();
   void CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) override;
@@ -123,7 +137,12 @@ class clsVistrand : public ComObject,
   void ShowMessage(const QString& message);
   void ProcessDataArrival(std::int16_t Index, const QString& sData);
   // Carries out one command record; leaves its answer in the shared reply text.
-  void ProcessCommand(std::int16_t Index, std::int16_t code, const std::vector<QByteArray>& fields);
+  void ProcessCommand(std::int16_t Index, std::int16_t code, const CommandRecord& record);
+  bool QueueGenerateAlarm(std::int16_t Index, const CommandRecord& record);
+  void SwitchDebugMode(const CommandRecord& record);
+  void HandClientEventToHost(const CommandRecord& record);
+  // The camera's name and host address from the database; nothing (logged) when they cannot be had.
+  std::optional<QString> LookUpCamera(std::int16_t Camera);
   std::shared_ptr<frmDisplayTemplate> Window() const;
   void SetFormVideoUnloads(std::int32_t i, bool value);
 
@@ -158,6 +177,7 @@ class clsVistrand : public ComObject,
   QString m_ServerUsername;
   QString m_ServerPassword;  // decrypted, in memory only
   QString m_ComputerName;
+  QString m_CameraGlobalAddressID;  // host address of the camera of the last alert
 
   // Per camera, 17 entries each once Connect has filled them.
   std::vector<QString> sIP;

@@ -20,10 +20,27 @@ class CommandChannelTest : public ServerFixture {
     client = ConnectedClient(server->ServerPort());
     ASSERT_TRUE(client);
   }
-  QList<QByteArray> Replies(int count) {
-    WaitUntil([&] { return client->RecordCount() >= count; });
-    return client->TakeRecords();
+  // The replies received; the DVR link's own event records (such as 10316
+  // while the test DVR is not there) are set aside in events.
+  bool HasReplies(int count, int timeoutMs = 5000) {
+    return WaitUntil(
+        [&] {
+          for (QByteArray& record : client->TakeRecords())
+            (record.startsWith("\x18"
+                               "44\x1a")
+                 ? events
+                 : replies)
+                .append(std::move(record));
+          return replies.size() >= count;
+        },
+        timeoutMs);
   }
+  QList<QByteArray> Replies(int count) {
+    HasReplies(count);
+    return std::exchange(replies, {});
+  }
+  QList<QByteArray> replies;
+  QList<QByteArray> events;
   std::shared_ptr<clsVistrand> server;
   QStringList sCmd;
   std::unique_ptr<ws::WorkstationClient> client;
@@ -51,15 +68,17 @@ TEST_F(CommandChannelTest, UnparsableMessageIsLoggedAndNotAnswered) {
   EXPECT_TRUE(MainLogHas(QStringLiteral("\tVistrand, ProcessDataArrival(2-3-") + sCmd[4] +
                          QStringLiteral(") ??? ERROR, Unknown command=\x18"
                                         "41\x19")));
-  EXPECT_FALSE(WaitUntil([&] { return client->RecordCount() > 0; }, 100));
+  EXPECT_FALSE(HasReplies(1, 100));
 }
 
-TEST_F(CommandChannelTest, UnknownCodeRepeatsTheLastReplyOfTheProcess) {
+TEST_F(CommandChannelTest, UnknownCodeIsAnsweredWithItsOwnCodeAndNK) {
   client->SendRecord({"41"});
   ASSERT_EQ(Replies(1).size(), 1);
   client->SendRecord({"45"});
   EXPECT_EQ(Replies(1), QList<QByteArray>{"\x18"
-                                          "41\x1aOK\x19"});
+                                          "45\x1aNK\x19"});
+  EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, ProcessDataArrival(2-3-") + sCmd[4] +
+                         QStringLiteral(") ??? ERROR, unknown command code=45, Index=")));
 }
 
 TEST_F(CommandChannelTest, NonNumericCodeIsLoggedAndTheRestOfTheMessageSkipped) {
@@ -69,14 +88,14 @@ TEST_F(CommandChannelTest, NonNumericCodeIsLoggedAndTheRestOfTheMessageSkipped) 
                                   "41\x19"));
   EXPECT_TRUE(MainLogHas(QStringLiteral("??? Vistrand, ProcessDataArrival-2-3-") + sCmd[4] +
                          QStringLiteral("() ??? ERROR, Line: ")));
-  EXPECT_FALSE(WaitUntil([&] { return client->RecordCount() > 0; }, 100));
+  EXPECT_FALSE(HasReplies(1, 100));
 }
 
 TEST_F(CommandChannelTest, OtherEventTypesAreOnlyTraced) {
   server->Callback(202, 1, QStringLiteral("127.0.0.1:5000"));
   EXPECT_TRUE(MainLogHas(
       QStringLiteral("Vistrand, Callback() iEventType=202, iEventID=1, sEventDescription=127.0.0.1:5000")));
-  EXPECT_FALSE(WaitUntil([&] { return client->RecordCount() > 0; }, 50));
+  EXPECT_FALSE(HasReplies(1, 50));
 }
 
 TEST_F(CommandChannelTest, EventRecordReachesEveryClient) {
@@ -88,9 +107,15 @@ TEST_F(CommandChannelTest, EventRecordReachesEveryClient) {
   event.DVRName = QStringLiteral("Lobby");
   server->IDVR_DVRSendEvent();
   const QByteArray expected = EventRecordText(event);
-  EXPECT_EQ(Replies(1), QList<QByteArray>{expected});
-  ASSERT_TRUE(WaitUntil([&] { return second->RecordCount() == 1; }));
-  EXPECT_EQ(second->TakeRecords().first(), expected);
+  EXPECT_TRUE(WaitUntil([&] {
+    HasReplies(0, 0);
+    return events.contains(expected);
+  }));
+  QList<QByteArray> atSecond;
+  EXPECT_TRUE(WaitUntil([&] {
+    atSecond += second->TakeRecords();
+    return atSecond.contains(expected);
+  }));
   EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, IDVR_DVRSendEvent(2-3-") + sCmd[4] +
                          QStringLiteral(") sTemp=\x18"
                                         "44\x1a"

@@ -1,0 +1,170 @@
+#include "alarms/AlarmRow.h"
+#include "foundation/Clock.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/DvrEventRecord.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
+#include "foundation/database/DBspCommandOutput.h"
+#include "server/clsVistrand.h"
+#include "server/clsVistrandText.h"
+
+namespace vistrand {
+namespace {
+
+constexpr std::int32_t kAlertStarted = 10334;
+constexpr std::int32_t kAlertAlarmEnded = 10312;
+constexpr std::int32_t kAlertVideoRestored = 10324;
+
+// The text of the host event for an alert number.
+QString AlertText(std::int32_t lAlertID, std::int16_t Camera, const QString& cameraName) {
+  switch (lAlertID) {
+    case kAlertAlarmEnded:
+      return QStringLiteral("input ") + QString::number(Camera);
+    case kAlertVideoRestored:
+      return cameraName;
+    default:
+      return QStringLiteral("camera ") + cameraName;
+  }
+}
+
+// The first record of a run, or nothing when the run failed or found no row.
+std::optional<RecordSet> RunSelect(const QString& procedure, std::int16_t cmdIndex,
+                                   const ProcedureParameters& parameters, std::int32_t& lReturnCode) {
+  std::int32_t lOutputValue = 0;
+  auto records = DBspCommandOutput(lReturnCode, procedure, cmdIndex, QString(), lOutputValue, parameters);
+  if (lReturnCode != 0 || !records || records->AtEnd()) return std::nullopt;
+  return records;
+}
+
+}  // namespace
+
+std::optional<QString> clsVistrand::LookUpCamera(std::int16_t Camera) {
+  const QString head = TraceHead(u"Vistrand", u"GenerateAlert", m_ID);
+  const auto missing = [&](const QString& what) {
+    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + what + QStringLiteral(", DVRIP=") + m_DVRIP +
+                       QStringLiteral(", Camera=") + QString::number(Camera) +
+                       QStringLiteral(", the alert goes out with the DVR's address;"));
+    return std::nullopt;
+  };
+  std::int32_t lReturnCode = 0;
+  const auto dvr =
+      RunSelect(QStringLiteral("usp_DVR_Config_Select"), 15, {{QStringLiteral("@IP"), m_DVRIP}}, lReturnCode);
+  if (lReturnCode != 0) {
+    Trace(kServerLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
+    return missing(QStringLiteral("the DVR cannot be read from the database"));
+  }
+  if (!dvr) return missing(QStringLiteral("the DVR is not in the database"));
+  m_GlobalAddressID = dvr->Text(QStringLiteral("GlobalAddressID"));
+  const QString dvrRow = dvr->Text(QStringLiteral("ID"));
+
+  const auto camera = RunSelect(QStringLiteral("usp_DVR_Cameras_Select"), 2,
+                                {{QStringLiteral("@ID_DVR_Config"), dvrRow},
+                                 {QStringLiteral("@CameraIndex"), QString::number(Camera - 1)}},
+                                lReturnCode);
+  if (lReturnCode != 0) {
+    Trace(kServerLevel, [&] { return head + QStringLiteral("??? Database access error 2"); });
+    return missing(QStringLiteral("the camera cannot be read from the database"));
+  }
+  if (!camera) return missing(QStringLiteral("the camera is not in the database"));
+  m_CameraGlobalAddressID = camera->Text(QStringLiteral("GlobalAddressID"));
+  return camera->Text(QStringLiteral("CameraName"));
+}
+
+bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, std::int16_t Duration,
+                                const QString& sAlarmType, std::int32_t lAlertID, bool blnSaveInDB) {
+  bool result = false;
+  QString cameraName;
+  const QString head = TraceHead(u"Vistrand", u"GenerateAlert", m_ID);
+  Guard(QStringLiteral("Vistrand, GenerateAlert"), [&] {
+    Trace(kServerLevel, [&] {
+      return TraceFields(head + QStringLiteral("BEGIN"))(u"Camera", Camera)(u"sStartTime", sStartTime)(
+                 u"Duration", Duration)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(
+                 u"blnSaveInDB", blnSaveInDB)(u"DVRIP", m_DVRIP)(u"GlobalAddressID", m_GlobalAddressID)
+          .end();
+    });
+    SetCurrentDVR();
+    const auto start = ParseWallClockText(sStartTime);
+    if (!start) Raise(QStringLiteral("Type mismatch: not a date-time: ") + sStartTime);
+    if (m_GlobalAddressID.startsWith(u'$')) m_GlobalAddressID.remove(0, 1);
+
+    // A camera that cannot be looked up still raises its alert, with what is known.
+    const std::optional<QString> found = LookUpCamera(Camera);
+    cameraName = found.value_or(QString::number(Camera));
+    if (!found) m_CameraGlobalAddressID = m_GlobalAddressID;
+
+    DvrEventRecord& event = UDTDVREvent();
+    event.EventID = lAlertID;
+    event.DataTime = EventDateTimeText(*start);
+    event.Address = m_CameraGlobalAddressID;
+    event.DVRName = m_DVRName;
+    event.DVRIP = m_DVRIP;
+    event.Text = AlertText(lAlertID, Camera, cameraName);
+    event.Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration);
+    event.UserName.clear();
+    event.WorkstationName.clear();
+    Trace(kServerLevel, [&] {
+      return TraceFields(head)(u"UDTDVREvent.EventID", lAlertID)(u"UDTDVREvent.DataTime", event.DataTime)
+          .end();
+    });
+    IDVR_DVRSendEvent();
+
+    bool stored = true;
+    if (blnSaveInDB) {
+      stored = InsertAlarmRow(
+          {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")});
+      if (!stored) {
+        ShowAlarmRowFailure();
+        Trace(kServerLevel,
+              [] { return QStringLiteral("Vistrand, GenerateAlert() ??? Database access error 8"); });
+      }
+    }
+    result = found.has_value() && stored;
+  });
+  Trace(kServerLevel, [&] {
+    return TraceFields(head + QStringLiteral("*** DONE"))(u"Camera", Camera)(u"Duration", Duration)(
+               u"CameraName", cameraName)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(
+               u"CameraGlobalAddressID", m_CameraGlobalAddressID)
+        .end();
+  });
+  return result;
+}
+
+void clsVistrand::LogOrvintaEvent(const QString& localParentID, std::int32_t localEventID,
+                                  const QString& sMessage, const QString& sDescription) {
+  Trap(kClassHead + QStringLiteral(", LogOrvintaEvent"), [&] {
+    Trace(kServerLevel, [&] {
+      return TraceFields(TraceHead(u"Vistrand", u"LogOrvintaEvent", m_ID) + QStringLiteral("BEGIN"))(
+                 u"localParentID", localParentID)(u"localEventID", localEventID)(u"sMessage", sMessage)(
+                 u"sDescription", sDescription)
+          .end();
+    });
+    QString text = sMessage;
+    text.replace(u',', u' ');
+    DvrEventRecord& event = UDTDVREvent();
+    event.EventID = localEventID;
+    event.DataTime = EventDateTimeText(CurrentLocalTime());
+    event.Address = m_GlobalAddressID;
+    event.DVRName = m_DVRName;
+    event.DVRIP = m_DVRIP;
+    event.Text = text;
+    event.Duration.clear();
+    event.UserName.clear();
+    event.WorkstationName.clear();
+    IDVR_DVRSendEvent();
+  });
+}
+
+void clsVistrand::CallbackTarsen(std::int32_t lID, const QString& sData, const QString& sData2) {
+  Trap(QStringLiteral("Vistrand, CallbackTarsen"), [&] {
+    const QString head = TraceHead(u"Vistrand", u"CallbackTarsen", m_ID);
+    Trace(kServerLevel, [&] {
+      return TraceFields(head + QStringLiteral("BEGIN"))(u"lID", lID)(u"sData", sData)(u"sData2", sData2)
+          .end();
+    });
+    if (lID == 1) Trace(kServerLevel, [&] { return head + QStringLiteral(" 1: sData=") + sData; });
+  });
+}
+
+void clsVistrand::UpdateExternalTriggerParameters(std::vector<bool>&, QStringList&) {}
+
+}  // namespace vistrand

@@ -1,0 +1,187 @@
+#include <cmath>
+
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/Constants.h"
+#include "foundation/DvrEventRecord.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/HostReferences.h"
+#include "foundation/LogSwitches.h"
+#include "foundation/NumberText.h"
+#include "foundation/Trace.h"
+#include "server/CommandRecord.h"
+#include "server/ServerProcessState.h"
+#include "server/clsVistrand.h"
+#include "server/clsVistrandText.h"
+#include "timesync/TimeZoneConversion.h"
+
+namespace vistrand {
+namespace {
+
+// The workstation command codes.
+constexpr std::int16_t kConnect = 31;
+constexpr std::int16_t kGenerateAlarm = 32;
+constexpr std::int16_t kRetrieveVideoRecorded = 33;
+constexpr std::int16_t kDebugModeOnOff = 34;
+constexpr std::int16_t kGetAlarmList = 35;
+constexpr std::int16_t kTimeZone = 36;
+constexpr std::int16_t kCancelRetrieval = 37;
+constexpr std::int16_t kResetParameters = 38;
+constexpr std::int16_t kVersionQuery = 39;
+constexpr std::int16_t kRecordRate = 40;
+constexpr std::int16_t kPing = 41;
+constexpr std::int16_t kDVRSendEvent = 44;
+constexpr std::int16_t kRetrieveVideoDone = 47;
+constexpr std::int16_t kGetVideoList = 50;
+
+// What the host's extension object is told for a client's event.
+constexpr std::int16_t kClientEventType = 205;
+constexpr std::int16_t kClientEventId = 1;
+constexpr std::int16_t kClientEventSeparator = 24;
+
+const QString kSeparator = QString(QChar::fromLatin1(kFieldSeparator));
+
+QString Reply(std::int16_t code, bool ok) {
+  return QString::number(code) + kSeparator + (ok ? QStringLiteral("OK") : QStringLiteral("NK"));
+}
+
+}  // namespace
+
+void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const CommandRecord& f) {
+  QString& sReply = ServerProcess().sReply;
+  const QString head = TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID);
+  const QString window = QStringLiteral("frmMain(") + QString::number(m_DVRCurrentIndex) + u')';
+  bool ok = true;
+  switch (code) {
+    case kConnect:
+      ok = Connect(f.Field(1), f.Field(2), f.Field(3));
+      break;
+    case kGenerateAlarm:
+      ok = QueueGenerateAlarm(Index, f);
+      break;
+    case kRetrieveVideoRecorded:
+      Trace(kServerLevel, [&] {
+        return head + QStringLiteral("Case iRetrieveVideoRecorded, Index=") + QString::number(Index) +
+               QStringLiteral(", ") + window + QStringLiteral(", ") + f.Field(1) + QStringLiteral(", ") +
+               f.Field(2) + QStringLiteral(", ") + f.Field(3) + QStringLiteral(", ") + f.Field(4);
+      });
+      ok = RequireWindow()->QueueRetrieveVideoCommand(Index, kRetrieveVideoRecorded, f.Int32(1), f.Field(2),
+                                                      f.Field(3), f.Field(4));
+      break;
+    case kDebugModeOnOff:
+      SwitchDebugMode(f);
+      break;
+    case kGetAlarmList:
+      Trace(9, [&] { return head + QStringLiteral("Case iGetAlarmList, Index=") + QString::number(Index); });
+      // The record carries camera, begin, end and file name; the queue takes the camera last.
+      ok = RequireWindow()->QueueAlarmListCommand(Index, f.Field(2), f.Field(3), f.Field(4), f.Field(1));
+      break;
+    case kTimeZone:
+      if (StoreTargetTimeZoneIndex(f.Field(1))) TimeSyncTrigger();
+      ok = false;
+      break;
+    case kCancelRetrieval:
+      ok = WorkstationCancelRetrieval(Index, f.Int16(1));
+      break;
+    case kResetParameters:
+      ResetAllParameters();
+      ok = false;
+      break;
+    case kVersionQuery:
+      sReply = Reply(code, true) + kSeparator + m_ClassName + u'\t' + m_Version + QStringLiteral("\r\n");
+      return;
+    case kRecordRate:
+      ok = SetRecordRate(f.Int16(1), f.Int16(2));
+      break;
+    case kPing:
+      break;
+    case kDVRSendEvent:
+      HandClientEventToHost(f);
+      break;
+    case kRetrieveVideoDone:
+      Trace(kServerLevel, [&] {
+        return head + QStringLiteral("Case iRetrieveVideoDone, Index=") + QString::number(Index) +
+               QStringLiteral(", Set ") + window + QStringLiteral(".blnVideoRequestGranted = True;");
+      });
+      ok = WorkstationRetrieveVideoDone(Index);
+      break;
+    case kGetVideoList:
+      Trace(kServerLevel, [&] {
+        return head + QStringLiteral("Case iGetVideoList, Index=") + QString::number(Index) +
+               QStringLiteral(", 1=") + f.Field(1) + QStringLiteral(", 2=") + f.Field(2) +
+               QStringLiteral(", 3=") + f.Field(3) + QStringLiteral(", 4=") + f.Field(4);
+      });
+      ok = RequireWindow()->QueueRetrieveVideoCommand(Index, kGetVideoList, f.Int32(1), f.Field(2),
+                                                      f.Field(3), f.Field(4));
+      break;
+    default:
+      // The reply names the client's own code: a reply left by another command
+      // may belong to another client or another DVR.
+      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, unknown command code=") + QString::number(code) +
+                         QStringLiteral(", Index=") + QString::number(Index) + u';');
+      ok = false;
+      break;
+  }
+  sReply = Reply(code, ok);
+}
+
+bool clsVistrand::QueueGenerateAlarm(std::int16_t Index, const CommandRecord& f) {
+  const int n = f.HighestField();
+  const QString head = TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID);
+  Trace(kServerLevel, [&] {
+    return head + QStringLiteral("Case iGenerateAlarm, iSize=") + QString::number(n) +
+           QStringLiteral(", Call frmMain(") + QString::number(m_DVRCurrentIndex) +
+           QStringLiteral(").QueueGenerateAlarmCommand;");
+  });
+  // Fewer fields than camera, duration and name (or more than the command has) queue nothing.
+  if (n < 3 || n > 7) return true;
+  const auto window = RequireWindow();
+  // A duration beyond the 16-bit field is refused like any other the queue cannot time.
+  const QString duration = f.Field(2);
+  if (const auto seconds = NumericValue(duration); seconds && std::nearbyint(*seconds) > 32767.0) {
+    LogAlwaysEventFile(
+        head +
+        QStringLiteral("??? ERROR, Case iGenerateAlarm, the duration is too long, the alarm is "
+                       "refused, Index=") +
+        QString::number(Index) + QStringLiteral(", duration=") + duration + u';');
+    return false;
+  }
+  const auto optional = [&](int k) { return k <= n ? f.Field(k) : QString(); };
+  return window->QueueGenerateAlarmCommand(Index, f.Int16(1), f.Int16(2), f.Field(3), optional(4),
+                                           optional(5), optional(6), optional(7));
+}
+
+void clsVistrand::SwitchDebugMode(const CommandRecord& f) {
+  LogSwitches& switches = Switches();
+  const auto window = RequireWindow();
+  if (f.Field(1) != QStringLiteral("0")) {
+    switches.blnDebugMode = true;
+    if (f.TableColumns() > 2 && !f.Field(2).isEmpty()) switches.DebugFlags = f.Int32(2);
+    if ((switches.DebugFlags & kDebugFlagShowWindow) == 0) window->HideForm();
+  } else {
+    switches.blnDebugMode = false;
+    window->HideForm();
+  }
+  if (!m_oSocket) Raise(QStringLiteral("Object variable not set: oSocket"));
+  m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
+}
+
+void clsVistrand::HandClientEventToHost(const CommandRecord& f) {
+  DvrEventRecord& event = UDTDVREvent();
+  event.EventID = f.Int32(1);
+  QString* const texts[] = {&event.DataTime, &event.Address,  &event.DVRName,  &event.DVRIP,
+                            &event.Text,     &event.Duration, &event.UserName, &event.WorkstationName,
+                            &event.Extra1,   &event.Extra2,   &event.Extra3,   &event.Extra4};
+  for (int k = 0; k < 12; ++k) *texts[k] = f.Field(k + 2);
+  QString sTemp(QChar::fromLatin1(kRecordStart));
+  for (int k = 1; k <= 13; ++k) sTemp += (k > 1 ? kSeparator : QString()) + f.Field(k);
+  sTemp += QChar::fromLatin1(kRecordEnd);
+  Trace(kServerLevel, [&] {
+    return TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID) +
+           QStringLiteral("Case iDVRSendEvent, sTemp=") + sTemp;
+  });
+  const auto extension = Host().oExt;
+  if (!extension) Raise(QStringLiteral("Object variable not set: oExt"));
+  extension->IDVR_Callback(kClientEventType, kClientEventId, sTemp, kClientEventSeparator);
+}
+
+}  // namespace vistrand
