@@ -161,7 +161,11 @@ void clsVistrand::CallbackTarsen(std::int32_t lID, const QString& sData, const Q
       return TraceFields(head + QStringLiteral("BEGIN"))(u"lID", lID)(u"sData", sData)(u"sData2", sData2)
           .end();
     });
-    if (lID == 1) Trace(kServerLevel, [&] { return head + QStringLiteral(" 1: sData=") + sData; });
+    if (lID == 1) {
+      Trace(kServerLevel, [&] {
+        return QStringLiteral("Vistrand, CallbackTarsen(") + m_ID + QStringLiteral(") 1: sData=") + sData;
+      });
+    }
   });
 }
 

@@ -24,7 +24,7 @@ class ServerFixture : public ProgramFolderFixture {
   std::unique_ptr<ws::WorkstationClient> ConnectedClient(quint16 port);
   bool MainLogHas(const QString& part) const;
   bool ServiceLogHas(const QString& part) const;
-  QString ConnectionString() const;
+  virtual QString ConnectionString() const;
 
   // The DVR's one login; the stored password is the clear one reversed (TestEncryption).
   const QString kDvrUser = QStringLiteral("operator1");

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "alarms/AlarmRowReader.h"
+#include "client/EventWait.h"
+#include "server/WorkstationDvrFixture.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+
+// Generated alarms and the DVR's own alarms and video losses, from end to end, on both backends.
+class AlarmFlowTest : public WorkstationDvrFixture, public ::testing::WithParamInterface<DatabaseKind> {
+ protected:
+  AlarmFlowTest() : WorkstationDvrFixture(GetParam()) {}
+  // The event record's fields after its code: EventID, DataTime, Address, DVRName, DVRIP, Text, Duration, ...
+  QStringList NextEvent() {
+    if (!WaitForEvents(1)) return {};
+    return EventFields(TakeEvents().first()).mid(1);
+  }
+};
+
+TEST_P(AlarmFlowTest, AGeneratedAlarmRecordsOnTheDvrReachesTheClientsAndIsStored) {
+  now = QDateTime(QDate(2009, 12, 11), QTime(14, 15, 50));
+  ASSERT_EQ(Command({"32", "3", "10", "Lobby door", "Ann", "WS-7"}), QByteArray("\x18"
+                                                                                "32\x1aOK\x19"));
+  EXPECT_FALSE(dvr->requests().join(u'\n').contains(QStringLiteral("TriggerStart")))
+      << "the reply means accepted";
+  QueueTick();
+  ASSERT_TRUE(WaitForRequest(QStringLiteral(
+      "<REQUEST>TriggerStart</REQUEST><VS>Vistrand-3</VS><CHANNEL>4</CHANNEL><FRAMERATE>30</FRAMERATE>")));
+  EXPECT_EQ(NextEvent().mid(0, 9), (QStringList{"10317", "2009/12/11 14:15:50", "ADDR-7004", "Lobby",
+                                                "127.0.0.1", "Lobby door", "10", "Ann", "WS-7"}));
+  EXPECT_EQ(AlarmRows(dvrId),
+            QStringList{QStringLiteral("Lobby door|2009-12-11 14:15:50|2009-12-11 14:16:00|Gen. Alarm|0")});
+
+  now = now.addSecs(10);
+  DurationElapses();
+  ASSERT_TRUE(WaitForRequest(
+      QStringLiteral("<REQUEST>TriggerStop</REQUEST><VS>Vistrand-3</VS><CHANNEL>4</CHANNEL>")));
+  EXPECT_TRUE(WaitUntil([&] { return MainLogHas(QStringLiteral(", Case TagTriggerStop, TagSucceeded;")); }));
+  EXPECT_TRUE(Window().GenerateAlarms.blnGenerateAlarmReady);
+  EXPECT_FALSE(MainLogHas(QStringLiteral("??? ERROR In Case Else")));
+}
+
+TEST_P(AlarmFlowTest, TwoGeneratedAlarmsRunOneAfterTheOther) {
+  ASSERT_EQ(Command({"32", "0", "5", "Entrance"}), QByteArray("\x18"
+                                                              "32\x1aOK\x19"));
+  ASSERT_EQ(Command({"32", "1", "7", "Yard"}), QByteArray("\x18"
+                                                          "32\x1aOK\x19"));
+  QueueTick();
+  QueueTick();
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_EQ(TakeEvents().size(), 1) << "the second waits for the first";
+  now = now.addSecs(5);
+  DurationElapses();
+  QueueTick();
+  ASSERT_TRUE(WaitForRequest(QStringLiteral("<CHANNEL>2</CHANNEL><FRAMERATE>30</FRAMERATE>")));
+  const QStringList event = NextEvent();
+  EXPECT_EQ(event.value(0), QStringLiteral("10318"));
+  EXPECT_EQ(event.value(5), QStringLiteral("Yard"));
+  EXPECT_EQ(AlarmRows(dvrId),
+            (QStringList{QStringLiteral("Entrance|2009-12-11 10:00:00|2009-12-11 10:00:05|Gen. Alarm|0"),
+                         QStringLiteral("Yard|2009-12-11 10:00:05|2009-12-11 10:00:12|Gen. Alarm|0")}));
+}
+
+TEST_P(AlarmFlowTest, ADvrAlarmInputGivesItsStartAndItsStoredEnd) {
+  dvr->reportEvent(QStringLiteral("Alarm"), 4, QStringLiteral("Set"));
+  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10334", "2009/12/11 10:00:00", "ADDR-7-CAM-004", "Lobby",
+                                                "127.0.0.1", "camera Lobby door", ""}));
+  EXPECT_TRUE(AlarmRows(dvrId).isEmpty());
+  now = now.addSecs(30);
+  dvr->reportEvent(QStringLiteral("Alarm"), 4, QStringLiteral("Reset"));
+  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10312", "2009/12/11 10:00:00", "ADDR-7-CAM-004", "Lobby",
+                                                "127.0.0.1", "input 4", "30"}));
+  EXPECT_EQ(AlarmRows(dvrId),
+            QStringList{QStringLiteral("Lobby door|2009-12-11 10:00:00|2009-12-11 10:00:30|Alarm|0")});
+}
+
+TEST_P(AlarmFlowTest, AVideoLossGivesItsStartAndItsStoredRestore) {
+  dvr->reportEvent(QStringLiteral("VideoLoss"), 2, QStringLiteral("Detected"));
+  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10334", "2009/12/11 10:00:00", "ADDR-7-CAM-002", "Lobby",
+                                                "127.0.0.1", "camera Yard", ""}));
+  now = now.addSecs(75);
+  dvr->reportEvent(QStringLiteral("VideoLoss"), 2, QStringLiteral("Restored"));
+  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10324", "2009/12/11 10:00:00", "ADDR-7-CAM-002", "Lobby",
+                                                "127.0.0.1", "Yard", "75"}));
+  EXPECT_EQ(AlarmRows(dvrId),
+            QStringList{QStringLiteral("Yard|2009-12-11 10:00:00|2009-12-11 10:01:15|VideoLoss|0")});
+}
+
+TEST_P(AlarmFlowTest, TwoInputsInAlarmAtOnceGiveTwoRowsAndARepeatedResetNone) {
+  dvr->reportEvent(QStringLiteral("Alarm"), 1, QStringLiteral("Set"));
+  now = now.addSecs(2);
+  dvr->reportEvent(QStringLiteral("Alarm"), 3, QStringLiteral("Set"));
+  now = now.addSecs(8);
+  dvr->reportEvent(QStringLiteral("Alarm"), 1, QStringLiteral("Reset"));
+  now = now.addSecs(10);
+  dvr->reportEvent(QStringLiteral("Alarm"), 3, QStringLiteral("Reset"));
+  dvr->reportEvent(QStringLiteral("Alarm"), 3, QStringLiteral("Reset"));
+  ASSERT_TRUE(WaitForEvents(4));
+  EXPECT_FALSE(WaitUntil([&] { return TakeEvents().size() > 4; }, 300))
+      << "the repeated Reset reports nothing";
+  EXPECT_EQ(AlarmRows(dvrId),
+            (QStringList{QStringLiteral("Entrance|2009-12-11 10:00:00|2009-12-11 10:00:10|Alarm|0"),
+                         QStringLiteral("Stairs|2009-12-11 10:00:02|2009-12-11 10:00:20|Alarm|0")}));
+}
+
+TEST_P(AlarmFlowTest, AnAlarmOnACameraTheDatabaseDoesNotKnowStillReachesTheClients) {
+  dvr->reportEvent(QStringLiteral("Alarm"), 9, QStringLiteral("Set"));
+  EXPECT_EQ(NextEvent().mid(0, 7),
+            (QStringList{"10334", "2009/12/11 10:00:00", "ADDR-7", "Lobby", "127.0.0.1", "camera 9", ""}));
+  EXPECT_TRUE(
+      MainLogHas(QStringLiteral("??? ERROR, the camera is not in the database, DVRIP=127.0.0.1, Camera=9, "
+                                "the alert goes out with the DVR's "
+                                "address;")));
+  now = now.addSecs(4);
+  dvr->reportEvent(QStringLiteral("Alarm"), 9, QStringLiteral("Reset"));
+  EXPECT_EQ(NextEvent().value(5), QStringLiteral("input 9"));
+  EXPECT_EQ(AlarmRows(dvrId),
+            QStringList{QStringLiteral("9|2009-12-11 10:00:00|2009-12-11 10:00:04|Alarm|0")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AlarmFlowTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql),
+                         [](const auto& info) { return std::string(DatabaseKindName(info.param)); });
+
+}  // namespace
+}  // namespace vistrand::test
