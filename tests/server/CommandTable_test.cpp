@@ -23,12 +23,18 @@ class CommandTableTest : public WorkstationDvrFixture {
   bool NoReplyWithin(int ms) {
     return !WaitUntil([&] { return !TakeReplies().isEmpty(); }, ms);
   }
+  // Our client (index 1) is granted a video list and so holds the DVR.
+  void HoldTheDvr() {
+    ASSERT_TRUE(server->GetVideoList(0, 1, 1, QStringLiteral("b"), QStringLiteral("e"), QStringLiteral("f")));
+    ASSERT_TRUE(WaitUntil([&] { return !TakeReplies().isEmpty(); }));
+    ASSERT_FALSE(Window().blnVideoRequestGranted);
+  }
 };
 
 TEST_F(CommandTableTest, RepliesOfTheSimpleCommands) {
   EXPECT_EQ(Command({"41"}), Framed("41\x1aOK"));
   EXPECT_EQ(Command({"39"}), Framed("39\x1aOK\x1aVistrand.clsVistrand\t" + QByteArray(kVersion) + "\r\n"));
-  Window().blnVideoRequestGranted = false;
+  HoldTheDvr();
   EXPECT_EQ(Command({"47"}), Framed("47\x1aOK"));
   EXPECT_TRUE(Window().blnVideoRequestGranted);
   EXPECT_EQ(Command({"40", "5", "30"}), Framed("40\x1aNK"));
@@ -158,7 +164,7 @@ TEST_F(CommandTableTest, AnAlarmForADvrThatIsGoneIsRefused) {
 }
 
 TEST_F(CommandTableTest, ATwoRecordMessageGetsTwoRepliesAndFreesTheDvr) {
-  Window().blnVideoRequestGranted = false;
+  HoldTheDvr();
   client->SendRaw(Framed("41") + Framed("47"));
   QList<QByteArray> replies;
   ASSERT_TRUE(WaitUntil([&] {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,10 @@ class RecordedMaterialFixture : public ServerFixture {
   // The records that reach the client within a short wait.
   QList<QByteArray> Arrived(ws::WorkstationClient& client, int atLeast = 1);
   bool NothingArrives(ws::WorkstationClient& client);
+  // The records addressed to the client that arrived so far and were not yet
+  // taken; the event records that every client gets (such as 10316 while the
+  // test's DVR is not there) are left out.
+  QList<QByteArray>& Pending(ws::WorkstationClient& client);
   void TickVideo() { window->TimerRetrieveVideoQueue_Timer(); }
   void TickAlarmLists() { window->TimerAlarmListQueue_Timer(); }
   bool Held() const { return !window->blnVideoRequestGranted; }
@@ -32,6 +37,9 @@ class RecordedMaterialFixture : public ServerFixture {
   std::shared_ptr<frmDisplayTemplate> window;
   // Connected in turn, so they are the clients of indexes 1, 2 and 3.
   std::vector<std::unique_ptr<ws::WorkstationClient>> ws;
+
+ private:
+  std::map<const ws::WorkstationClient*, QList<QByteArray>> pending_;
 };
 
 }  // namespace vistrand::test

@@ -61,13 +61,8 @@ frmDisplayTemplate& WorkstationDvrFixture::Window() const {
 }
 
 void WorkstationDvrFixture::Collect() {
-  // An event record is "44" and thirteen fields; the reply to command 44 is "44" and "OK".
   for (QByteArray& record : client->TakeRecords())
-    (record.startsWith(QByteArray(1, kRecordStart) + "44" + kFieldSeparator) &&
-             record.count(kFieldSeparator) == 13
-         ? events_
-         : replies_)
-        .append(std::move(record));
+    (ws::WorkstationClient::IsEventRecord(record) ? events_ : replies_).append(std::move(record));
 }
 
 QByteArray WorkstationDvrFixture::Command(const QList<QByteArray>& fields) {

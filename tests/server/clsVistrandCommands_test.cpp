@@ -26,11 +26,7 @@ class CommandChannelTest : public ServerFixture {
     return WaitUntil(
         [&] {
           for (QByteArray& record : client->TakeRecords())
-            (record.startsWith("\x18"
-                               "44\x1a")
-                 ? events
-                 : replies)
-                .append(std::move(record));
+            (ws::WorkstationClient::IsEventRecord(record) ? events : replies).append(std::move(record));
           return replies.size() >= count;
         },
         timeoutMs);

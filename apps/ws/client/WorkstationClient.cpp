@@ -42,6 +42,11 @@ QByteArray WorkstationClient::CommandRecord(const QList<QByteArray>& fields) {
   return record;
 }
 
+bool WorkstationClient::IsEventRecord(const QByteArray& record) {
+  static const QByteArray head = QByteArray(1, kRecordStart) + "44" + kFieldSeparator;
+  return record.startsWith(head) && record.count(kFieldSeparator) == 13;
+}
+
 void WorkstationClient::SendRecord(const QList<QByteArray>& fields) { SendRaw(CommandRecord(fields)); }
 
 void WorkstationClient::SendRaw(const QByteArray& bytes) { socket_.write(bytes); }

@@ -28,6 +28,9 @@ class WorkstationClient : public QObject {
 
   // Start, fields joined by the separator, end.
   static QByteArray CommandRecord(const QList<QByteArray>& fields);
+  // An event record (code 44 and its thirteen fields), which every client of
+  // the server object gets, rather than a reply addressed to this one.
+  static bool IsEventRecord(const QByteArray& record);
   void SendRecord(const QList<QByteArray>& fields);
   void SendRaw(const QByteArray& bytes);
 
