@@ -71,14 +71,15 @@ void AlarmListQueue::TimerAlarmListQueue_Timer() {
   const bool armed = TimerAlarmListQueue.isActive();
   TimerAlarmListQueue.stop();
   Trap(kTimerProcedure, [&] {
-    if (window_.VideoRequestGranted() &&
-        !UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueOut)].BeginTime.isEmpty())
-      HandOn();
+    if (!window_.VideoRequestGranted()) return;
+    for (std::size_t looked = 0; looked < UDTAlarmList.size(); ++looked) {
+      if (UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueOut)].BeginTime.isEmpty() || !HandOn()) break;
+    }
   });
   if (armed) TimerAlarmListQueue.start();
 }
 
-void AlarmListQueue::HandOn() {
+bool AlarmListQueue::HandOn() {
   const std::int16_t index = iAlarmListQueueOut;
   // The request leaves its slot before the grant: a grant that fails costs this request only.
   AlarmListSlot& slot = UDTAlarmList[static_cast<std::size_t>(index)];
@@ -91,7 +92,7 @@ void AlarmListQueue::HandOn() {
                  u"Client", request.Client)(u"Camera", request.Camera)(u"BeginTime", request.BeginTime)
           .end();
     });
-    return;
+    return true;
   }
   Trace(kLevel, [&] {
     return TraceFields(head + QStringLiteral(" Execute GetAlarmList(") + QString::number(index) + u')')(
@@ -108,6 +109,7 @@ void AlarmListQueue::HandOn() {
                            u"BeginTime", request.BeginTime)(u"EndTime", request.EndTime)
                            .end());
   }
+  return false;
 }
 
 int AlarmListQueue::WithdrawClient(std::int16_t iClient) {

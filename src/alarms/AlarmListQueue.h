@@ -47,7 +47,9 @@ class AlarmListQueue {
   QString Head(const char* procedure) const;
   // Doubles the ring; the waiting requests move to its start in their order.
   void Grow();
-  void HandOn();
+  // Takes the oldest request off and grants it. True when it was passed over
+  // instead (its client went away), so that the next may go in the same look.
+  bool HandOn();
   std::int16_t NextIndex(std::int16_t index) const;
 
   AlarmListWindow& window_;

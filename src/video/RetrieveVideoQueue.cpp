@@ -66,7 +66,10 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
   Trap(Procedure("TimerRetrieveVideoQueue_Timer"), [&] {
     if (window_.VideoRequestGranted()) {
       iCounterVideoRequestGranted = kGrantChecks;
-      if (!UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndexOut)].BeginTime.isEmpty()) HandOn();
+      for (std::size_t looked = 0; looked < UDTRetrieveVideo.size(); ++looked) {
+        if (UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndexOut)].BeginTime.isEmpty() || !HandOn())
+          break;
+      }
       return;
     }
     --iCounterVideoRequestGranted;
@@ -88,7 +91,7 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
   if (armed && window_.RetrieveVideoTimerRearms()) TimerRetrieveVideoQueue.start();
 }
 
-void RetrieveVideoQueue::HandOn() {
+bool RetrieveVideoQueue::HandOn() {
   const std::int16_t index = iVideoQueueIndexOut;
   // The request leaves its slot before the grant: a grant that fails costs this request only.
   const RetrieveVideoSlot request =
@@ -106,7 +109,7 @@ void RetrieveVideoQueue::HandOn() {
       return described(head + (request.Withdrawn ? QStringLiteral(" the client went away, request taken off")
                                                  : QStringLiteral(" unknown type, request taken off")));
     });
-    return;
+    return request.Withdrawn;
   }
   Trace(kLevel, [&] {
     return described(head + (recordedVideo ? QStringLiteral(" Execute GetVideoRecorded")
@@ -122,6 +125,7 @@ void RetrieveVideoQueue::HandOn() {
     LogError(Procedure("TimerRetrieveVideoQueue_Timer"), failure.description, failure.line);
     LogAlwaysEventFile(described(head + QStringLiteral(" ??? ERROR, the grant failed, request discarded")));
   }
+  return false;
 }
 
 void RetrieveVideoQueue::ResetParameters() {

@@ -51,7 +51,10 @@ class RetrieveVideoQueue {
  private:
   QString Head(const char* procedure) const;
   QString Procedure(const char* procedure) const;
-  void HandOn();
+  // Takes the oldest request off and grants it (an unknown type gets none).
+  // True when it was passed over instead (its client went away), so that the
+  // next may go in the same look.
+  bool HandOn();
   static std::int16_t NextIndex(std::int16_t index);
 
   RetrieveVideoWindow& window_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "alarms/QtPrinters.h"
 #include "alarms/RecordingAlarmListWindow.h"
 #include "foundation/LogSwitches.h"
 #include "support/ProgramFolderFixture.h"
@@ -165,9 +166,14 @@ TEST_F(AlarmListQueueTest, TheRequestsOfAClientThatWentAwayAreTakenOffWithoutAGr
   ASSERT_TRUE(Queue(2, 5));
   ASSERT_TRUE(Queue(3, 4));
   EXPECT_EQ(queue.WithdrawClient(4), 2);
-  DrainAll();
-  ASSERT_EQ(window.grants.size(), 1u);
+  queue.TimerAlarmListQueue_Timer();
+  ASSERT_EQ(window.grants.size(), 1u) << "passed over in the same look";
+  EXPECT_EQ(window.grants[0].iIndex, 1);
   EXPECT_EQ(window.grants[0].request.Client, 5);
+  window.Release();
+  queue.TimerAlarmListQueue_Timer();
+  EXPECT_EQ(window.grants.size(), 1u);
+  EXPECT_EQ(queue.WaitingCount(), 0);
   EXPECT_TRUE(
       MainLogHas(QStringLiteral("TimerAlarmListQueue_Timer(2-3-8101) the client went away, request taken "
                                 "off, Index=0, Client=4")));

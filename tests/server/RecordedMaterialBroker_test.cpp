@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "alarms/QtPrinters.h"
 #include "client/EventWait.h"
 #include "server/RecordedMaterialFixture.h"
 
@@ -181,7 +182,6 @@ TEST_F(RecordedMaterialBrokerTest, WhenTheHolderGoesAwayTheHoldEndsAtOnceAndItsW
                                         "requests=2;")));
   TickAlarmLists();
   EXPECT_FALSE(Held()) << "the alarm list of the client that went is taken off without a grant";
-  TickVideo();
   TickVideo();
   EXPECT_EQ(Arrived(*ws[1]), QList<QByteArray>{Record({"45", "8", kBegin, kEnd, "b.avi"})});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "alarms/QtPrinters.h"
 #include "foundation/LogSwitches.h"
 #include "support/ProgramFolderFixture.h"
 #include "video/RecordingRetrieveVideoWindow.h"
@@ -182,9 +183,14 @@ TEST_F(RetrieveVideoQueueTest, TheRequestsOfAClientThatWentAwayAreTakenOffWithou
   ASSERT_TRUE(Queue(2, 33, 5));
   ASSERT_TRUE(Queue(3, 33, 4));
   EXPECT_EQ(queue.WithdrawClient(4), 2);
-  DrainAll();
-  ASSERT_EQ(window.grants.size(), 1u);
+  Tick();
+  ASSERT_EQ(window.grants.size(), 1u) << "passed over in the same look";
+  EXPECT_EQ(window.grants[0].iIndex, 1);
   EXPECT_EQ(window.grants[0].request.Client, 5);
+  window.free = true;
+  Tick();
+  EXPECT_EQ(window.grants.size(), 1u);
+  EXPECT_EQ(queue.WaitingCount(), 0);
   EXPECT_TRUE(
       MainLogHas(QStringLiteral("TimerRetrieveVideoQueue_Timer(2-3-8101) the client went away, request "
                                 "taken off, Index=0, Type=50, Client=4")));
