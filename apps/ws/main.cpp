@@ -1,26 +1,52 @@
-// vistrand-ws: sends one command record to a server object, as a workstation
-// does, and prints what comes back.
-//   vistrand-ws --port N [--address 127.0.0.1] [--secret-file F] [--wait-ms 2000] CODE [FIELD...]
+// vistrand-ws: a workstation on the command line. It connects to a server
+// object, authenticates when asked, sends one command by name or by code and
+// prints the reply and the event records that arrive, readable or as JSON lines.
+//   vistrand-ws --port N [options] COMMAND [--field VALUE | VALUE ...]
+//   vistrand-ws --port N generate-alarm --camera 4 --duration 30 --name Lobby
+//   vistrand-ws --port N raw 41
+//   vistrand-ws --port N --json watch
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 
-#include "client/EventWait.h"
-#include "client/WorkstationClient.h"
+#include "WorkstationTool.h"
+#include "client/CommandCatalogue.h"
 #include "components/socketserver/SecretFile.h"
 #include "foundation/FailureTrap.h"
 
 namespace {
 
-// The record characters made visible: start, end and separator as <S>, <E> and |.
-QString Visible(const QByteArray& record) {
-  QString text = QString::fromLatin1(record);
-  text.replace(u'\x18', QStringLiteral("<S>")).replace(u'\x19', QStringLiteral("<E>")).replace(u'\x1a', u'|');
-  text.replace(u'\t', QStringLiteral("<TAB>"))
-      .replace(u'\r', QStringLiteral("<CR>"))
-      .replace(u'\n', QStringLiteral("<LF>"));
-  return text;
+using vistrand::ws::WorkstationTool;
+
+// The record the command line names; nothing for watch. False (with the reason) when it names none.
+bool CommandRecord(const QStringList& positional, std::optional<QList<QByteArray>>& record, QString& error) {
+  const QString name = positional.value(0);
+  const QStringList arguments = positional.mid(1);
+  bool numeric = false;
+  name.toInt(&numeric);
+  if (name == QStringLiteral("watch")) {
+    record.reset();
+    if (arguments.isEmpty()) return true;
+    error = QStringLiteral("watch takes no values");
+    return false;
+  }
+  if (name == QStringLiteral("raw") || numeric) {
+    QList<QByteArray> fields;
+    for (const QString& field : numeric ? positional : arguments) fields << field.toLatin1();
+    if (fields.isEmpty()) {
+      error = QStringLiteral("raw needs a code");
+      return false;
+    }
+    record = fields;
+    return true;
+  }
+  const vistrand::ws::CommandSpec* command = vistrand::ws::FindCommand(name);
+  if (!command) {
+    error = name.isEmpty() ? QStringLiteral("no command") : QStringLiteral("unknown command ") + name;
+    return false;
+  }
+  record = vistrand::ws::CommandFields(*command, arguments, error);
+  return record.has_value();
 }
 
 }  // namespace
@@ -28,52 +54,57 @@ QString Visible(const QByteArray& record) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Sends one workstation command and prints the replies."));
+  parser.setApplicationDescription(
+      QStringLiteral("Sends a workstation command to a server object and prints the replies and events.\n\n"
+                     "Commands:\n") +
+      vistrand::ws::CommandsHelp());
   parser.addHelpOption();
+  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
   parser.addOption({QStringLiteral("address"), QStringLiteral("Server address."), QStringLiteral("address"),
                     QStringLiteral("127.0.0.1")});
   parser.addOption(
       {QStringLiteral("port"), QStringLiteral("Server object's listening port."), QStringLiteral("port")});
   parser.addOption({QStringLiteral("secret-file"), QStringLiteral("File with the shared secret."),
                     QStringLiteral("file")});
-  parser.addOption({QStringLiteral("wait-ms"), QStringLiteral("How long to wait for replies."),
+  parser.addOption({QStringLiteral("wait-ms"), QStringLiteral("How long to wait for the link and the reply."),
                     QStringLiteral("ms"), QStringLiteral("2000")});
-  parser.addPositionalArgument(QStringLiteral("fields"), QStringLiteral("Command code, then its arguments."));
+  parser.addOption(
+      {QStringLiteral("json"), QStringLiteral("One JSON object a line instead of readable lines.")});
+  parser.addOption({QStringLiteral("watch"), QStringLiteral("Stay connected and print the event records.")});
+  parser.addOption({QStringLiteral("events"), QStringLiteral("With --watch: end after this many events."),
+                    QStringLiteral("count"), QStringLiteral("0")});
+  parser.addPositionalArgument(QStringLiteral("command"),
+                               QStringLiteral("A command name, raw, watch or a code."));
   parser.process(app);
   QTextStream out(stdout);
   QTextStream err(stderr);
 
-  const quint16 port = parser.value(QStringLiteral("port")).toUShort();
-  const QStringList fields = parser.positionalArguments();
-  const QHostAddress address(parser.value(QStringLiteral("address")));
-  if (port == 0 || fields.isEmpty() || address.isNull()) {
+  vistrand::ws::ToolRequest request;
+  request.address = QHostAddress(parser.value(QStringLiteral("address")));
+  request.port = parser.value(QStringLiteral("port")).toUShort();
+  request.waitMs = parser.value(QStringLiteral("wait-ms")).toInt();
+  request.json = parser.isSet(QStringLiteral("json"));
+  request.events = parser.value(QStringLiteral("events")).toInt();
+  QString error;
+  const QStringList positional = parser.positionalArguments();
+  if (!CommandRecord(positional, request.record, error) || request.port == 0 || request.address.isNull() ||
+      request.waitMs <= 0) {
+    if (!error.isEmpty()) err << "vistrand-ws: " << error << Qt::endl;
     err << parser.helpText();
-    return 2;
+    return WorkstationTool::kExitUsage;
   }
-  QByteArray secret;
+  request.watch = parser.isSet(QStringLiteral("watch")) || !request.record;
   if (parser.isSet(QStringLiteral("secret-file"))) {
     try {
-      secret = vistrand::ReadSecretFile(parser.value(QStringLiteral("secret-file")));
+      request.secret = vistrand::ReadSecretFile(parser.value(QStringLiteral("secret-file")));
     } catch (const vistrand::Failure& failure) {
       err << "vistrand-ws: " << failure.description() << Qt::endl;
-      return 1;
+      return WorkstationTool::kExitNoLink;
     }
   }
 
-  vistrand::ws::WorkstationClient client(secret);
-  client.ConnectTo(address, port);
-  const int waitMs = parser.value(QStringLiteral("wait-ms")).toInt();
-  if (!vistrand::ws::WaitUntil(
-          [&] { return client.IsReady() || client.state() == decltype(client)::State::Refused; }, waitMs) ||
-      !client.IsReady()) {
-    err << "vistrand-ws: no authenticated link to " << address.toString() << ':' << port << Qt::endl;
-    return 1;
-  }
-  QList<QByteArray> record;
-  for (const QString& field : fields) record.append(field.toLatin1());
-  client.SendRecord(record);
-  QObject::connect(&client, &vistrand::ws::WorkstationClient::recordReceived,
-                   [&](const QByteArray& reply) { out << Visible(reply) << Qt::endl; });
-  vistrand::ws::WaitUntil([&] { return !client.IsConnected(); }, waitMs);
-  return 0;
+  WorkstationTool tool(std::move(request), out, err);
+  QObject::connect(&tool, &WorkstationTool::finished, &app, [&](int exitCode) { app.exit(exitCode); });
+  tool.Start();
+  return app.exec();
 }
