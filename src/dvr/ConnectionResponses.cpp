@@ -85,6 +85,7 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
   window.Connected = true;
   window.blnConnectionFailed = false;
   window.iCloseRequests = 0;
+  window.ConnectRetry.Accepted();
   if (!window.blnVistrand) {
     if (!window.blnConnectOnly) window.TarsenViewPaneCurrent.LiveStream();
     return;
@@ -108,13 +109,23 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
 }
 
 void ConnectionResponses::LogInRefused(frmDisplayTemplate& window, const QString& sMessage) {
+  // Unattended nobody sees the message box: a wrong DVR password must reach the log and the host.
+  MainLogLine(window,
+              TraceFields(QStringLiteral(") ??? Error ###, Case TagConnect, the DVR refused the connection"))(
+                  u"sMessage", sMessage)(u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)(
+                  u"UserName", window.UserName)(u"Password", kPasswordMask)
+                  .text());
   window.Connected = false;
   window.sConnectedVS = window.sLogicalName;
   window.blnConnectionFailed = true;
   window.ConnectionClose();
   window.sLogicalName.clear();
   window.sConnectedVS.clear();
-  MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), window.DVRIP, window.DVRName);
+  const bool report = window.ConnectRetry.FailureToReport(sMessage);
+  if (report && window.oParent)
+    window.oParent->LogOrvintaEvent(window.IdParent, kEventConnectionFailed, sMessage, {});
+  if (report) MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), window.DVRIP, window.DVRName);
+  window.ConnectRetry.AttemptFailed(sMessage, report);
 }
 
 void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const ResponseElements& sResult,

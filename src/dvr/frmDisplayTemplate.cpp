@@ -90,6 +90,7 @@ bool frmDisplayTemplate::Unload() {
   GenerateAlarms.TimerGenerateAlarmQueue.stop();
   AlarmLists.TimerAlarmListQueue.stop();
   RetrieveVideo.TimerRetrieveVideoQueue.stop();
+  ConnectRetry.Reset();
   hide();
   return true;
 }
@@ -246,9 +247,11 @@ void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QStrin
     if (blnConnectionClose) ConnectionClose();
     sLogicalName.clear();
     sConnectedVS.clear();
-    if (oParent)
+    const bool report = ConnectRetry.FailureToReport(sMessage);
+    if (report && oParent)
       oParent->LogOrvintaEvent(IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, QString());
-    MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), DVRIP, DVRName);
+    if (report) MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), DVRIP, DVRName);
+    ConnectRetry.AttemptFailed(sMessage, report);
   });
 }
 
@@ -287,6 +290,7 @@ void frmDisplayTemplate::DeviceFormClose() {
             .end();
       });
       ShowBusyCursor();
+      if (!blnDisConnectedOnly) ConnectRetry.Closing();
       if (!blnInDeviceFormClose) {
         blnInDeviceFormClose = true;
         ReleaseUser(3);

@@ -12,6 +12,7 @@
 #include "alarms/GenerateAlarmQueue.h"
 #include "alarms/GenerateAlarmWindow.h"
 #include "display/DisplayWindowBase.h"
+#include "dvr/ConnectionRetry.h"
 #include "dvr/DisplayWindowParent.h"
 #include "dvr/DvrUserPool.h"
 #include "dvr/ResponseDispatcher.h"
@@ -102,6 +103,7 @@ class frmDisplayTemplate : public QWidget,
   QString sRequestData;
   QString sResponseData;
   DvrUserPool* UserPool = &DatabaseUserPool();
+  ConnectionRetry ConnectRetry{*this};  // a server-mode window retries a failed connection
 
   // --- Response intake.
   ResponseRing ResponseQueue;

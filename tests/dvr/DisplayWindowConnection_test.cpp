@@ -126,20 +126,30 @@ TEST_F(DisplayWindowConnectionTest, EachFailedAttemptResetsTheConnectionAndSends
   }
 }
 
-TEST_F(DisplayWindowConnectionTest, RefusedLogInClosesTheConnectionWithoutAHostEvent) {
+TEST_F(DisplayWindowConnectionTest, ARefusedLogInIsClosedAndReachesTheHostAndTheMainLog) {
   const char* messages[] = {"CONNECTED BUT LOG IN FAILED", "SOMETHING ELSE"};
   for (const char* text : messages) {
     SCOPED_TRACE(text);
     TearDown();
     SetUp();
     window->Load();
-    Respond(QStringLiteral("<RESPONSE>Connect</RESPONSE><MESSAGE>") + QString::fromLatin1(text) +
-            QStringLiteral("</MESSAGE>"));
+    const QString message = QString::fromLatin1(text);
+    Respond(QStringLiteral("<RESPONSE>Connect</RESPONSE><MESSAGE>") + message + QStringLiteral("</MESSAGE>"));
     EXPECT_EQ(parent->Requests().last(), QStringLiteral("<REQUEST>Close</REQUEST><VS>Vistrand-3</VS>"));
     EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{2});
     EXPECT_TRUE(window->sLogicalName.isEmpty());
     EXPECT_TRUE(window->blnConnectionFailed);
-    EXPECT_TRUE(parent->hostEvents.empty());
+    ASSERT_EQ(parent->hostEvents.size(), 1u);
+    EXPECT_EQ(parent->hostEvents[0].eventId, 10316);
+    EXPECT_EQ(parent->hostEvents[0].message, message);
+    EXPECT_EQ(parent->hostEvents[0].parentId, QStringLiteral("77"));
+    const QString log = MainLog();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Tarsen, frmDisplayTemplate, ProcessResponse(2-3-900) ??? Error ###, Case TagConnect, "
+                       "the DVR refused the connection, sMessage=") +
+        message +
+        QStringLiteral(", DVRIP=127.0.0.1, DVRName=Lobby DVR, UserName=operator, Password=********;")));
+    EXPECT_FALSE(log.contains(QStringLiteral("s3cret!")));
   }
   EXPECT_TRUE(MainLog().contains(
       QStringLiteral("-P12\r\n??? ERROR In Case Else TagConnect, TagMessage, TAG-sResult=MESSAGE, "

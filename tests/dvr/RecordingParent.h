@@ -70,15 +70,24 @@ class RecordingParent : public DisplayWindowParent {
   std::vector<DvrEventRecord> sentEvents;
 };
 
-// A DVR login pool that counts its releases and can be told to fail them.
+// A DVR login pool that counts its takes and releases and can be told to fail them.
 class RecordingUserPool : public DvrUserPool {
  public:
+  bool TakeTarsenUser(std::int32_t, QString& UserName, QString& Password) override {
+    ++takes;
+    if (!freeLogin) return false;
+    UserName = QStringLiteral("operator");
+    Password = QStringLiteral("s3cret!");
+    return true;
+  }
   bool ReleaseTarsenUser(std::int32_t, const QString&, std::int16_t callSite) override {
     attempts.push_back(callSite);
     return succeed;
   }
   bool succeed = true;
   std::vector<std::int16_t> attempts;
+  bool freeLogin = true;
+  int takes = 0;
 };
 
 }  // namespace vistrand::test
