@@ -1,69 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "components/dvrcontrol/TarsenApi.h"
-#include "dvr/DisplayWindowFixture.h"
-#include "dvrsim/DvrSimulator.h"
-#include "foundation/Clock.h"
+#include "dvr/DvrLinkFixture.h"
 
 namespace vistrand {
 namespace {
 
-// A server-mode display window with its real DVR control, talking over TCP on
-// 127.0.0.1 to a simulated TX8100.
-class DisplayWindowDvrLinkTest : public test::DisplayWindowFixture {
- protected:
-  void SetUp() override {
-    DisplayWindowFixture::SetUp();
-    DvrSimulatorSettings settings;
-    settings.logicalName = QStringLiteral("Vistrand-3");
-    settings.users.insert(QStringLiteral("operator"), QStringLiteral("s3cret!"));
-    settings.keepAliveMs = 0;
-    dvr = std::make_unique<DvrSimulator>(settings);
-    ASSERT_TRUE(dvr->listen());
-    FillWindow(QStringLiteral("127.0.0.1"), QString::number(dvr->port()));
-    SetMonotonicClock([this] { return now; });
-  }
-  void TearDown() override {
-    window->TimerParseXml.stop();
-    dvr.reset();
-    DisplayWindowFixture::TearDown();
-  }
-
-  // Runs the event loop and the parse timer's handler until done() holds (at most 5 s).
-  template <typename Done>
-  bool Pump(Done done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      Tick();
-      if (done()) return true;
-    }
-    return false;
-  }
-  bool Requested(const QString& start) const {
-    for (const QString& text : dvr->requests()) {
-      if (text.startsWith(start)) return true;
-    }
-    return false;
-  }
-  int RequestCount(const QString& start) const {
-    int n = 0;
-    for (const QString& text : dvr->requests()) n += text.startsWith(start) ? 1 : 0;
-    return n;
-  }
-  bool ConnectedAndPolling() {
-    return Pump([&] {
-      return window->blnVistrandConnected && Requested(QStringLiteral("<REQUEST>EventPolling</REQUEST>"));
-    });
-  }
-
-  qint64 now = 1'000'000;
-  std::unique_ptr<DvrSimulator> dvr;
-};
+// The window's real DVR control over TCP to a simulated TX8100.
+using DisplayWindowDvrLinkTest = test::DvrLinkFixture;
 
 TEST_F(DisplayWindowDvrLinkTest, ConnectsLogsInEnablesEventPollingAndTellsTheHost) {
   window->Load();
@@ -108,8 +52,7 @@ TEST_F(DisplayWindowDvrLinkTest, EachFailedConnectionReachesTheHostAsEvent10316)
     window->Load();
     if (dvr->faults().silent) {
       ASSERT_TRUE(Pump([&] { return Requested(QStringLiteral("<REQUEST>Connect</REQUEST>")); }));
-      now += TarsenApi::kDefaultResponseTimeoutMs + 1;
-      window->TarsenAPI1->onResponseTimeout();
+      PassResponseTimeout();
     }
     ASSERT_TRUE(Pump([&] { return !parent->hostEvents.empty(); }));
     EXPECT_EQ(parent->hostEvents[0].eventId, 10316);
@@ -127,6 +70,18 @@ TEST_F(DisplayWindowDvrLinkTest, ARefusedLogInIsClosedAndTheLoginGivenBack) {
   EXPECT_TRUE(Pump([&] { return RequestCount(QStringLiteral("<REQUEST>Close</REQUEST>")) == 1; }));
   EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{2});
   EXPECT_FALSE(window->Connected);
+  // Unattended nobody sees the message box: the host and the main log hear of it.
+  ASSERT_EQ(parent->hostEvents.size(), 1u);
+  EXPECT_EQ(parent->hostEvents[0].eventId, 10316);
+  EXPECT_EQ(parent->hostEvents[0].message, QStringLiteral("CONNECTED BUT LOG IN FAILED"));
+  const QString log = MainLog();
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("Tarsen, frmDisplayTemplate, ProcessResponse(2-3-900) ??? Error ###, Case "
+                                  "TagConnect, the DVR refused the "
+                                  "connection, sMessage=CONNECTED BUT LOG IN FAILED, DVRIP=127.0.0.1, "
+                                  "DVRName=Lobby DVR, UserName=operator, "
+                                  "Password=********;")));
+  EXPECT_FALSE(log.contains(QStringLiteral("s3cret!")));
 }
 
 TEST_F(DisplayWindowDvrLinkTest, ADroppedLinkIsReportedAndTheRestoredLinkConnectsAgain) {
@@ -158,8 +113,7 @@ TEST_F(DisplayWindowDvrLinkTest, ADvrThatNeverAnswersTheCloseStillLetsTheWindowC
   window->DeviceFormClose();
   ASSERT_TRUE(Pump([&] { return RequestCount(QStringLiteral("<REQUEST>Close</REQUEST>")) == 1; }));
   EXPECT_FALSE(window->blnInDeviceFormCloseStep4);
-  now += TarsenApi::kDefaultResponseTimeoutMs + 1;
-  window->TarsenAPI1->onResponseTimeout();
+  PassResponseTimeout();
   ASSERT_TRUE(Pump([&] { return window->blnInDeviceFormCloseStep4; }));
   EXPECT_EQ(parent->Notices().last(), QStringLiteral("Can Close Form|2-3-900"));
 }
