@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "client/EventWait.h"
+#include "dvr/DisplayWindows.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "dvrsim/DvrSimulator.h"
+#include "foundation/database/TarsenUserPool.h"
+#include "server/ServerFixture.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+
+// A server object on a real SQLite host database whose DVR is switched off
+// when the service starts: its window retries until the DVR is back, each
+// retry with a login of its own from the database pool.
+class DvrDownAtStartTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-3");
+    settings.users.insert(kDvrUser, kClearPassword);
+    settings.keepAliveMs = 0;
+    dvr = std::make_unique<DvrSimulator>(settings);
+    ASSERT_TRUE(dvr->listen());
+    dvr->stopListening();
+  }
+  void TearDown() override {
+    client.reset();
+    ServerFixture::TearDown();
+    dvr.reset();
+  }
+  // The event numbers of the event records received so far.
+  QStringList EventNumbers() {
+    for (const QByteArray& record : client->TakeRecords())
+      if (ws::WorkstationClient::IsEventRecord(record))
+        events << QString::fromUtf8(record.split('\x1a').value(1));
+    return events;
+  }
+
+  std::unique_ptr<DvrSimulator> dvr;
+  std::unique_ptr<ws::WorkstationClient> client;
+  QStringList events;
+};
+
+TEST_F(DvrDownAtStartTest, TheServerObjectConnectsOnceItsDvrIsUpWithALoginTakenAgain) {
+  const auto server = NewServerObject();
+  QStringList sCmd = Configuration(3);
+  sCmd[2] = sCmd[3] = QString::number(dvr->port());
+  ASSERT_TRUE(Start(server, sCmd));
+  const auto window = DisplayWindowAt(3);
+  ASSERT_TRUE(window);
+  window->ConnectRetry.setDelaysMs(60000, 300000);  // the test drives every retry itself
+  client = ConnectedClient(server->ServerPort());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(WaitUntil([&] { return window->ConnectRetry.pending(); }));
+  ASSERT_TRUE(WaitUntil([&] { return EventNumbers() == QStringList{QStringLiteral("10316")}; }));
+  ASSERT_TRUE(window->blnUserReleased);
+
+  // Meanwhile another server object took the login that the failure gave back.
+  QString otherUser, otherPassword;
+  ASSERT_TRUE(GetTarsenUser(dvrId, otherUser, otherPassword, {}, {}, 0));
+  window->ConnectRetry.onRetryTimer();
+  EXPECT_TRUE(MainLogHas(QStringLiteral("ConnectRetry(") + window->ID +
+                         QStringLiteral(") ??? ERROR, no free DVR login for retry 1")));
+  EXPECT_TRUE(dvr->requests().isEmpty());
+
+  ASSERT_TRUE(ReleaseTarsenUser(dvrId, otherUser, 0));
+  ASSERT_TRUE(dvr->listen());
+  window->ConnectRetry.onRetryTimer();
+  ASSERT_TRUE(
+      WaitUntil([&] { return server->Connected() && EventNumbers().contains(QStringLiteral("10322")); }));
+  EXPECT_EQ(EventNumbers(), (QStringList{QStringLiteral("10316"), QStringLiteral("10322")}));
+  EXPECT_EQ(window->UserName, kDvrUser);
+  EXPECT_FALSE(window->blnUserReleased);
+  EXPECT_EQ(dvr->loggedInCount(), 1);
+  // The login is the window's again: the pool has none to give.
+  QString user, password;
+  EXPECT_FALSE(GetTarsenUser(dvrId, user, password, {}, {}, 0));
+  for (const QString& line : mainLogLines())
+    EXPECT_FALSE(line.contains(kClearPassword)) << line.toStdString();
+}
+
+}  // namespace
+}  // namespace vistrand::test
