@@ -11,11 +11,14 @@
 #include "ServerObjectInterface.h"
 #include "client/EventWait.h"
 #include "client/FreePort.h"
+#include "client/WorkstationClient.h"
 #include "dbus/SessionBus.h"
 #include "dbus/TestHostPeer.h"
 #include "foundation/Clock.h"
 #include "foundation/Decryption.h"
+#include "foundation/database/DatabaseConnection.h"
 #include "host/BuiltInHost.h"
+#include "host/HostExtensionObject.h"
 #include "host/dbus/DbusFactory.h"
 #include "host/dbus/DbusNames.h"
 #include "support/DvrTestBed.h"
@@ -104,6 +107,18 @@ class DbusServiceTest : public test::ProgramFolderFixture {
     QDBusPendingReply<> reply = hostBus_.asyncCall(set);
     return Finish(reply) && reply.isValid();
   }
+  // The cameras of the DVR's alarm rows, read on a connection of the test's own.
+  QStringList alarmRowCameras() {
+    DatabaseConnection connection;
+    connection.OpenOrFail(bed_->connectionString());
+    const ProcedureOutcome outcome = connection.Execute(
+        QStringLiteral("usp_DVR_Alarms_Select"),
+        {{QStringLiteral("@CmdIndex"), 1}, {QStringLiteral("@ID_DVR_Config"), bed_->dvrConfigKey()}});
+    QStringList cameras;
+    for (int row = 0; row < outcome.records.RowCount(); ++row)
+      cameras << outcome.records.Value(row, QStringLiteral("CameraName")).toString();
+    return cameras;
+  }
   bool heard(const char* path, const QString& text, int timeoutMs = 10000) {
     return ws::WaitUntil([&] { return !peer(path).calls.filter(text).isEmpty(); }, timeoutMs);
   }
@@ -134,6 +149,42 @@ TEST_F(DbusServiceTest, AHostDrivesAServerObjectFromInitializeToFormClosed) {
       << peer("/host/callback").calls.join(u'\n').toStdString();
   ASSERT_TRUE(ws::WaitUntil([&] { return property("Connected").toBool(); }));
 
+  // A generated alarm from a workstation: accepted, recorded on the DVR, reported and stored.
+  ws::WorkstationClient workstation;
+  workstation.ConnectTo(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(ws::WaitUntil([&] { return workstation.IsReady(); }));
+  QList<QByteArray> replies, events;
+  QObject::connect(&workstation, &ws::WorkstationClient::recordReceived, [&](const QByteArray& record) {
+    (ws::WorkstationClient::IsEventRecord(record) ? events : replies) << record;
+  });
+  // An event record with one of these event numbers reaches the workstation.
+  const auto eventSent = [&](const QStringList& ids) {
+    return ws::WaitUntil([&] {
+      return std::any_of(events.cbegin(), events.cend(), [&](const QByteArray& record) {
+        return ids.contains(EventRecordFields(QString::fromLatin1(record)).value(1));
+      });
+    });
+  };
+  workstation.SendRecord({"32", "3", "1", "Camera 3"});
+  ASSERT_TRUE(ws::WaitUntil([&] { return !replies.isEmpty(); }));
+  EXPECT_EQ(replies.front(), QByteArray("\x18"
+                                        "32\x1a"
+                                        "OK\x19"));
+  EXPECT_TRUE(ws::WaitUntil([&] {
+    return !bed_->simulator().requests().filter(QStringLiteral("<REQUEST>TriggerStart</REQUEST>")).isEmpty();
+  }));
+  EXPECT_TRUE(eventSent({QStringLiteral("10317"), QStringLiteral("10318")}));
+
+  // A DVR alarm: its start is reported, its end reported and stored.
+  bed_->simulator().reportEvent(QStringLiteral("Alarm"), 5, QStringLiteral("Set"));
+  EXPECT_TRUE(eventSent({QStringLiteral("10334")}));
+  bed_->simulator().reportEvent(QStringLiteral("Alarm"), 5, QStringLiteral("Reset"));
+  EXPECT_TRUE(eventSent({QStringLiteral("10312")}));
+  EXPECT_TRUE(ws::WaitUntil([&] { return alarmRowCameras().contains(QStringLiteral("Camera 5")); }))
+      << alarmRowCameras().join(u',').toStdString();
+  EXPECT_TRUE(alarmRowCameras().contains(QStringLiteral("Camera 3")))
+      << alarmRowCameras().join(u',').toStdString();
+
   // The clock methods answer as the server object does.
   auto sync = server_->TimeSync();
   ASSERT_TRUE(Finish(sync) && sync.isValid()) << sync.error().message().toStdString();
@@ -144,9 +195,8 @@ TEST_F(DbusServiceTest, AHostDrivesAServerObjectFromInitializeToFormClosed) {
   ASSERT_TRUE(Finish(trigger) && trigger.isValid());
   EXPECT_EQ(trigger.value().variant().toString(), QString());
 
-  // A DVR alarm reaches the host as the DVR reported it.
-  bed_->simulator().reportEvent(QStringLiteral("Alarm"), 3, QStringLiteral("Set"));
-  ASSERT_TRUE(heard("/host/callback", QStringLiteral("<TYPE>Alarm</TYPE><STATUS>Set</STATUS>")));
+  // Every DVR text reached the host's callback object, the alarm reports too.
+  EXPECT_TRUE(heard("/host/callback", QStringLiteral("<TYPE>Alarm</TYPE><STATUS>Reset</STATUS>")));
 
   // The closing handshake, with the five-second wait passing at once.
   SetMonotonicClock([] {

@@ -48,15 +48,6 @@ void DbusServerObject::forward(const char* member, Body&& body) {
   });
 }
 
-// A member whose work another part of the system has yet to provide.
-bool DbusServerObject::notAvailable(const char* member) {
-  if (fromOwner() && calledFromDBus())
-    sendErrorReply(
-        QDBusError::NotSupported,
-        QStringLiteral("Object doesn't support this property or method: ") + QString::fromLatin1(member));
-  return false;
-}
-
 std::shared_ptr<HostObject> DbusServerObject::hostObject(const QDBusObjectPath& path) const {
   if (path.path().isEmpty() || path.path() == kDbusNothingPath) return nullptr;
   return std::make_shared<DbusHostObject>(connection_, owner_, path);
@@ -176,9 +167,16 @@ bool DbusServerObject::GenerateAlert(short Camera, const QString& sStartTime, sh
     return server_->GenerateAlert(Camera, sStartTime, Duration, sAlarmType, lAlertID, blnSaveInDB);
   });
 }
-void DbusServerObject::CallbackTarsen(int, const QString&, const QString&) { notAvailable("CallbackTarsen"); }
-void DbusServerObject::UpdateExternalTriggerParameters(const QList<bool>&, const QStringList&) {
-  notAvailable("UpdateExternalTriggerParameters");
+void DbusServerObject::CallbackTarsen(int lID, const QString& sData, const QString& sData2) {
+  forward("CallbackTarsen", [&] { server_->CallbackTarsen(lID, sData, sData2); });
+}
+void DbusServerObject::UpdateExternalTriggerParameters(const QList<bool>& blnLocalParameters,
+                                                       const QStringList& sParameters) {
+  forward("UpdateExternalTriggerParameters", [&] {
+    std::vector<bool> local(blnLocalParameters.cbegin(), blnLocalParameters.cend());
+    QStringList parameters = sParameters;
+    server_->UpdateExternalTriggerParameters(local, parameters);
+  });
 }
 void DbusServerObject::DisplayFormClose(const QString& localFormID) {
   forward("DisplayFormClose", [&] { server_->DisplayFormClose(localFormID); });

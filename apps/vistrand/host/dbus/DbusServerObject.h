@@ -108,7 +108,6 @@ class DbusServerObject : public QObject, protected QDBusContext {
   Result forward(const char* member, Result fallback, Body&& body);
   template <typename Body>
   void forward(const char* member, Body&& body);
-  bool notAvailable(const char* member);
   std::shared_ptr<HostObject> hostObject(const QDBusObjectPath& path) const;
 
   QDBusConnection connection_;
