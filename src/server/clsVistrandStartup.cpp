@@ -181,7 +181,8 @@ bool clsVistrand::Connect(const QString& IP, const QString& portComm, const QStr
     const QString head = TraceHead(u"Vistrand", u"Connect", m_ID);
     LogDebug(head + QStringLiteral("IP=") + IP, kServerLevel);
     SetCurrentDVR();
-    // The camera buttons' selected camera goes back to 0 here once the camera buttons are wired in.
+    // The camera buttons keep no selected camera outside their window (their colours follow the panes),
+    // so there is no shared selection to put back to 0 here.
     const std::uint16_t commandPort = PortNumber(portComm);
     const std::uint16_t livePort = PortNumber(PortLive);
     sIP.assign(17, QString());
