@@ -1,14 +1,15 @@
 #include "foundation/LateBound.h"
 
-#include <QString>
-
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
 
+QString MemberNotOfferedDescription(const char* member) {
+  return QStringLiteral("Object doesn't support this property or method: ") + QString::fromLatin1(member);
+}
+
 void RaiseMemberNotOffered(const char* member, std::source_location where) {
-  Raise(QStringLiteral("Object doesn't support this property or method: ") + QString::fromLatin1(member),
-        where);
+  Raise(MemberNotOfferedDescription(member), where);
 }
 
 }  // namespace vistrand
