@@ -378,17 +378,26 @@ TEST_F(LoginTest, NoFreeLoginSendsEvent10320AndCarriesOn) {
   ASSERT_TRUE(Start(server, sCmd));
   auto client = ConnectedClient(server->ServerPort());
   ASSERT_TRUE(client);
+  // The event goes to the clients the component has taken in by then.
+  const auto component = std::dynamic_pointer_cast<WinSockServer>(server->oSocket());
+  ASSERT_TRUE(WaitUntil([&] { return component->ClientCount() == 1; }));
   // The pool's one login is taken by the first start: the second finds none.
   ASSERT_TRUE(Start(server, sCmd));
   EXPECT_TRUE(server->ServerUsername().isEmpty());
-  ASSERT_TRUE(WaitUntil([&] { return client->RecordCount() == 1; }));
-  EXPECT_EQ(client->TakeRecords().first(), QByteArray("\x18"
-                                                      "44\x1a"
-                                                      "10320\x1a"
-                                                      "2024/03/04 05:06:07\x1a"
-                                                      "ADDR-7\x1aLobby\x1a"
-                                                      "127.0.0.1"
-                                                      "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x19"));
+  // Event 10316 of the refused DVR link may come before or after it.
+  const QByteArray expected(
+      "\x18"
+      "44\x1a"
+      "10320\x1a"
+      "2024/03/04 05:06:07\x1a"
+      "ADDR-7\x1aLobby\x1a"
+      "127.0.0.1"
+      "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x19");
+  QList<QByteArray> records;
+  EXPECT_TRUE(WaitUntil([&] {
+    records += client->TakeRecords();
+    return records.contains(expected);
+  }));
 }
 
 TEST_F(LoginTest, DatabaseThatCannotBeOpenedFailsTheStart) {
