@@ -265,17 +265,24 @@ void BM_EchoFloorRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_EchoFloorRoundTrip)->Arg(1)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_Command41RoundTrip(benchmark::State& state) {
+// The benchmark system with no clients left from an earlier run, or nothing (the benchmark skipped).
+BenchSystem* SystemFor(benchmark::State& state) {
   BenchSystem& system = BenchSystem::Get();
   if (!system.ready()) {
     state.SkipWithError("the server object did not start");
-    return;
+    return nullptr;
   }
   if (!system.NoClientsLeft()) {
     state.SkipWithError("earlier clients are still connected");
-    return;
+    return nullptr;
   }
-  RunRoundTrips(state, system.server().ServerPort(), false);
+  return &system;
+}
+
+void BM_Command41RoundTrip(benchmark::State& state) {
+  BenchSystem* system = SystemFor(state);
+  if (!system) return;
+  RunRoundTrips(state, system->server().ServerPort(), false);
 }
 BENCHMARK(BM_Command41RoundTrip)->Arg(1)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -285,15 +292,9 @@ BENCHMARK(BM_Command41RoundTrip)->Arg(1)->Arg(64)->UseManualTime()->Unit(benchma
 // the window's own 100 ms timer would take a tenth of a second per report.
 void BM_EventBurstToHostAlerts(benchmark::State& state) {
   constexpr int kReports = 1000;
-  BenchSystem& system = BenchSystem::Get();
-  if (!system.ready()) {
-    state.SkipWithError("the server object did not start");
-    return;
-  }
-  if (!system.NoClientsLeft()) {
-    state.SkipWithError("earlier clients are still connected");
-    return;
-  }
+  BenchSystem* found = SystemFor(state);
+  if (!found) return;
+  BenchSystem& system = *found;
   WorkstationClient watcher;
   watcher.ConnectTo(QHostAddress::LocalHost, system.server().ServerPort());
   if (!WaitUntil([&] { return watcher.IsReady(); })) {

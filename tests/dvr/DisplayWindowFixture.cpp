@@ -54,6 +54,14 @@ void DisplayWindowFixture::DetachControl() {
   QObject::disconnect(window->TarsenAPI1, &TarsenApi::Response, window.get(), nullptr);
 }
 
+void DisplayWindowFixture::LoadDetachedWindow() {
+  FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
+  DetachControl();
+  window->DvrIpLast = window->DVRIP;
+  window->Load();
+  window->sConnectedVS = window->sLogicalName;
+}
+
 void DisplayWindowFixture::Respond(const QString& text) {
   window->TarsenAPI1_Response(text);
   Tick();

@@ -19,6 +19,8 @@ class DisplayWindowFixture : public ProgramFolderFixture {
   void FillWindow(const QString& dvrIp, const QString& livePort);
   // Cuts the control's answers off, so that only the texts a test hands in arrive.
   void DetachControl();
+  // The filled window loaded with its control cut off, as if its DVR had accepted the connection.
+  void LoadDetachedWindow();
   // A DVR text arriving through the control's event, then parsed by one tick.
   void Respond(const QString& text);
   void Tick() { window->TimerParseXml_Timer(); }

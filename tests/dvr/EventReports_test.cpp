@@ -16,12 +16,8 @@ class EventReportsTest : public DisplayWindowFixture {
  protected:
   void SetUp() override {
     DisplayWindowFixture::SetUp();
-    FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
+    LoadDetachedWindow();
     window->oParent = alerts;
-    DetachControl();
-    window->DvrIpLast = window->DVRIP;
-    window->Load();
-    window->sConnectedVS = window->sLogicalName;
     window->Connected = true;
     window->blnVistrandConnected = true;
   }
@@ -41,27 +37,33 @@ class EventReportsTest : public DisplayWindowFixture {
   std::shared_ptr<AlertRecordingParent> alerts = std::make_shared<AlertRecordingParent>();
 };
 
-TEST_F(EventReportsTest, AnAlarmInputGivesAStartAlertThenAStoredEndWithItsLength) {
-  Report(3, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:00"));
-  Report(3, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:30"));
-  const std::vector<Alert> expected = {
-      {3, QStringLiteral("12/11/2009 10:00:00"), 0, QStringLiteral("Alarm"), 10334, false},
-      {3, QStringLiteral("12/11/2009 10:00:00"), 30, QStringLiteral("Alarm"), 10312, true},
+TEST_F(EventReportsTest, AStartGivesAnAlertAndItsEndAStoredAlertWithItsLength) {
+  const struct {
+    int channel;
+    const char* type;
+    const char* start;
+    const char* end;
+    const char* endTime;
+    std::int16_t seconds;
+    std::int32_t endAlert;
+  } cases[] = {
+      {3, "Alarm", "Set", "Reset", "10:00:30", 30, 10312},
+      {16, "VideoLoss", "Detected", "Restored", "10:00:08", 8, 10324},
   };
-  EXPECT_EQ(alerts->alerts, expected);
+  for (const auto& c : cases) {
+    alerts->alerts.clear();
+    const QString type = QString::fromLatin1(c.type);
+    Report(c.channel, type, QString::fromLatin1(c.start), QStringLiteral("10:00:00"));
+    Report(c.channel, type, QString::fromLatin1(c.end), QString::fromLatin1(c.endTime));
+    const std::vector<Alert> expected = {
+        {std::int16_t(c.channel), QStringLiteral("12/11/2009 10:00:00"), 0, type, 10334, false},
+        {std::int16_t(c.channel), QStringLiteral("12/11/2009 10:00:00"), c.seconds, type, c.endAlert, true},
+    };
+    EXPECT_EQ(alerts->alerts, expected) << c.type;
+  }
   EXPECT_TRUE(MainLog().contains(QStringLiteral(
       "Tarsen, frmDisplayTemplate, ProcessResponse(2-3-900) , Case TagEvent Alarm, Reset, sEventChannel=3, "
       "sEventStartTime(2, 3)=12/11/2009 10:00:00, sEventTimeStamp=12/11/2009 10:00:30;")));
-}
-
-TEST_F(EventReportsTest, VideoLossGivesAStartAlertThenAStoredRestoreWithItsLength) {
-  Report(16, QStringLiteral("VideoLoss"), QStringLiteral("Detected"), QStringLiteral("23:59:50"));
-  Report(16, QStringLiteral("VideoLoss"), QStringLiteral("Restored"), QStringLiteral("23:59:58"));
-  const std::vector<Alert> expected = {
-      {16, QStringLiteral("12/11/2009 23:59:50"), 0, QStringLiteral("VideoLoss"), 10334, false},
-      {16, QStringLiteral("12/11/2009 23:59:50"), 8, QStringLiteral("VideoLoss"), 10324, true},
-  };
-  EXPECT_EQ(alerts->alerts, expected);
 }
 
 TEST_F(EventReportsTest, EachEndIsPairedWithItsOwnChannelsStartAndReportedOnce) {

@@ -9,11 +9,7 @@ class ResponseDispatcherTest : public test::DisplayWindowFixture {
  protected:
   void SetUp() override {
     DisplayWindowFixture::SetUp();
-    FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
-    DetachControl();
-    window->DvrIpLast = window->DVRIP;
-    window->Load();
-    window->sConnectedVS = window->sLogicalName;
+    LoadDetachedWindow();
     for (int i = 0; i < 17; ++i) {
       window->TarsenViewPaneCurrent[i].ViewName = QStringLiteral("Vistrand-3-VIEW-") + QString::number(i);
       window->TarsenViewPaneCurrent[i].blnEndLiveStream = true;

@@ -9,11 +9,7 @@ class TriggerResponsesTest : public DisplayWindowFixture {
  protected:
   void SetUp() override {
     DisplayWindowFixture::SetUp();
-    FillWindow(QStringLiteral("127.0.0.1"), QStringLiteral("9"));
-    DetachControl();
-    window->DvrIpLast = window->DVRIP;
-    window->Load();
-    window->sConnectedVS = window->sLogicalName;
+    LoadDetachedWindow();
   }
   int Count(const QString& text) const { return static_cast<int>(MainLog().count(text)); }
 };

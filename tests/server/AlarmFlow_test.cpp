@@ -64,29 +64,46 @@ TEST_P(AlarmFlowTest, TwoGeneratedAlarmsRunOneAfterTheOther) {
                          QStringLiteral("Yard|2009-12-11 10:00:05|2009-12-11 10:00:12|Gen. Alarm|0")}));
 }
 
-TEST_P(AlarmFlowTest, ADvrAlarmInputGivesItsStartAndItsStoredEnd) {
-  dvr->reportEvent(QStringLiteral("Alarm"), 4, QStringLiteral("Set"));
-  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10334", "2009/12/11 10:00:00", "ADDR-7-CAM-004", "Lobby",
-                                                "127.0.0.1", "camera Lobby door", ""}));
-  EXPECT_TRUE(AlarmRows(dvrId).isEmpty());
-  now = now.addSecs(30);
-  dvr->reportEvent(QStringLiteral("Alarm"), 4, QStringLiteral("Reset"));
-  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10312", "2009/12/11 10:00:00", "ADDR-7-CAM-004", "Lobby",
-                                                "127.0.0.1", "input 4", "30"}));
-  EXPECT_EQ(AlarmRows(dvrId),
-            QStringList{QStringLiteral("Lobby door|2009-12-11 10:00:00|2009-12-11 10:00:30|Alarm|0")});
-}
-
-TEST_P(AlarmFlowTest, AVideoLossGivesItsStartAndItsStoredRestore) {
-  dvr->reportEvent(QStringLiteral("VideoLoss"), 2, QStringLiteral("Detected"));
-  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10334", "2009/12/11 10:00:00", "ADDR-7-CAM-002", "Lobby",
-                                                "127.0.0.1", "camera Yard", ""}));
-  now = now.addSecs(75);
-  dvr->reportEvent(QStringLiteral("VideoLoss"), 2, QStringLiteral("Restored"));
-  EXPECT_EQ(NextEvent().mid(0, 7), (QStringList{"10324", "2009/12/11 10:00:00", "ADDR-7-CAM-002", "Lobby",
-                                                "127.0.0.1", "Yard", "75"}));
-  EXPECT_EQ(AlarmRows(dvrId),
-            QStringList{QStringLiteral("Yard|2009-12-11 10:00:00|2009-12-11 10:01:15|VideoLoss|0")});
+TEST_P(AlarmFlowTest, ADvrAlarmInputAndAVideoLossGiveTheirStartsAndTheirStoredEnds) {
+  const struct {
+    int channel;
+    const char* type;
+    const char* start;
+    const char* end;
+    int seconds;
+    QStringList startEvent;
+    QStringList endEvent;
+    QString row;
+  } cases[] = {
+      {4,
+       "Alarm",
+       "Set",
+       "Reset",
+       30,
+       {"10334", "2009/12/11 10:00:00", "ADDR-7-CAM-004", "Lobby", "127.0.0.1", "camera Lobby door", ""},
+       {"10312", "2009/12/11 10:00:00", "ADDR-7-CAM-004", "Lobby", "127.0.0.1", "input 4", "30"},
+       QStringLiteral("Lobby door|2009-12-11 10:00:00|2009-12-11 10:00:30|Alarm|0")},
+      {2,
+       "VideoLoss",
+       "Detected",
+       "Restored",
+       75,
+       {"10334", "2009/12/11 10:01:00", "ADDR-7-CAM-002", "Lobby", "127.0.0.1", "camera Yard", ""},
+       {"10324", "2009/12/11 10:01:00", "ADDR-7-CAM-002", "Lobby", "127.0.0.1", "Yard", "75"},
+       QStringLiteral("Yard|2009-12-11 10:01:00|2009-12-11 10:02:15|VideoLoss|0")},
+  };
+  QStringList rows;
+  for (const auto& c : cases) {
+    now = QDateTime(QDate(2009, 12, 11), QTime(10, rows.size(), 0));
+    dvr->reportEvent(QString::fromLatin1(c.type), c.channel, QString::fromLatin1(c.start));
+    EXPECT_EQ(NextEvent().mid(0, 7), c.startEvent);
+    EXPECT_EQ(AlarmRows(dvrId), rows) << "a start is not stored";
+    now = now.addSecs(c.seconds);
+    dvr->reportEvent(QString::fromLatin1(c.type), c.channel, QString::fromLatin1(c.end));
+    EXPECT_EQ(NextEvent().mid(0, 7), c.endEvent);
+    rows << c.row;
+    EXPECT_EQ(AlarmRows(dvrId), rows);
+  }
 }
 
 TEST_P(AlarmFlowTest, TwoInputsInAlarmAtOnceGiveTwoRowsAndARepeatedResetNone) {
