@@ -16,6 +16,7 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/VistrandVersion.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/database/TarsenUserPool.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 
@@ -381,7 +382,11 @@ TEST_F(LoginTest, NoFreeLoginSendsEvent10320AndCarriesOn) {
   // The event goes to the clients the component has taken in by then.
   const auto component = std::dynamic_pointer_cast<WinSockServer>(server->oSocket());
   ASSERT_TRUE(WaitUntil([&] { return component->ClientCount() == 1; }));
-  // The pool's one login is taken by the first start: the second finds none.
+  // The refused DVR link gives the first start's login back; once it has, take
+  // the pool's one login here, so that the second start finds none.
+  ASSERT_TRUE(WaitUntil([&] { return MainLogHas(QStringLiteral("ConnectionFailedReset(")); }));
+  QString takenUser, takenPassword;
+  ASSERT_TRUE(GetTarsenUser(dvrId, takenUser, takenPassword, {}, {}, 0));
   ASSERT_TRUE(Start(server, sCmd));
   EXPECT_TRUE(server->ServerUsername().isEmpty());
   // Event 10316 of the refused DVR link may come before or after it.
