@@ -90,6 +90,18 @@ std::unique_ptr<ws::WorkstationClient> ServerFixture::ConnectedClient(quint16 po
   return client;
 }
 
+QByteArray ServerFixture::NextReply(ws::WorkstationClient& client, int timeoutMs) {
+  QList<QByteArray>& replies = replies_[&client];
+  ws::WaitUntil(
+      [&] {
+        for (QByteArray& record : client.TakeRecords())
+          if (!ws::WorkstationClient::IsEventRecord(record)) replies.append(std::move(record));
+        return !replies.isEmpty();
+      },
+      timeoutMs);
+  return replies.isEmpty() ? QByteArray() : replies.takeFirst();
+}
+
 bool ServerFixture::MainLogHas(const QString& part) const {
   const QStringList lines = mainLogLines();
   return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });

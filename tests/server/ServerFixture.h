@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <map>
 #include <memory>
 
 #include "client/WorkstationClient.h"
@@ -22,6 +23,9 @@ class ServerFixture : public ProgramFolderFixture {
   QStringList Configuration(int dvrIndex = 3);
   bool Start(const std::shared_ptr<clsVistrand>& server, const QStringList& sCmd);
   std::unique_ptr<ws::WorkstationClient> ConnectedClient(quint16 port);
+  // The next record for this client that is no event record (a reply or a
+  // grant), waiting for it; empty when none came. Event records are passed over.
+  QByteArray NextReply(ws::WorkstationClient& client, int timeoutMs = 5000);
   bool MainLogHas(const QString& part) const;
   bool ServiceLogHas(const QString& part) const;
   virtual QString ConnectionString() const;
@@ -33,6 +37,9 @@ class ServerFixture : public ProgramFolderFixture {
   std::int32_t dvrId = 0;
   std::shared_ptr<TestHost> host = std::make_shared<TestHost>();
   std::vector<std::shared_ptr<clsVistrand>> servers;
+
+ private:
+  std::map<const ws::WorkstationClient*, QList<QByteArray>> replies_;
 };
 
 }  // namespace vistrand::test

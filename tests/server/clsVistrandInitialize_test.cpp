@@ -83,10 +83,9 @@ TEST_F(InitializeTest, StartsTheWindowAndListensForWorkstations) {
   auto client = ConnectedClient(server->ServerPort());
   ASSERT_TRUE(client);
   client->SendRecord({"39"});
-  ASSERT_TRUE(WaitUntil([&] { return client->RecordCount() == 1; }));
-  EXPECT_EQ(client->TakeRecords().first(), QByteArray("\x18"
-                                                      "39\x1aOK\x1aVistrand.clsVistrand\t") +
-                                               kVersion + QByteArray("\r\n\x19"));
+  EXPECT_EQ(NextReply(*client), QByteArray("\x18"
+                                           "39\x1aOK\x1aVistrand.clsVistrand\t") +
+                                    kVersion + QByteArray("\r\n\x19"));
 }
 
 TEST_F(InitializeTest, WritesItsStepsToTheLogs) {
@@ -176,7 +175,8 @@ TEST_F(InitializeTest, TwoObjectsKeepTheirOwnWindows) {
   auto toFive = ConnectedClient(five->ServerPort());
   ASSERT_TRUE(toFive);
   toFive->SendRecord({"41"});
-  EXPECT_TRUE(WaitUntil([&] { return toFive->RecordCount() == 1; }));
+  EXPECT_EQ(NextReply(*toFive), QByteArray("\x18"
+                                           "41\x1aOK\x19"));
   EXPECT_EQ(ServerProcess().g_DVRCurrent, 5);
 }
 
@@ -191,12 +191,9 @@ TEST_F(InitializeTest, SecondInitializeReusesTheWindowAndKeepsListening) {
   ASSERT_TRUE(Start(server, sCmd));
   EXPECT_EQ(DisplayWindowAt(3), window);
   EXPECT_NE(Database().oConnection, firstConnection);
-  WaitUntil([&] { return client->RecordCount() > 0; }, 200);  // the taken login's event
-  client->TakeRecords();
   client->SendRecord({"41"});
-  ASSERT_TRUE(WaitUntil([&] { return client->RecordCount() == 1; }));
-  EXPECT_EQ(client->TakeRecords().first(), QByteArray("\x18"
-                                                      "41\x1aOK\x19"));
+  EXPECT_EQ(NextReply(*client), QByteArray("\x18"
+                                           "41\x1aOK\x19"));
 }
 
 TEST_F(InitializeTest, SocketComponentSeesTheIndexPlusOne) {
