@@ -110,6 +110,13 @@ TEST(WorkstationToolRecords, RepliesGrantsAndEventsAreWrittenForPeopleAndProgram
 class WorkstationToolTest : public WorkstationDvrFixture {
  protected:
   WorkstationToolTest() : WorkstationDvrFixture(DatabaseKind::Sqlite) {}
+  void SetUp() override {
+    WorkstationDvrFixture::SetUp();
+    // Each run of the tool takes a while, the sanitizer's the more: the
+    // window's one-second queue timer would run a queued alarm meanwhile.
+    // The queue moves only when a test ticks it.
+    if (!HasFatalFailure()) Window().GenerateAlarms.TimerGenerateAlarmQueue.stop();
+  }
   struct Run {
     int exitCode = -1;
     QStringList out;
