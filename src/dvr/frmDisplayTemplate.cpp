@@ -27,6 +27,8 @@ const QString kCanCloseForm = QStringLiteral("Can Close Form");
 
 std::shared_ptr<frmDisplayTemplate> frmDisplayTemplate::Create() {
   return std::shared_ptr<frmDisplayTemplate>(new frmDisplayTemplate(), [](frmDisplayTemplate* window) {
+    // No owner is left: nothing of the window may start any more while it waits for the event loop.
+    window->StopHandlers();
     if (QCoreApplication::instance()) {
       window->deleteLater();
     } else {
@@ -37,16 +39,38 @@ std::shared_ptr<frmDisplayTemplate> frmDisplayTemplate::Create() {
 
 frmDisplayTemplate::frmDisplayTemplate() : QWidget(nullptr) {
   TarsenAPI1 = new TarsenApi(this);
-  connect(TarsenAPI1, &TarsenApi::Response, this, [this](const QString& text) { TarsenAPI1_Response(text); });
+  // The handlers that can let events run hold the window: a frame of its own
+  // must never see it deleted, and a window without an owner runs nothing more.
+  connect(TarsenAPI1, &TarsenApi::Response, this, [this](const QString& text) {
+    if (const auto held = Held()) TarsenAPI1_Response(text);
+  });
   txtStatus = new QPlainTextEdit(this);
   Operator = std::make_unique<OperatorDisplay>(
       DisplayWindowParts{*this, *this, *TarsenAPI1, *txtStatus, IdParent, DVRName});
-  connect(Operator->form.mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+  connect(Operator->form.mnuExit, &QAction::triggered, this, [this] {
+    if (const auto held = Held()) mnuExit_Click();
+  });
   TimerParseXml.setInterval(100);
-  connect(&TimerParseXml, &QTimer::timeout, this, [this] { TimerParseXml_Timer(); });
+  connect(&TimerParseXml, &QTimer::timeout, this, [this] {
+    if (const auto held = Held()) TimerParseXml_Timer();
+  });
 }
 
-frmDisplayTemplate::~frmDisplayTemplate() { Form_Terminate(); }
+frmDisplayTemplate::~frmDisplayTemplate() {
+  // The control goes with the window's children, after the members: its last words reach nobody.
+  TarsenAPI1->disconnect(this);
+  Form_Terminate();
+}
+
+std::shared_ptr<frmDisplayTemplate> frmDisplayTemplate::Held() { return weak_from_this().lock(); }
+
+void frmDisplayTemplate::StopHandlers() {
+  TimerParseXml.stop();
+  GenerateAlarms.TimerGenerateAlarmQueue.stop();
+  AlarmLists.TimerAlarmListQueue.stop();
+  RetrieveVideo.TimerRetrieveVideoQueue.stop();
+  ConnectRetry.Reset();
+}
 
 QString frmDisplayTemplate::Head(const char* procedure) const {
   return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' + ID + u')';
@@ -86,11 +110,7 @@ bool frmDisplayTemplate::Unload() {
   Form_Unload(Cancel);
   if (Cancel != 0) return false;
   loaded_ = false;
-  TimerParseXml.stop();
-  GenerateAlarms.TimerGenerateAlarmQueue.stop();
-  AlarmLists.TimerAlarmListQueue.stop();
-  RetrieveVideo.TimerRetrieveVideoQueue.stop();
-  ConnectRetry.Reset();
+  StopHandlers();
   hide();
   return true;
 }
@@ -123,6 +143,7 @@ void frmDisplayTemplate::Form_Load() {
     if (blnVistrand) hide();
     if (!blnVistrand && !blnExplorer && !blnViewOnly) AddConsoleSubMenu(SharedConsoleMenus());
     iPaneNumClicked = -1;
+    gone_ = false;
     ResponseQueue.Clear();
     blnParsing = false;
     TimerParseXml.start();
@@ -386,6 +407,16 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
         DeviceFormClose();
       }
     } else {
+      // The window goes: from here on, through the parent's "Form Closed" wait
+      // in which events run, no timer and no DVR answer of its own may act on it.
+      gone_ = true;
+      StopHandlers();
+      if (ResponseQueue.Backlog() > 0) {
+        LogAlwaysEventFile(
+            Head("Form_Unload") +
+            QStringLiteral(" ??? ERROR, the window unloads, DVR texts not handled are dropped") +
+            QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) + u';');
+      }
       if (blnVistrand && blnDisplayForm) {
         Trace(kLevel, [&] {
           return Head("Form_Unload") + QStringLiteral(" 2, Set frmMain(") + QString::number(m_DVRCurrent) +
@@ -447,6 +478,13 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
   Trap(kDisplayWindowModule + QStringLiteral(", TarsenAPI1_Response"), [&] {
     if (text.contains(QStringLiteral("<RESPONSE>TimeStamp</RESPONSE>"))) return;
     if (text.isEmpty()) return;  // an empty slot reads as a free one
+    if (gone_) {
+      LogAlwaysEventFile(
+          Head("TarsenAPI1_Response") +
+          QStringLiteral(" ??? ERROR, the window has unloaded, the DVR text is dropped, text=") + text +
+          u';');
+      return;
+    }
     if (oParent) oParent->CallBackForm(1, text, QString());
     sResponseData = text;
     QueueUDTResponseData(text);
@@ -498,7 +536,7 @@ void frmDisplayTemplate::TimerParseXml_Timer() {
     LogError(Procedure("TimerParseXml_Timer"), failure.description, failure.line);
   }
   blnParsing = false;
-  if (loaded_) TimerParseXml.start();
+  if (loaded_ && !gone_) TimerParseXml.start();
 }
 
 bool frmDisplayTemplate::ProcessResponse(const ResponseElements& sResult, const QString& sResponseOrg) {

@@ -199,8 +199,13 @@ class frmDisplayTemplate : public QWidget,
   QString Procedure(const char* procedure) const;  // failure-path text with "-" + ID
   // Gives the DVR login back unless that was done; a failed release is tried at the next point.
   void ReleaseUser(std::int16_t callSite);
+  // The window for the length of one of its handlers; empty once its last owner has gone.
+  std::shared_ptr<frmDisplayTemplate> Held();
+  // Stops every timer of the window, the retry included.
+  void StopHandlers();
 
   bool loaded_ = false;
+  bool gone_ = false;  // Form_Unload let it go: its slot is empty and its parent told
   std::unique_ptr<ResponseParser> parser_;
   ResponseDispatcher dispatcher_;
 };

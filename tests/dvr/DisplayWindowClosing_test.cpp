@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "dvr/DisplayWindowFixture.h"
 #include "dvr/DisplayWindows.h"
 
@@ -10,6 +13,8 @@ const QString kLoggedIn =
     QStringLiteral("<RESPONSE>Connect</RESPONSE><MESSAGE>CONNECTED AND LOGGED IN</MESSAGE>");
 const QString kServerClosed = QStringLiteral("<RESPONSE>Close</RESPONSE><MESSAGE>SERVER CLOSED</MESSAGE>");
 const QString kClose = QStringLiteral("<REQUEST>Close</REQUEST><VS>Vistrand-3</VS>");
+const QString kUnableToFindServer =
+    QStringLiteral("<RESPONSE>Connect</RESPONSE><MESSAGE>UNABLE TO FIND SERVER</MESSAGE>");
 
 class DisplayWindowClosingTest : public test::DisplayWindowFixture {
  protected:
@@ -131,6 +136,54 @@ TEST_F(DisplayWindowClosingTest, ADvrThatNeverAnswersTheCloseKeepsTheWindowLoade
   EXPECT_FALSE(window->Unload());
   EXPECT_EQ(parent->Notices(), QStringList(QStringLiteral("Form Opened|")));
   EXPECT_TRUE(window->IsLoaded());
+}
+
+TEST_F(DisplayWindowClosingTest, AWindowWhoseLastOwnerWentWhileAnAnswerWaitedHandlesNothingMore) {
+  // The answer's handling lets events run (the cursor change): had it started,
+  // the window's deletion, waiting since its last owner went, would have come inside it.
+  window->TimerParseXml.setInterval(0);
+  window->TarsenAPI1_Response(kUnableToFindServer);
+  const QPointer<frmDisplayTemplate> watched = window.get();
+  frmMain()[3].reset();
+  window.reset();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(MainLog().contains(QStringLiteral("ConnectionFailedReset")));
+  EXPECT_TRUE(parent->hostEvents.empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(DisplayWindowClosingTest, AnUnloadingWindowHandlesNoAnswerDuringTheParentsWait) {
+  // The parent's "Form Closed" wait lets events run, the window's parse timer among them.
+  parent->onDisplayFormClose = [&] {
+    for (const QString& text : {kUnableToFindServer, kLoggedIn}) {
+      window->TarsenAPI1_Response(text);
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+  };
+  window->DeviceFormClose();
+  window->TimerParseXml.setInterval(0);
+  ASSERT_TRUE(window->Unload());
+  EXPECT_EQ(parent->formClosed, QStringList(QStringLiteral("2-3-900")));
+  EXPECT_TRUE(parent->hostEvents.empty());
+  EXPECT_FALSE(window->blnVistrandConnected);
+  const QString log = MainLog();
+  EXPECT_FALSE(log.contains(QStringLiteral("ConnectionFailedReset")));
+  const QString dropped = QStringLiteral(
+      "TarsenAPI1_Response(2-3-900) ??? ERROR, the window has unloaded, the DVR text is dropped, text=");
+  EXPECT_TRUE(log.contains(dropped + kUnableToFindServer + u';'));
+  EXPECT_TRUE(log.contains(dropped + kLoggedIn + u';'));
+  EXPECT_FALSE(window->TimerParseXml.isActive());
+}
+
+TEST_F(DisplayWindowClosingTest, TextsStillInTheRingWhenTheWindowUnloadsAreLogged) {
+  window->DeviceFormClose();
+  window->TimerParseXml.stop();
+  window->TarsenAPI1_Response(kUnableToFindServer);
+  ASSERT_TRUE(window->Unload());
+  EXPECT_TRUE(MainLog().contains(
+      QStringLiteral("Form_Unload(2-3-900) ??? ERROR, the window unloads, DVR texts not handled are dropped, "
+                     "iResponseBacklog=1;")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "dvr/DisplayWindowParent.h"
@@ -31,7 +32,10 @@ class RecordingParent : public DisplayWindowParent {
   void CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) override {
     notifications.push_back({lID, sData, sData2});
   }
-  void DisplayFormClose(const QString& localFormID) override { formClosed << localFormID; }
+  void DisplayFormClose(const QString& localFormID) override {
+    formClosed << localFormID;
+    if (onDisplayFormClose) onDisplayFormClose();  // where the server object waits five seconds
+  }
   void LogOrvintaEvent(const QString& localParentID, std::int32_t localEventID, const QString& sMessage,
                        const QString&) override {
     hostEvents.push_back({localParentID, localEventID, sMessage});
@@ -66,6 +70,7 @@ class RecordingParent : public DisplayWindowParent {
   bool connectedPlay = false;
   std::vector<Notification> notifications;
   QStringList formClosed;
+  std::function<void()> onDisplayFormClose;
   std::vector<HostEvent> hostEvents;
   std::vector<DvrEventRecord> sentEvents;
 };
