@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "components/ProductComponents.h"
 #include "dvr/DisplayWindows.h"
 #include "foundation/ComponentFactory.h"
@@ -47,6 +46,7 @@ void ServerFixture::TearDown() {
   UDTDVREvent() = DvrEventRecord{};
   ComponentFactory::Unregister(kEncryptionProgId);
   ResetTimeZonesToProcessStart();
+  reservedPorts_.clear();
   ProgramFolderFixture::TearDown();
 }
 
@@ -66,7 +66,7 @@ QStringList ServerFixture::Configuration(int dvrIndex) {
   sCmd[1] = QStringLiteral("127.0.0.1");
   sCmd[2] = QStringLiteral("5000");
   sCmd[3] = QStringLiteral("5001");
-  sCmd[4] = QString::number(ws::FreeLoopbackPort());
+  sCmd[4] = QString::number(reservedPorts_.emplace_back(std::make_unique<ReservedPort>())->port());
   sCmd[5] = QStringLiteral("0");
   sCmd[6] = QString::number(dvrIndex);
   sCmd[7] = QStringLiteral("Lobby");

@@ -8,6 +8,7 @@
 #include "server/TestHostObjects.h"
 #include "server/clsVistrand.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::test {
 
@@ -19,7 +20,8 @@ class ServerFixture : public ProgramFolderFixture {
   void TearDown() override;
 
   std::shared_ptr<clsVistrand> NewServerObject();
-  // A configuration array for DVR index dvrIndex, listening on a free loopback port.
+  // A configuration array for DVR index dvrIndex, listening on a loopback port
+  // held for the test.
   QStringList Configuration(int dvrIndex = 3);
   bool Start(const std::shared_ptr<clsVistrand>& server, const QStringList& sCmd);
   std::unique_ptr<ws::WorkstationClient> ConnectedClient(quint16 port);
@@ -40,6 +42,7 @@ class ServerFixture : public ProgramFolderFixture {
 
  private:
   std::map<const ws::WorkstationClient*, QList<QByteArray>> replies_;
+  std::vector<std::unique_ptr<ReservedPort>> reservedPorts_;
 };
 
 }  // namespace vistrand::test

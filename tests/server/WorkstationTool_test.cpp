@@ -4,11 +4,11 @@
 
 #include "client/CommandCatalogue.h"
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "client/RecordText.h"
 #include "components/socketserver/WinSockServer.h"
 #include "foundation/VistrandVersion.h"
 #include "server/WorkstationDvrFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::test {
 namespace {
@@ -194,8 +194,9 @@ TEST_F(WorkstationToolTest, WatchingPrintsTheEventsAsTheyCome) {
 }
 
 TEST_F(WorkstationToolTest, NoServerMeansNoLink) {
+  const ReservedPort nobodyListens;
   const Run run = Execute({QStringLiteral("--wait-ms"), QStringLiteral("500"), QStringLiteral("ping")},
-                          ws::FreeLoopbackPort());
+                          nobodyListens.port());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains(QStringLiteral("vistrand-ws: no authenticated link to 127.0.0.1:")));
 }
