@@ -47,7 +47,13 @@ void ConnectionResponses::ConnectAnswer(frmDisplayTemplate& window, const Respon
                         QString::number(k) + QStringLiteral(")=") + sResult.Value(k));
   const QString& sMessage = sResult.Value(k);
   const QString message = sMessage.toUpper();
+  window.blnConnectOutstanding = false;
+  const bool closeAwaitsConnect = window.blnCloseAwaitsConnect;
   if (message == QStringLiteral("CONNECTED AND LOGGED IN")) {
+    if (window.ClosingUnderway()) {
+      ConnectedWhileClosing(window);
+      return;
+    }
     ConnectedAndLoggedIn(window);
   } else if (message == TagAlreadyConnectedOrServerIsNotClosed) {
     MainLogLine(window,
@@ -75,6 +81,21 @@ void ConnectionResponses::ConnectAnswer(frmDisplayTemplate& window, const Respon
              QStringLiteral("P12"));
     LogInRefused(window, sMessage);
   }
+  if (closeAwaitsConnect) window.ContinueClosingAfterConnectAnswer();
+}
+
+void ConnectionResponses::ConnectedWhileClosing(frmDisplayTemplate& window) {
+  // The host has asked for the close: no event polling, no event 10322, no
+  // live video; the session is recorded only so that it can be closed again.
+  MainLogLine(window, TraceFields(QStringLiteral(") Case TagConnect, the connection was accepted while the "
+                                                 "window closes, it is closed again"))(
+                          u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)
+                          .text());
+  window.DvrIpLast = window.DVRIP;
+  window.sConnectedVS = window.sLogicalName;
+  window.Connected = true;
+  window.blnConnectionFailed = false;
+  window.ContinueClosingAfterConnectAnswer();
 }
 
 void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {

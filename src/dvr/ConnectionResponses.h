@@ -15,6 +15,7 @@ class ConnectionResponses : public ResponseCases {
   static void ConnectAnswer(frmDisplayTemplate& window, const ResponseElements& sResult,
                             const QString& sResponseOrg);
   static void ConnectedAndLoggedIn(frmDisplayTemplate& window);
+  static void ConnectedWhileClosing(frmDisplayTemplate& window);
   static void LogInRefused(frmDisplayTemplate& window, const QString& sMessage);
   static void CloseAnswer(frmDisplayTemplate& window, const ResponseElements& sResult,
                           const QString& sResponseOrg);

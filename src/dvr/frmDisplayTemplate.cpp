@@ -196,6 +196,8 @@ bool frmDisplayTemplate::ConnectLive(std::int16_t i, bool blnLocalConnectOnly) {
           .end();
     });
     DataStream(sConnect);
+    // A refused request never left and gets no answer.
+    blnConnectOutstanding = sRequestData == sConnect.Text();
     return true;
   });
 }
@@ -315,7 +317,15 @@ void frmDisplayTemplate::DeviceFormClose() {
       if (!blnInDeviceFormClose) {
         blnInDeviceFormClose = true;
         ReleaseUser(3);
-        if (!Connected) {
+        if (!Connected && blnConnectOutstanding && !blnDisConnectedOnly) {
+          // The answer, or the control's own time-out answer, is sure to come:
+          // it ends the session the Connect may open, then the last step follows.
+          blnCloseAwaitsConnect = true;
+          Trace(kLevel, [&] {
+            return Head("DeviceFormClose") +
+                   QStringLiteral(" the Connect request waits for its answer, the closing goes on with it;");
+          });
+        } else if (!Connected) {
           DeviceFormCloseStep4();
         } else if (blnConnectOnly || blnVistrand) {
           DeviceFormCloseStep3();
@@ -378,6 +388,39 @@ void frmDisplayTemplate::DeviceFormCloseStep4() {
     });
     if (blnDisplayForm) G_blnDisplayForm() = true;
     if (oParent) oParent->CallBackForm(0, kCanCloseForm, ID);
+  });
+}
+
+bool frmDisplayTemplate::ClosingUnderway() const {
+  return !blnDisConnectedOnly &&
+         (blnCloseAwaitsConnect || blnDeviceFormCloseStep1 || blnDeviceFormCloseStep2 ||
+          blnDeviceFormCloseStep3 || blnInDeviceFormCloseStep4);
+}
+
+void frmDisplayTemplate::ContinueClosingAfterConnectAnswer() {
+  Trap(Procedure("ContinueClosingAfterConnectAnswer"), [&] {
+    const bool awaited = blnCloseAwaitsConnect;
+    blnCloseAwaitsConnect = false;
+    Trace(kLevel, [&] {
+      return TraceFields(Head("ContinueClosingAfterConnectAnswer") + QStringLiteral(" BEGIN"))(
+                 u"awaited", awaited)(u"Connected", Connected)(u"iCloseRequests", iCloseRequests)(
+                 u"blnDeviceFormCloseStep3", blnDeviceFormCloseStep3)(u"blnInDeviceFormCloseStep4",
+                                                                      blnInDeviceFormCloseStep4)
+          .end();
+    });
+    // A step that already waits for its answers leads on by itself.
+    if (blnDeviceFormCloseStep1 || blnDeviceFormCloseStep2 || blnDeviceFormCloseStep3) return;
+    if (Connected) {
+      if (blnInDeviceFormCloseStep4) {
+        ConnectionClose();  // the window may already go: the session ends, the last step is not repeated
+      } else {
+        DeviceFormCloseStep3();
+      }
+    } else if (iCloseRequests > 0) {
+      blnDeviceFormCloseStep3 = true;  // the refusal sent its own Close: its SERVER CLOSED leads to step 4
+    } else if (awaited) {
+      DeviceFormCloseStep4();
+    }
   });
 }
 

@@ -99,7 +99,9 @@ class frmDisplayTemplate : public QWidget,
   bool blnDeviceFormCloseStep3 = false;
   bool blnInDeviceFormCloseStep4 = false;
   bool blnDisConnectedOnly = false;
-  int iCloseRequests = 0;  // Closes of ours still waiting for their SERVER CLOSED
+  int iCloseRequests = 0;              // Closes of ours still waiting for their SERVER CLOSED
+  bool blnConnectOutstanding = false;  // a Connect request waits for its answer
+  bool blnCloseAwaitsConnect = false;  // the closing began while a Connect waited: its answer goes on with it
   QString sRequestData;
   QString sResponseData;
   DvrUserPool* UserPool = &DatabaseUserPool();
@@ -163,6 +165,11 @@ class frmDisplayTemplate : public QWidget,
   void DeviceFormCloseStep2() override;
   void DeviceFormCloseStep3() override;
   void DeviceFormCloseStep4();
+  // A closing has begun that is to end the DVR session, not to reconnect.
+  bool ClosingUnderway() const;
+  // A CONNECT answer arrived while closing: the session it may have opened is
+  // closed again and the closing goes on to its last step.
+  void ContinueClosingAfterConnectAnswer();
   void ConnectionFailedReset(const QString& sTag, const QString& sMessage, bool blnConnectionClose);
   void EventPollingEnable();
   void EventPollingDisable();

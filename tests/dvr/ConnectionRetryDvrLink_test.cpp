@@ -102,10 +102,11 @@ TEST_F(ConnectionRetryDvrLinkTest, AFailureAnsweredAfterTheClosingHasBegunIsNotR
   window->Load();
   ASSERT_TRUE(Pump([&] { return RequestCount(kConnect) == 1; }));
   window->DeviceFormClose();
-  ASSERT_TRUE(window->blnInDeviceFormCloseStep4);
+  EXPECT_FALSE(window->blnInDeviceFormCloseStep4);  // the closing waits for the Connect's answer
   PassResponseTimeout();
   ASSERT_TRUE(Pump([&] { return !parent->hostEvents.empty(); }));
   EXPECT_EQ(parent->hostEvents[0].message, QStringLiteral("SERVER NOT RESPONDING"));
+  EXPECT_TRUE(window->blnInDeviceFormCloseStep4);
   EXPECT_FALSE(window->ConnectRetry.pending());
   EXPECT_TRUE(MainLog().contains(
       QStringLiteral("ConnectRetry(2-3-900) the connection attempt failed, no retry, the window is closing, "

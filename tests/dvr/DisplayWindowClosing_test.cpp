@@ -68,6 +68,7 @@ TEST_F(DisplayWindowClosingTest, AnUnloadBeforeTheLastStepIsRefusedAndEveryClose
 }
 
 TEST_F(DisplayWindowClosingTest, AWindowThatIsNotConnectedGoesStraightToTheLastStep) {
+  Respond(kUnableToFindServer);  // no Connect waits for its answer
   window->DeviceFormClose();
   EXPECT_EQ(Closes(), 0);
   EXPECT_TRUE(window->blnInDeviceFormCloseStep4);

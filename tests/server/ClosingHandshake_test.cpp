@@ -60,5 +60,31 @@ TEST_F(ClosingHandshakeTest, ConnectedWindowClosesUnloadsAndReportsFormClosed) {
   EXPECT_TRUE(MainLogHas(QStringLiteral(") DONE, blnAllUnloaded=True, (oConnection Is Nothing)=True;")));
 }
 
+TEST_F(ClosingHandshakeTest, AWindowClosedBeforeItsDvrAnsweredEndsTheSessionAndUnloads) {
+  DvrSimulatorSettings settings;
+  settings.logicalName = QStringLiteral("Vistrand-3");
+  settings.users.insert(kDvrUser, kClearPassword);
+  DvrSimulator dvr(settings);
+  dvr.faults().slowMs = 300;  // the Connect's answer comes after the host's close
+  ASSERT_TRUE(dvr.listen());
+  const auto server = NewServerObject();
+  QStringList sCmd = Configuration(3);
+  sCmd[2] = sCmd[3] = QString::number(dvr.port());
+  ASSERT_TRUE(Start(server, sCmd));
+  server->SetoParent(parent);
+  server->DeviceFormClose();
+  EXPECT_FALSE(Notifications().contains(QStringLiteral("Can Close Form")));
+  ASSERT_TRUE(WaitUntil([&] { return Notifications().contains(QStringLiteral("Can Close Form")); }));
+  EXPECT_EQ(dvr.requests().filter(QStringLiteral("<REQUEST>Close</REQUEST>")).size(), 1);
+  EXPECT_TRUE(dvr.requests().filter(QStringLiteral("<REQUEST>EventPolling</REQUEST>")).isEmpty());
+  EXPECT_FALSE(server->Connected());
+  EXPECT_FALSE(MainLogHas(QStringLiteral("oSocket Is Nothing")));
+
+  SetMonotonicClock([ms = qint64{0}]() mutable { return ms += 1000; });
+  TimerCloseForm(server->TimerCloseFormID());
+  EXPECT_EQ(Notifications(), (QStringList{QStringLiteral("Can Close Form"), QStringLiteral("Form Closed")}));
+  EXPECT_FALSE(DisplayWindowAt(3));
+}
+
 }  // namespace
 }  // namespace vistrand::test
