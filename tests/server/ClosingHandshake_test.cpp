@@ -24,26 +24,41 @@ class ClosingHandshakeTest : public ServerFixture {
       if (call.lID == 0) texts.append(call.sData);
     return texts;
   }
+  // A simulated DVR that knows the server object's login, under the name the server object gives it.
+  void SetUp() override {
+    ServerFixture::SetUp();
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-3");
+    settings.users.insert(kDvrUser, kClearPassword);
+    dvr = std::make_unique<DvrSimulator>(settings);
+  }
+  void TearDown() override {
+    dvr.reset();
+    ServerFixture::TearDown();
+  }
+  // A server object started against the DVR, its host callbacks recorded.
+  std::shared_ptr<clsVistrand> StartAgainstDvr() {
+    if (!dvr->listen()) return nullptr;
+    const auto server = NewServerObject();
+    QStringList sCmd = Configuration(3);
+    sCmd[2] = sCmd[3] = QString::number(dvr->port());
+    if (!Start(server, sCmd)) return nullptr;
+    server->SetoParent(parent);
+    return server;
+  }
   std::shared_ptr<TestHost> parent = std::make_shared<TestHost>();
+  std::unique_ptr<DvrSimulator> dvr;
 };
 
 TEST_F(ClosingHandshakeTest, ConnectedWindowClosesUnloadsAndReportsFormClosed) {
-  DvrSimulatorSettings settings;
-  settings.logicalName = QStringLiteral("Vistrand-3");  // the name the server object gives its DVR
-  settings.users.insert(kDvrUser, kClearPassword);
-  DvrSimulator dvr(settings);
-  ASSERT_TRUE(dvr.listen());
-  const auto server = NewServerObject();
-  QStringList sCmd = Configuration(3);
-  sCmd[2] = sCmd[3] = QString::number(dvr.port());
-  ASSERT_TRUE(Start(server, sCmd));
-  server->SetoParent(parent);
+  const auto server = StartAgainstDvr();
+  ASSERT_TRUE(server);
   ASSERT_TRUE(WaitUntil([&] { return server->Connected(); }));
-  EXPECT_EQ(dvr.loggedInCount(), 1);
+  EXPECT_EQ(dvr->loggedInCount(), 1);
 
   server->DeviceFormClose();
   ASSERT_TRUE(WaitUntil([&] { return Notifications().contains(QStringLiteral("Can Close Form")); }));
-  EXPECT_TRUE(dvr.requests().join(u'\n').contains(QStringLiteral("Close")));
+  EXPECT_TRUE(dvr->requests().join(u'\n').contains(QStringLiteral("Close")));
   EXPECT_TRUE(server->blnFormVideoUnloads(3));
   const std::int32_t timer = server->TimerCloseFormID();
   ASSERT_TRUE(CloseFormTimerArmed(timer));
@@ -61,22 +76,14 @@ TEST_F(ClosingHandshakeTest, ConnectedWindowClosesUnloadsAndReportsFormClosed) {
 }
 
 TEST_F(ClosingHandshakeTest, AWindowClosedBeforeItsDvrAnsweredEndsTheSessionAndUnloads) {
-  DvrSimulatorSettings settings;
-  settings.logicalName = QStringLiteral("Vistrand-3");
-  settings.users.insert(kDvrUser, kClearPassword);
-  DvrSimulator dvr(settings);
-  dvr.faults().slowMs = 300;  // the Connect's answer comes after the host's close
-  ASSERT_TRUE(dvr.listen());
-  const auto server = NewServerObject();
-  QStringList sCmd = Configuration(3);
-  sCmd[2] = sCmd[3] = QString::number(dvr.port());
-  ASSERT_TRUE(Start(server, sCmd));
-  server->SetoParent(parent);
+  dvr->faults().slowMs = 300;  // the Connect's answer comes after the host's close
+  const auto server = StartAgainstDvr();
+  ASSERT_TRUE(server);
   server->DeviceFormClose();
   EXPECT_FALSE(Notifications().contains(QStringLiteral("Can Close Form")));
   ASSERT_TRUE(WaitUntil([&] { return Notifications().contains(QStringLiteral("Can Close Form")); }));
-  EXPECT_EQ(dvr.requests().filter(QStringLiteral("<REQUEST>Close</REQUEST>")).size(), 1);
-  EXPECT_TRUE(dvr.requests().filter(QStringLiteral("<REQUEST>EventPolling</REQUEST>")).isEmpty());
+  EXPECT_EQ(dvr->requests().filter(QStringLiteral("<REQUEST>Close</REQUEST>")).size(), 1);
+  EXPECT_TRUE(dvr->requests().filter(QStringLiteral("<REQUEST>EventPolling</REQUEST>")).isEmpty());
   EXPECT_FALSE(server->Connected());
   EXPECT_FALSE(MainLogHas(QStringLiteral("oSocket Is Nothing")));
 
