@@ -102,11 +102,6 @@ QByteArray ServerFixture::NextReply(ws::WorkstationClient& client, int timeoutMs
   return replies.isEmpty() ? QByteArray() : replies.takeFirst();
 }
 
-bool ServerFixture::MainLogHas(const QString& part) const {
-  const QStringList lines = mainLogLines();
-  return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
-}
-
 bool ServerFixture::ServiceLogHas(const QString& part) const {
   const QStringList lines = serviceLogLines();
   return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });

@@ -28,7 +28,6 @@ class ServerFixture : public ProgramFolderFixture {
   // The next record for this client that is no event record (a reply or a
   // grant), waiting for it; empty when none came. Event records are passed over.
   QByteArray NextReply(ws::WorkstationClient& client, int timeoutMs = 5000);
-  bool MainLogHas(const QString& part) const;
   bool ServiceLogHas(const QString& part) const;
   virtual QString ConnectionString() const;
 

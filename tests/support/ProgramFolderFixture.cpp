@@ -45,4 +45,10 @@ QStringList ProgramFolderFixture::linesOf(const QString& path) {
 QStringList ProgramFolderFixture::mainLogLines() const { return linesOf(MainLogPath()); }
 QStringList ProgramFolderFixture::serviceLogLines() const { return linesOf(ServiceLogPath()); }
 
+bool ProgramFolderFixture::MainLogHas(const QString& part) const {
+  for (const QString& line : mainLogLines())
+    if (line.contains(part)) return true;
+  return false;
+}
+
 }  // namespace vistrand::test

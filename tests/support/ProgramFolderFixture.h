@@ -20,6 +20,8 @@ class ProgramFolderFixture : public ::testing::Test {
   // Lines of a log file (CR LF split), empty when the file is missing.
   QStringList mainLogLines() const;
   QStringList serviceLogLines() const;
+  // True when some main-log line contains part.
+  bool MainLogHas(const QString& part) const;
   static QStringList linesOf(const QString& path);
 
  private:

@@ -34,10 +34,6 @@ class RetrieveVideoQueueTest : public ProgramFolderFixture {
     for (int n = from; n <= to; ++n) times << Begin(n);
     return times;
   }
-  bool MainLogHas(const QString& part) const {
-    const QStringList lines = mainLogLines();
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
-  }
 
   RecordingRetrieveVideoWindow window;
   RetrieveVideoQueue queue{window};

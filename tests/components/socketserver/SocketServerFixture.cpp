@@ -48,10 +48,4 @@ QString SocketServerFixture::WriteSecret(const QByteArray& secret) {
   return pathOf(QStringLiteral("workstation.secret"));
 }
 
-bool SocketServerFixture::MainLogHas(const QString& part) const {
-  for (const QString& line : mainLogLines())
-    if (line.contains(part)) return true;
-  return false;
-}
-
 }  // namespace vistrand::test

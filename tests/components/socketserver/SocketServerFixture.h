@@ -39,7 +39,6 @@ class SocketServerFixture : public ProgramFolderFixture {
   // Runs the event loop until the sink holds count events of type.
   bool WaitForEvents(std::int16_t type, int count, int timeoutMs = 5000);
   QString WriteSecret(const QByteArray& secret);
-  bool MainLogHas(const QString& part) const;
 
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
   std::shared_ptr<WinSockServer> server;
