@@ -10,9 +10,9 @@ DvrEventRecord& UDTDVREvent() {
 }
 
 QByteArray EventRecordText(const DvrEventRecord& r) {
-  const QString fields[] = {QString::number(r.EventID), r.DataTime, r.Address, r.DVRName, r.DVRIP,
-                            r.Text, r.Duration, r.UserName, r.WorkstationName, r.Extra1,
-                            r.Extra2, r.Extra3, r.Extra4};
+  const QString fields[] = {
+      QString::number(r.EventID), r.DataTime, r.Address, r.DVRName, r.DVRIP, r.Text, r.Duration, r.UserName,
+      r.WorkstationName,          r.Extra1,   r.Extra2,  r.Extra3,  r.Extra4};
   QByteArray text;
   text.append(kRecordStart).append("44");
   for (const QString& field : fields) text.append(kFieldSeparator).append(field.toLatin1());

@@ -16,6 +16,7 @@ namespace vistrand::host {
 // there (and DVR sections are ignored).
 enum class ConfigurationUse { BuiltInHost, DbusService };
 
-ConfigurationReading ReadHostConfiguration(const QString& path, ConfigurationUse use = ConfigurationUse::BuiltInHost);
+ConfigurationReading ReadHostConfiguration(const QString& path,
+                                           ConfigurationUse use = ConfigurationUse::BuiltInHost);
 
 }  // namespace vistrand::host
