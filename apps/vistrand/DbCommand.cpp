@@ -10,12 +10,14 @@
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/DatabaseSchema.h"
 
 namespace vistrand::app {
 namespace {
 
 const char kUsage[] =
     "usage: vistrand db init CONNECTION\n"
+    "       vistrand db upgrade CONNECTION\n"
     "       vistrand db add-dvr CONNECTION --ip IP [--name NAME] [--address ID]\n"
     "       vistrand db add-camera CONNECTION --dvr ID --index N --name NAME [--address ID]\n"
     "       vistrand db add-user CONNECTION --dvr ID --user NAME [--key FILE]   (password on standard "
@@ -80,6 +82,15 @@ int Run(const QString& subcommand, const QStringList& arguments) {
     const Options options(subcommand, arguments, {});
     out << "host database ready: " << DatabaseAdministration::InitializeDatabase(options.connection())
         << Qt::endl;
+  } else if (subcommand == QStringLiteral("upgrade")) {
+    const Options options(subcommand, arguments, {});
+    const std::int32_t from = DatabaseAdministration::UpgradeDatabase(options.connection());
+    if (from == kSchemaVersion)
+      out << "host database already at schema version " << kSchemaVersion << "; procedures brought up to date"
+          << Qt::endl;
+    else
+      out << "host database upgraded from schema version " << from << " to " << kSchemaVersion
+          << ", every row kept" << Qt::endl;
   } else if (subcommand == QStringLiteral("add-dvr")) {
     const Options options(subcommand, arguments, {ip, name, address});
     DatabaseAdministration admin(options.connection());

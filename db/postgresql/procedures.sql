@@ -1,4 +1,4 @@
--- Vistrand host procedures, PostgreSQL flavour (schema version 1).
+-- Vistrand host procedures, PostgreSQL flavour (schema version 2).
 -- Each procedure is a PL/pgSQL function named as the callers name it, with
 -- one argument per parameter (the parameter's name without its "@"), every
 -- argument defaulting to NULL. @CmdIndex selects the variant; a variant that
@@ -16,8 +16,10 @@ CREATE TYPE usp_dvr_camera_row AS (
   "ID_DVR_Config" integer, "CameraIndex" integer, "CameraName" varchar, "GlobalAddressID" varchar);
 CREATE TYPE usp_dvr_alarm_row AS (
   "ID" bigint, "ID_DVR_Config" integer, "CameraName" varchar, "StartTime" timestamp(0), "EndTime" timestamp(0),
-  "Frames" integer, "AlarmType" varchar, "blnMotion" smallint);
-CREATE TYPE usp_dvr_user_row AS ("UserName" varchar, "Password" varchar, "blnTaken" integer, "TakenTime" timestamp(0));
+  "Frames" integer, "AlarmType" varchar, "blnMotion" smallint, "DeliveryKey" varchar);
+CREATE TYPE usp_dvr_user_row AS (
+  "UserName" varchar, "Password" varchar, "blnTaken" integer, "TakenTime" timestamp(0), "Holder" varchar,
+  "LeaseSeconds" integer, "LeaseAge" integer);
 
 -- The host's date-time texts ("MM/DD/YYYY hh:mm:ss AM/PM", also on the
 -- 24-hour clock, a date alone, or "YYYY-MM-DD HH:MM:SS") as timestamps, month
@@ -98,21 +100,23 @@ BEGIN
   END CASE;
 END $$;
 
--- Alarms: 1 stores one (times arrive as "MM/DD/YYYY hh:mm:ss AM/PM"; @blnMotion defaults to 0).
+-- Alarms: 1 stores one (times arrive as "MM/DD/YYYY hh:mm:ss AM/PM"; @blnMotion defaults to 0;
+-- @DeliveryKey, when given, names the row once for all: storing it again is refused as a row that exists).
 CREATE FUNCTION "usp_DVR_Alarms_Insert"("CmdIndex" smallint DEFAULT NULL, "ID_DVR_Config" integer DEFAULT NULL,
                                         "CameraName" varchar DEFAULT NULL, "StartTime" varchar DEFAULT NULL,
                                         "EndTime" varchar DEFAULT NULL, "Frames" integer DEFAULT NULL,
-                                        "AlarmType" varchar DEFAULT NULL, "blnMotion" smallint DEFAULT NULL)
+                                        "AlarmType" varchar DEFAULT NULL, "blnMotion" smallint DEFAULT NULL,
+                                        "DeliveryKey" varchar DEFAULT NULL)
 RETURNS SETOF usp_dvr_alarm_row LANGUAGE plpgsql AS $$
 BEGIN
   CASE "CmdIndex"
     WHEN 1 THEN
       RETURN QUERY INSERT INTO dvr_alarms AS a
-          (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion)
+          (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion, delivery_key)
         VALUES ("ID_DVR_Config", "CameraName", vistrand_datetime("StartTime"), vistrand_datetime("EndTime"), "Frames",
-                "AlarmType", coalesce("blnMotion", 0))
+                "AlarmType", coalesce("blnMotion", 0), "DeliveryKey")
         RETURNING a.id, a.id_dvr_config, a.camera_name::varchar, a.start_time, a.end_time, a.frames,
-                  a.alarm_type::varchar, a.bln_motion;
+                  a.alarm_type::varchar, a.bln_motion, a.delivery_key::varchar;
     ELSE
       RAISE EXCEPTION 'usp_DVR_Alarms_Insert has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
   END CASE;
@@ -126,7 +130,7 @@ BEGIN
   CASE "CmdIndex"
     WHEN 1 THEN
       RETURN QUERY SELECT a.id, a.id_dvr_config, a.camera_name::varchar, a.start_time, a.end_time, a.frames,
-                          a.alarm_type::varchar, a.bln_motion
+                          a.alarm_type::varchar, a.bln_motion, a.delivery_key::varchar
         FROM dvr_alarms a WHERE a.id_dvr_config = "ID_DVR_Config"
         ORDER BY a.start_time DESC, a.id DESC LIMIT coalesce("MaxRows", 100);
     ELSE
@@ -134,26 +138,48 @@ BEGIN
   END CASE;
 END $$;
 
--- DVR logins: 1 lists those of a DVR (without passwords); 9 takes one free
--- login. Takers of the same DVR queue on a lock held to the end of their
--- transaction, and each looks for a free login only once it holds the lock,
--- so two takers never get the same one.
+-- DVR logins. Every call that hands out, renews or gives back a login is
+-- one statement; lease ages are measured on the database's clock, so hosts
+-- whose clocks disagree still agree on them. @LeaseSeconds defaults to 30.
+-- 1 lists those of a DVR (without passwords), with the holder and the age of
+-- its lease in whole seconds.
+-- 9 takes a login for @Holder: the one @Holder holds already (a server object
+-- started again takes its own back), else a free one, else one whose lease
+-- was not renewed for three of its periods; the first by name of each kind.
+-- Takers of the same DVR queue on a lock held to the end of their
+-- transaction, and each looks for a login only once it holds the lock, so two
+-- takers never get the same one.
 CREATE FUNCTION "usp_DVR_Tarsen_Users_Select"("CmdIndex" smallint DEFAULT NULL,
-                                              "ID_DVR_Config" integer DEFAULT NULL)
+                                              "ID_DVR_Config" integer DEFAULT NULL,
+                                              "Holder" varchar DEFAULT NULL,
+                                              "LeaseSeconds" integer DEFAULT NULL)
 RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
 BEGIN
   CASE "CmdIndex"
     WHEN 1 THEN
-      RETURN QUERY SELECT u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time
+      RETURN QUERY SELECT u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+                          u.lease_seconds,
+                          CASE WHEN u.taken AND u.lease_renewed IS NOT NULL
+                               THEN floor(extract(epoch FROM clock_timestamp() - u.lease_renewed))::integer END
         FROM dvr_tarsen_users u WHERE u.id_dvr_config = "ID_DVR_Config" ORDER BY u.user_name;
     WHEN 9 THEN
       PERFORM pg_advisory_xact_lock(hashtext('dvr_tarsen_users'), "ID_DVR_Config");
-      RETURN QUERY UPDATE dvr_tarsen_users u SET taken = true, taken_time = localtimestamp(0)
+      RETURN QUERY UPDATE dvr_tarsen_users u
+          SET taken = true, taken_time = localtimestamp(0), holder = "Holder", lease_renewed = clock_timestamp(),
+              lease_seconds = coalesce("LeaseSeconds", 30)
         WHERE u.id_dvr_config = "ID_DVR_Config"
           AND u.user_name = (SELECT f.user_name FROM dvr_tarsen_users f
-                              WHERE f.id_dvr_config = "ID_DVR_Config" AND NOT f.taken
-                              ORDER BY f.user_name LIMIT 1)
-        RETURNING u.user_name::varchar, u.password::varchar, u.taken::integer, u.taken_time;
+                              WHERE f.id_dvr_config = "ID_DVR_Config"
+                                AND (NOT f.taken
+                                     OR (f.holder = "Holder" AND "Holder" <> '')
+                                     OR f.lease_renewed IS NULL
+                                     OR clock_timestamp() - f.lease_renewed > 3 * f.lease_seconds * interval '1 second')
+                              ORDER BY CASE WHEN f.taken AND f.holder = "Holder" AND "Holder" <> '' THEN 0
+                                            WHEN NOT f.taken THEN 1 ELSE 2 END,
+                                       f.user_name
+                              LIMIT 1)
+        RETURNING u.user_name::varchar, u.password::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+                  u.lease_seconds, 0;
     ELSE
       RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Select has no variant for @CmdIndex=%',
         coalesce("CmdIndex"::text, '(not set)');
@@ -169,24 +195,38 @@ BEGIN
     WHEN 1 THEN
       RETURN QUERY INSERT INTO dvr_tarsen_users AS u (id_dvr_config, user_name, password)
         VALUES ("ID_DVR_Config", "UserName", coalesce("Password", ''))
-        RETURNING u.user_name::varchar, u.password::varchar, u.taken::integer, u.taken_time;
+        RETURNING u.user_name::varchar, u.password::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+                  u.lease_seconds, NULL::integer;
     ELSE
       RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Insert has no variant for @CmdIndex=%',
         coalesce("CmdIndex"::text, '(not set)');
   END CASE;
 END $$;
 
--- 1 gives a taken login back.
+-- 1 gives a login back; with @Holder, only while @Holder holds it (a holder
+-- whose lease lapsed and was taken over gives nothing back). No row when
+-- nothing was given back.
+-- 2 renews the lease @Holder holds on the login; no row when @Holder holds it
+-- no longer (it was given back, or taken over after its lease lapsed).
 CREATE FUNCTION "usp_DVR_Tarsen_Users_Update"("CmdIndex" smallint DEFAULT NULL,
                                               "ID_DVR_Config" integer DEFAULT NULL,
-                                              "UserName" varchar DEFAULT NULL)
+                                              "UserName" varchar DEFAULT NULL,
+                                              "Holder" varchar DEFAULT NULL)
 RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
 BEGIN
   CASE "CmdIndex"
     WHEN 1 THEN
-      RETURN QUERY UPDATE dvr_tarsen_users u SET taken = false, taken_time = NULL
+      RETURN QUERY UPDATE dvr_tarsen_users u
+          SET taken = false, taken_time = NULL, holder = NULL, lease_renewed = NULL, lease_seconds = NULL
         WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName"
-        RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time;
+          AND ("Holder" IS NULL OR u.holder IS NULL OR u.holder = "Holder")
+        RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+                  u.lease_seconds, NULL::integer;
+    WHEN 2 THEN
+      RETURN QUERY UPDATE dvr_tarsen_users u SET lease_renewed = clock_timestamp()
+        WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName" AND u.taken AND u.holder = "Holder"
+        RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+                  u.lease_seconds, 0;
     ELSE
       RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Update has no variant for @CmdIndex=%',
         coalesce("CmdIndex"::text, '(not set)');

@@ -1,4 +1,4 @@
--- Vistrand host procedures, SQLite flavour (schema version 1).
+-- Vistrand host procedures, SQLite flavour (schema version 2).
 -- SQLite has no stored procedures: each (name, command index) keeps one SQL
 -- statement whose parameters are written @Name. The program prepares the
 -- statement of the command index it is given and binds every value by name.
@@ -39,38 +39,77 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
   RETURNING id_dvr_config AS ID_DVR_Config, camera_index AS CameraIndex, camera_name AS CameraName,
             global_address_id AS GlobalAddressID'),
 
--- Alarms: 1 stores one (times arrive as "MM/DD/YYYY hh:mm:ss AM/PM"; @blnMotion defaults to 0).
+-- Alarms: 1 stores one (times arrive as "MM/DD/YYYY hh:mm:ss AM/PM"; @blnMotion defaults to 0;
+-- @DeliveryKey, when given, names the row once for all: storing it again is refused as a row that exists).
 ('usp_DVR_Alarms_Insert', 1,
- 'INSERT INTO dvr_alarms (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion)
+ 'INSERT INTO dvr_alarms (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion,
+                          delivery_key)
   VALUES (vistrand_integer(@ID_DVR_Config), @CameraName, vistrand_datetime(@StartTime),
           vistrand_datetime(@EndTime), vistrand_integer(@Frames), @AlarmType,
-          coalesce(vistrand_integer(@blnMotion), 0))
+          coalesce(vistrand_integer(@blnMotion), 0), @DeliveryKey)
   RETURNING id AS ID, id_dvr_config AS ID_DVR_Config, camera_name AS CameraName, start_time AS StartTime,
-            end_time AS EndTime, frames AS Frames, alarm_type AS AlarmType, bln_motion AS blnMotion'),
+            end_time AS EndTime, frames AS Frames, alarm_type AS AlarmType, bln_motion AS blnMotion,
+            delivery_key AS DeliveryKey'),
 -- 1 lists the newest alarms of a DVR, at most @MaxRows (100 when not given).
 ('usp_DVR_Alarms_Select', 1,
  'SELECT id AS ID, id_dvr_config AS ID_DVR_Config, camera_name AS CameraName, start_time AS StartTime,
-         end_time AS EndTime, frames AS Frames, alarm_type AS AlarmType, bln_motion AS blnMotion
+         end_time AS EndTime, frames AS Frames, alarm_type AS AlarmType, bln_motion AS blnMotion,
+         delivery_key AS DeliveryKey
     FROM dvr_alarms WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config)
    ORDER BY start_time DESC, id DESC LIMIT coalesce(vistrand_integer(@MaxRows), 100)'),
 
--- DVR logins: 1 lists those of a DVR (without passwords); 9 takes one free
--- login in a single statement, so two takers never get the same one.
+-- DVR logins. Every statement that hands out, renews or gives back a login
+-- is one statement (a write transaction of its own), so two takers never get
+-- the same login; lease ages are measured on the database's clock, so hosts
+-- whose clocks disagree still agree on them. @LeaseSeconds defaults to 30.
+-- 1 lists those of a DVR (without passwords), with the holder and the age of
+-- its lease in whole seconds.
 ('usp_DVR_Tarsen_Users_Select', 1,
- 'SELECT user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime
+ 'SELECT user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
+         holder AS Holder, lease_seconds AS LeaseSeconds,
+         CASE WHEN taken = 1 AND lease_renewed IS NOT NULL
+              THEN CAST((julianday(''now'') - julianday(lease_renewed)) * 86400 AS INTEGER) END AS LeaseAge
     FROM dvr_tarsen_users WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) ORDER BY user_name'),
+-- 9 takes a login for @Holder: the one @Holder holds already (a server object
+-- started again takes its own back), else a free one, else one whose lease
+-- was not renewed for three of its periods; the first by name of each kind.
 ('usp_DVR_Tarsen_Users_Select', 9,
- 'UPDATE dvr_tarsen_users SET taken = 1, taken_time = datetime(''now'', ''localtime'')
+ 'UPDATE dvr_tarsen_users
+     SET taken = 1, taken_time = datetime(''now'', ''localtime''), holder = @Holder,
+         lease_renewed = strftime(''%Y-%m-%d %H:%M:%f'', ''now''),
+         lease_seconds = coalesce(vistrand_integer(@LeaseSeconds), 30)
    WHERE rowid = (SELECT rowid FROM dvr_tarsen_users
-                   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND taken = 0
-                   ORDER BY user_name LIMIT 1)
-  RETURNING user_name AS UserName, password AS Password, taken AS blnTaken, taken_time AS TakenTime'),
+                   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config)
+                     AND (taken = 0
+                          OR (holder = @Holder AND @Holder <> '''')
+                          OR lease_renewed IS NULL
+                          OR (julianday(''now'') - julianday(lease_renewed)) * 86400 > 3 * lease_seconds)
+                   ORDER BY CASE WHEN taken = 1 AND holder = @Holder AND @Holder <> '''' THEN 0
+                                 WHEN taken = 0 THEN 1 ELSE 2 END,
+                            user_name
+                   LIMIT 1)
+  RETURNING user_name AS UserName, password AS Password, taken AS blnTaken, taken_time AS TakenTime,
+            holder AS Holder, lease_seconds AS LeaseSeconds, 0 AS LeaseAge'),
 ('usp_DVR_Tarsen_Users_Insert', 1,
  'INSERT INTO dvr_tarsen_users (id_dvr_config, user_name, password)
   VALUES (vistrand_integer(@ID_DVR_Config), @UserName, coalesce(@Password, ''''))
-  RETURNING user_name AS UserName, password AS Password, taken AS blnTaken, taken_time AS TakenTime'),
--- 1 gives a taken login back.
+  RETURNING user_name AS UserName, password AS Password, taken AS blnTaken, taken_time AS TakenTime,
+            holder AS Holder, lease_seconds AS LeaseSeconds, NULL AS LeaseAge'),
+-- 1 gives a login back; with @Holder, only while @Holder holds it (a holder
+-- whose lease lapsed and was taken over gives nothing back). No row when
+-- nothing was given back.
 ('usp_DVR_Tarsen_Users_Update', 1,
- 'UPDATE dvr_tarsen_users SET taken = 0, taken_time = NULL
+ 'UPDATE dvr_tarsen_users
+     SET taken = 0, taken_time = NULL, holder = NULL, lease_renewed = NULL, lease_seconds = NULL
    WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
-  RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime');
+     AND (@Holder IS NULL OR holder IS NULL OR holder = @Holder)
+  RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
+            holder AS Holder, lease_seconds AS LeaseSeconds, NULL AS LeaseAge'),
+-- 2 renews the lease @Holder holds on the login; no row when @Holder holds it
+-- no longer (it was given back, or taken over after its lease lapsed).
+('usp_DVR_Tarsen_Users_Update', 2,
+ 'UPDATE dvr_tarsen_users SET lease_renewed = strftime(''%Y-%m-%d %H:%M:%f'', ''now'')
+   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
+     AND taken = 1 AND holder = @Holder
+  RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
+            holder AS Holder, lease_seconds AS LeaseSeconds, 0 AS LeaseAge');

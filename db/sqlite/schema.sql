@@ -1,4 +1,4 @@
--- Vistrand host schema, SQLite flavour (schema version 1).
+-- Vistrand host schema, SQLite flavour (schema version 2).
 -- Run by "vistrand db init sqlite:PATH"; every statement may run again on a
 -- database of this version without touching its rows.
 -- Tables are STRICT, so a value of the wrong type is refused instead of stored.
@@ -8,7 +8,7 @@
 CREATE TABLE IF NOT EXISTS schema_version (
   version INTEGER NOT NULL
 ) STRICT;
-INSERT INTO schema_version (version) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
+INSERT INTO schema_version (version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
 
 -- The DVRs the host knows.
 CREATE TABLE IF NOT EXISTS dvr_config (
@@ -27,8 +27,10 @@ CREATE TABLE IF NOT EXISTS dvr_cameras (
   PRIMARY KEY (id_dvr_config, camera_index)
 ) STRICT;
 
--- Alarms as evidence. The same alarm stored twice is refused by the unique
--- key; the program counts that refusal as success.
+-- Alarms as evidence, one row per alarm. Two rows may not be identical in
+-- DVR, camera, type, start and end second, and a delivery key (given by the
+-- writer, so that a retry after a lost answer is known) appears once at
+-- most; the program counts either refusal as success ("the row exists").
 CREATE TABLE IF NOT EXISTS dvr_alarms (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_dvr_config INTEGER NOT NULL,
@@ -38,18 +40,26 @@ CREATE TABLE IF NOT EXISTS dvr_alarms (
   frames INTEGER NOT NULL,
   alarm_type TEXT NOT NULL CONSTRAINT alarm_type_length CHECK (length(alarm_type) <= 32),
   bln_motion INTEGER NOT NULL DEFAULT 0 CHECK (bln_motion IN (0, 1)),
-  UNIQUE (id_dvr_config, camera_name, start_time, alarm_type)
+  delivery_key TEXT UNIQUE CONSTRAINT delivery_key_length CHECK (length(delivery_key) <= 128),
+  CONSTRAINT dvr_alarms_content_key UNIQUE (id_dvr_config, camera_name, alarm_type, start_time, end_time)
 ) STRICT;
 CREATE INDEX IF NOT EXISTS dvr_alarms_by_time ON dvr_alarms (start_time);
 
 -- The DVR logins. The password is stored encrypted; taken marks a login
--- handed to a running server, taken_time when.
+-- handed to a running server object, taken_time when (local time). holder
+-- names that server object ("<computer name>/<server object ID>"), which
+-- renews its lease every lease_seconds; lease_renewed is the database's own
+-- clock (UTC) at the last renewal. A lease not renewed for three periods has
+-- lapsed: the login is free for any taker.
 CREATE TABLE IF NOT EXISTS dvr_tarsen_users (
   id_dvr_config INTEGER NOT NULL REFERENCES dvr_config (id) ON DELETE CASCADE,
   user_name TEXT NOT NULL CONSTRAINT user_name_length CHECK (length(user_name) <= 64),
   password TEXT NOT NULL DEFAULT '' CONSTRAINT password_length CHECK (length(password) <= 512),
   taken INTEGER NOT NULL DEFAULT 0 CHECK (taken IN (0, 1)),
   taken_time TEXT,
+  holder TEXT CONSTRAINT holder_length CHECK (length(holder) <= 320),
+  lease_renewed TEXT CHECK (lease_renewed IS NULL OR julianday(lease_renewed) IS NOT NULL),
+  lease_seconds INTEGER CHECK (lease_seconds > 0),
   PRIMARY KEY (id_dvr_config, user_name)
 ) STRICT;
 

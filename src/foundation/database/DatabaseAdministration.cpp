@@ -8,18 +8,40 @@
 
 namespace vistrand {
 
-QString DatabaseAdministration::InitializeDatabase(const QString& connectionString) {
+namespace {
+
+// Runs work on the database's own backend; a failure's text never shows the connection's password.
+template <typename Work>
+auto WithBackend(const QString& connectionString, BackendOpenMode mode, Work work) {
   const ConnectionString connection = ConnectionString::Parse(connectionString);
   try {
     if (connection.kind() == ConnectionString::Kind::None) Raise(connection.problem());
-    auto backend = OpenDatabaseBackend(connection, BackendOpenMode::CreateIfMissing);
-    InitializeSchema(*backend, connection.kind());
-    CheckSchemaVersion(*backend);
-    return connection.safeText();
+    auto backend = OpenDatabaseBackend(connection, mode);
+    return work(*backend, connection);
   } catch (const Failure& failure) {
     throw Failure(MaskPassword(failure.description(), connection.password()), failure.line(),
                   failure.number());
   }
+}
+
+}  // namespace
+
+QString DatabaseAdministration::InitializeDatabase(const QString& connectionString) {
+  return WithBackend(connectionString, BackendOpenMode::CreateIfMissing,
+                     [](DatabaseBackend& backend, const ConnectionString& connection) {
+                       InitializeSchema(backend, connection.kind());
+                       CheckSchemaVersion(backend);
+                       return connection.safeText();
+                     });
+}
+
+std::int32_t DatabaseAdministration::UpgradeDatabase(const QString& connectionString) {
+  return WithBackend(connectionString, BackendOpenMode::ExistingDatabase,
+                     [](DatabaseBackend& backend, const ConnectionString& connection) {
+                       const std::int32_t from = UpgradeSchema(backend, connection.kind());
+                       CheckSchemaVersion(backend);
+                       return from;
+                     });
 }
 
 DatabaseAdministration::DatabaseAdministration(const QString& connectionString) {

@@ -20,6 +20,11 @@ class DatabaseAdministration {
   // version up to date, keeping every row. Returns where the database is.
   static QString InitializeDatabase(const QString& connectionString);
 
+  // Brings an existing host database of an older schema version to this
+  // program's, keeping every row (all or nothing), and its procedures up to
+  // date. Returns the version it had.
+  static std::int32_t UpgradeDatabase(const QString& connectionString);
+
   // Opens an existing host database.
   explicit DatabaseAdministration(const QString& connectionString);
 

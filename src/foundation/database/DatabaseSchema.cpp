@@ -35,15 +35,30 @@ QString ReadSchemaFile(const QString& folder, const QString& name) {
   return QString::fromUtf8(file.readAll());
 }
 
+[[noreturn]] void RaiseOlderVersion(std::int32_t version) {
+  Raise(QStringLiteral("the database has schema version %1; this program needs version %2: back it up, "
+                       "then run vistrand db upgrade CONNECTION")
+            .arg(version)
+            .arg(kSchemaVersion));
+}
+
+[[noreturn]] void RaiseNewerVersion(std::int32_t version) {
+  Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
+            .arg(version)
+            .arg(kSchemaVersion));
+}
+
+QString Flavour(ConnectionString::Kind kind) {
+  return kind == ConnectionString::Kind::Sqlite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/");
+}
+
 }  // namespace
 
 void CheckSchemaVersion(DatabaseBackend& backend) {
   const std::int32_t version = backend.SchemaVersion();
   if (version == 0) Raise(QStringLiteral("the database holds no Vistrand schema (see vistrand db init)"));
-  if (version != kSchemaVersion)
-    Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
-              .arg(version)
-              .arg(kSchemaVersion));
+  if (version < kSchemaVersion) RaiseOlderVersion(version);
+  if (version > kSchemaVersion) RaiseNewerVersion(version);
 }
 
 QString SchemaFolder() {
@@ -57,15 +72,28 @@ QString SchemaFolder() {
 
 void InitializeSchema(DatabaseBackend& backend, ConnectionString::Kind kind) {
   const std::int32_t version = backend.SchemaVersion();
-  if (version > kSchemaVersion)
-    Raise(QStringLiteral("the database has schema version %1; this program knows version %2")
-              .arg(version)
-              .arg(kSchemaVersion));
-  const QString flavour =
-      kind == ConnectionString::Kind::Sqlite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/");
+  if (version > kSchemaVersion) RaiseNewerVersion(version);
+  // The schema file creates missing tables only: run on an older version it would leave its tables as they
+  // were.
+  if (version != 0 && version < kSchemaVersion) RaiseOlderVersion(version);
   const QString folder = SchemaFolder();
-  backend.ExecuteScript(ReadSchemaFile(folder, flavour + QStringLiteral("schema.sql")) + u'\n' +
-                        ReadSchemaFile(folder, flavour + QStringLiteral("procedures.sql")));
+  backend.ExecuteScript(ReadSchemaFile(folder, Flavour(kind) + QStringLiteral("schema.sql")) + u'\n' +
+                        ReadSchemaFile(folder, Flavour(kind) + QStringLiteral("procedures.sql")));
+}
+
+std::int32_t UpgradeSchema(DatabaseBackend& backend, ConnectionString::Kind kind) {
+  const std::int32_t version = backend.SchemaVersion();
+  if (version == 0) Raise(QStringLiteral("the database holds no Vistrand schema (see vistrand db init)"));
+  if (version > kSchemaVersion) RaiseNewerVersion(version);
+  const QString folder = SchemaFolder();
+  QString script;
+  // Each step file takes the database one version further and records it.
+  for (std::int32_t from = version; from < kSchemaVersion; ++from)
+    script += ReadSchemaFile(folder,
+                             Flavour(kind) + QStringLiteral("upgrade-%1-to-%2.sql").arg(from).arg(from + 1)) +
+              u'\n';
+  backend.ExecuteScript(script + ReadSchemaFile(folder, Flavour(kind) + QStringLiteral("procedures.sql")));
+  return version;
 }
 
 }  // namespace vistrand

@@ -9,8 +9,8 @@
 namespace vistrand {
 
 // The schema version this program reads and writes; a database recording any
-// other version is refused.
-inline constexpr std::int32_t kSchemaVersion = 1;
+// other version is refused (an older one names "vistrand db upgrade").
+inline constexpr std::int32_t kSchemaVersion = 2;
 
 // Raises a Failure unless the database records kSchemaVersion.
 void CheckSchemaVersion(DatabaseBackend& backend);
@@ -23,7 +23,14 @@ QString SchemaFolder();
 
 // Creates the host schema and its procedures in the database, or brings the
 // procedures of a database of this version up to date; tables and rows stay.
-// Raises a Failure for a database of a newer version.
+// Raises a Failure for a database of another version.
 void InitializeSchema(DatabaseBackend& backend, ConnectionString::Kind kind);
+
+// Brings a database of an older schema version to kSchemaVersion, keeping
+// every row, in one transaction (all or nothing), and replaces its
+// procedures. Returns the version the database had; a database of this
+// version only has its procedures brought up to date. Raises a Failure for a
+// database without a Vistrand schema or of a newer version.
+std::int32_t UpgradeSchema(DatabaseBackend& backend, ConnectionString::Kind kind);
 
 }  // namespace vistrand

@@ -65,7 +65,7 @@ TEST_F(DatabaseOpenTest, DatabaseThatCannotBeOpenedFailsTheOpenWithOneLoggedFail
   ScratchDatabase newer(DatabaseKind::Sqlite);
   ASSERT_TRUE(newer.problem().isEmpty()) << qPrintable(newer.problem());
   ExecSqlite(ConnectionString::Parse(newer.connectionString()).sqlitePath(),
-             "UPDATE schema_version SET version = 2");
+             "UPDATE schema_version SET version = 99");
 
   const struct {
     QString text;
@@ -75,7 +75,7 @@ TEST_F(DatabaseOpenTest, DatabaseThatCannotBeOpenedFailsTheOpenWithOneLoggedFail
       {QStringLiteral("sqlite:missing.db"), "unable to open database file"},
       {QStringLiteral("sqlite:notadb.db"), "file is not a database"},
       {QStringLiteral("sqlite:plain.db"), "holds no Vistrand schema"},
-      {newer.connectionString(), "schema version 2"},
+      {newer.connectionString(), "schema version 99"},
       {QStringLiteral("host=127.0.0.1 port=1 dbname=host user=vistrand password=s3cret connect_timeout=2"),
        "127.0.0.1"},
       {QStringLiteral("postgresql://vistrand:s3cret@127.0.0.1:1/host"), "127.0.0.1"},

@@ -3,10 +3,13 @@
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <atomic>
 
 #include "foundation/FailureTrap.h"
+#include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/DatabaseBackendFactory.h"
 
 namespace vistrand::test {
 
@@ -34,14 +37,14 @@ bool ScratchDatabase::RunOnServer(const QString& connectionString, const QString
   return ok;
 }
 
-ScratchDatabase::ScratchDatabase(DatabaseKind kind) : kind_(kind) {
-  if (kind == DatabaseKind::Sqlite) {
+bool ScratchDatabase::Create() {
+  if (kind_ == DatabaseKind::Sqlite) {
     connectionString_ = QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("host.db"));
   } else {
     const auto server = PostgresServer();
     if (!server) {
       unavailable_ = QStringLiteral("no PostgreSQL server: set VISTRAND_TEST_PG (scripts/test starts one)");
-      return;
+      return false;
     }
     static std::atomic<int> counter{0};
     databaseName_ =
@@ -50,15 +53,42 @@ ScratchDatabase::ScratchDatabase(DatabaseKind kind) : kind_(kind) {
       problem_ =
           QStringLiteral("cannot create a scratch database on the PostgreSQL server of VISTRAND_TEST_PG");
       databaseName_.clear();
-      return;
+      return false;
     }
     // In a keyword string the last value of a keyword wins.
     connectionString_ = *server + QStringLiteral(" dbname=") + databaseName_;
   }
+  return true;
+}
+
+ScratchDatabase::ScratchDatabase(DatabaseKind kind) : kind_(kind) {
+  if (!Create()) return;
   try {
     DatabaseAdministration::InitializeDatabase(connectionString_);
   } catch (const Failure& failure) {
     problem_ = QStringLiteral("cannot initialise the scratch database: ") + failure.description();
+  }
+}
+
+ScratchDatabase::ScratchDatabase(DatabaseKind kind, const QString& olderSchemaFolder) : kind_(kind) {
+  if (!Create()) return;
+  const QString flavour =
+      kind == DatabaseKind::Sqlite ? QStringLiteral("/sqlite/") : QStringLiteral("/postgresql/");
+  QString script;
+  for (const char* name : {"schema.sql", "procedures.sql"}) {
+    QFile file(olderSchemaFolder + flavour + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+      problem_ = QStringLiteral("cannot read ") + file.fileName();
+      return;
+    }
+    script += QString::fromUtf8(file.readAll()) + u'\n';
+  }
+  try {
+    const auto backend =
+        OpenDatabaseBackend(ConnectionString::Parse(connectionString_), BackendOpenMode::CreateIfMissing);
+    backend->ExecuteScript(script);
+  } catch (const Failure& failure) {
+    problem_ = QStringLiteral("cannot build the older schema: ") + failure.description();
   }
 }
 

@@ -17,6 +17,9 @@ const char* DatabaseKindName(DatabaseKind kind);
 class ScratchDatabase {
  public:
   explicit ScratchDatabase(DatabaseKind kind);
+  // Built from the schema.sql and procedures.sql of an older version kept in
+  // olderSchemaFolder/<sqlite|postgresql>/, without a check of its version.
+  ScratchDatabase(DatabaseKind kind, const QString& olderSchemaFolder);
   ~ScratchDatabase();
   ScratchDatabase(const ScratchDatabase&) = delete;
   ScratchDatabase& operator=(const ScratchDatabase&) = delete;
@@ -37,6 +40,9 @@ class ScratchDatabase {
   static bool RunOnServer(const QString& connectionString, const QString& sql);
 
  private:
+  // Makes the empty database (PostgreSQL) and sets the connection string; false when it cannot be made.
+  bool Create();
+
   DatabaseKind kind_;
   QTemporaryDir folder_;
   QString databaseName_;
