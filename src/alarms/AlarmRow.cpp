@@ -5,6 +5,7 @@
 #include "foundation/ResourceText.h"
 #include "foundation/database/DBspCommandOutput.h"
 #include "foundation/database/DatabaseErrors.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {
@@ -26,7 +27,9 @@ bool InsertAlarmRow(const AlarmRow& row) {
   std::int32_t lOutputValue = 0;
   DBspCommandOutput(lReturnCode, QStringLiteral("usp_DVR_Alarms_Insert"), 1, QString(), lOutputValue,
                     parameters);
-  return lReturnCode == 0 || lReturnCode == DatabaseError::kIntegrityViolation;
+  const bool stored = lReturnCode == 0 || lReturnCode == DatabaseError::kIntegrityViolation;
+  if (stored) Watch().alarmRowsDelivered.Add();
+  return stored;
 }
 
 void ShowAlarmRowFailure(const QString& text, const QString& text2) {

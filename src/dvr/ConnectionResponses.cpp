@@ -9,6 +9,7 @@
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/PasswordMask.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -107,6 +108,7 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
   window.blnConnectionFailed = false;
   window.iCloseRequests = 0;
   window.ConnectRetry.Accepted();
+  Watch().DvrStateChanged(window.ID, DvrLinkState::LoggedIn);
   if (!window.blnVistrand) {
     if (!window.blnConnectOnly) window.TarsenViewPaneCurrent.LiveStream();
     return;

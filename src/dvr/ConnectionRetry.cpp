@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -43,11 +45,13 @@ void ConnectionRetry::AttemptFailed(const QString& sMessage, bool reported) {
   }
   Schedule(TraceFields(Head() + QStringLiteral("the connection attempt failed"))(u"sMessage", sMessage)(
                u"DVRIP", window_.DVRIP)(u"DVRName", window_.DVRName)(u"reported to the host", reported)
-               .text());
+               .text(),
+           sMessage);
 }
 
-void ConnectionRetry::Schedule(const QString& why) {
+void ConnectionRetry::Schedule(const QString& why, const QString& failure) {
   const int delay = delayMs_;
+  Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, failure, CurrentLocalTime().addMSecs(delay));
   LogAlwaysEventFile(why + QStringLiteral(", retry ") + QString::number(retries_ + 1) +
                      QStringLiteral(" in ") + QString::number(delay) + QStringLiteral(" ms;"));
   delayMs_ = delay > maximumMs_ / 2 ? maximumMs_ : delay * 2;
@@ -98,10 +102,12 @@ void ConnectionRetry::onRetryTimer() {
       return;
     }
     ++retries_;
+    Watch().DvrReconnecting(window_.ID);
     if (!TakeLoginAgain()) {
       Schedule(TraceFields(Head() + QStringLiteral("??? ERROR, no free DVR login for ") + retry)(
                    u"DVR_ID_DVR_Config", window_.DVR_ID_DVR_Config)
-                   .text());
+                   .text(),
+               QStringLiteral("no free DVR login"));
       return;
     }
     // The failed attempt emptied the logical name and no connection stands.

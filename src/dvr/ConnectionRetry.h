@@ -51,7 +51,8 @@ class ConnectionRetry {
 
  private:
   QString Head() const;
-  void Schedule(const QString& why);
+  // failure: the DVR's message (or why no attempt was made), for the site watch.
+  void Schedule(const QString& why, const QString& failure);
   bool TakeLoginAgain();
 
   frmDisplayTemplate& window_;

@@ -7,6 +7,7 @@
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -128,6 +129,7 @@ void EventReports::Started(frmDisplayTemplate& window, int kind, const QString& 
   const std::int16_t ch = ChannelIndex(window);
   const QString start = AlertTimeText(ReportTime(window.sEventTimeStamp));
   window.sEventStartTime[kind][ch] = window.sEventTimeStamp;
+  Watch().DvrEventReported(window.ID, window.sEventType);
   Parent(window).GenerateAlert(ch, start, 0, window.sEventType, kAlertStarted, false);
 }
 
@@ -143,6 +145,7 @@ void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t aler
   // Each end is paired with its own channel's start, whatever the report
   // before it was about; a repeated end finds no start and reports nothing.
   if (startText.isEmpty()) return;
+  Watch().DvrEventReported(window.ID, window.sEventType);
   const QDateTime start = ReportTime(startText);
   const qint64 seconds = start.secsTo(ReportTime(window.sEventTimeStamp));
   if (seconds > INT16_MAX || seconds < INT16_MIN)

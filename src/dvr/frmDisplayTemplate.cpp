@@ -15,6 +15,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/PasswordMask.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -179,6 +180,7 @@ void frmDisplayTemplate::MakeConnection() {
           .end();
     });
     if (DVRIP == DvrIpLast) return;
+    if (blnVistrand) Watch().DvrStateChanged(ID, DvrLinkState::Connecting);
     ConnectLive(0, false);
   });
 }
@@ -528,6 +530,7 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
           u';');
       return;
     }
+    Watch().DvrTextArrived(ID);
     if (oParent) oParent->CallBackForm(1, text, QString());
     sResponseData = text;
     QueueUDTResponseData(text);

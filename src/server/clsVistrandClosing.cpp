@@ -5,6 +5,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/watch/SiteWatch.h"
 #include "server/ServerProcessState.h"
 #include "server/TimerCloseForm.h"
 #include "server/clsVistrand.h"
@@ -42,6 +43,7 @@ void clsVistrand::DeviceFormClose() {
              kServerLevel);
     if (!m_blnDeviceFormCloseServer) {
       m_blnDeviceFormCloseServer = true;
+      Watch().DvrStateChanged(m_ID, DvrLinkState::Closing);
       step = 1;
       LogDebug(TraceFields(head)(u"ErrNo", step).end(), kServerLevel);
       if (const auto window = Window()) {
@@ -84,6 +86,7 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
       LogDebug(
           TraceFields(head + QStringLiteral("Case sFormClosed"))(u"(oParent Is Nothing)", !m_oParent).end(),
           kServerLevel);
+      Watch().DvrStateChanged(m_ID, DvrLinkState::Closed);
       Relay(m_oParent, lID, sData, sData2);
       m_oParent.reset();
     } else if (sData == kAdministration) {

@@ -5,6 +5,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/TokenParser.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 #include "server/CommandRecord.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
@@ -63,7 +64,10 @@ void clsVistrand::IDVR_DVRSendEvent() {
       return;
     }
     m_oSocket->SendCommand(sTemp);
+    Watch().HostEventSent(UDTDVREvent().EventID);
   });
 }
+
+void clsVistrand::WorkstationsChanged(int connected) { Watch().DvrWorkstations(m_ID, connected); }
 
 }  // namespace vistrand

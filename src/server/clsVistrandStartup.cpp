@@ -14,6 +14,7 @@
 #include "foundation/database/DatabaseConnection.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/TarsenUserPool.h"
+#include "foundation/watch/SiteWatch.h"
 #include "server/ComputerName.h"
 #include "server/PortNumber.h"
 #include "server/ServerProcessState.h"
@@ -79,6 +80,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     }
     m_DVRName = sCmd[7];
     m_GlobalAddressID = sCmd[8];
+    Watch().DvrStarted(m_ID, m_DVRName, m_DVRIP);
 
     QString userName;
     QString encryptedPassword;
@@ -89,6 +91,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
              kServerLevel);
     m_ServerPassword = DecryptData(encryptedPassword).toString();
     m_ServerUsername = userName;
+    Watch().DvrLogin(m_ID, userName, loginTaken ? process.sRemoteHost : QString());
 
     SetCurrentDVR();
     GrowFrmMain(m_DVRCurrentIndex);

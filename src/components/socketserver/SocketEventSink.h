@@ -14,6 +14,8 @@ class SocketEventSink {
  public:
   virtual ~SocketEventSink() = default;
   virtual void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) = 0;
+  // The number of authenticated workstations changed (for the site watch).
+  virtual void WorkstationsChanged(int /*connected*/) {}
 };
 
 }  // namespace vistrand

@@ -10,6 +10,7 @@
 #include "foundation/Constants.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {
@@ -153,7 +154,17 @@ void WinSockServer::Accept(QTcpSocket* socket) {
   if (!secret_.isEmpty()) {
     client->nonce = NewChallengeNonce();
     Send(client, AuthRecord(client->nonce.toHex()));
+  } else {
+    ReportWorkstations();
   }
+}
+
+void WinSockServer::ReportWorkstations() {
+  const auto server = server_.lock();
+  if (!server) return;
+  int connected = 0;
+  for (const Client& client : std::as_const(clients_)) connected += client->authenticated && !client->closed;
+  server->WorkstationsChanged(connected);
 }
 
 std::int16_t WinSockServer::NextIndex() {
@@ -181,6 +192,7 @@ void WinSockServer::Drain(const Client& client) {
       continue;
     }
     if (step.outcome == RecordFramer::Outcome::Oversized) {
+      Watch().recordsRefused.Add();
       LogAlwaysEventFile(Head(u"Drain") + QStringLiteral("??? ERROR, record longer than ") +
                          QString::number(client->framer.Limit()) + QStringLiteral(" bytes from Index=") +
                          QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
@@ -215,6 +227,7 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
     client->framer.SetLimit(settings_.maxRecordBytes);
     failures_.RecordSuccess(client->address);
     Send(client, AuthRecord("OK"));
+    ReportWorkstations();
     Trace(kTraceLevel, [&] {
       return Head(u"Authenticate") + QStringLiteral("Index=") + QString::number(client->index) +
              QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", authenticated;");
@@ -222,6 +235,7 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
     return;
   }
   failures_.RecordFailure(client->address, MonotonicMilliseconds());
+  Watch().authenticationFailures.Add();
   LogAlwaysEventFile(Head(u"Authenticate") + QStringLiteral("??? ERROR, authentication failed, Index=") +
                      QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
                      QStringLiteral(", failures=") + QString::number(failures_.Failures(client->address)) +
@@ -318,6 +332,7 @@ void WinSockServer::Close(const Client& client, bool graceful, bool report) {
       socket->deleteLater();
     }
   }
+  if (client->authenticated) ReportWorkstations();
   if (!report || !client->authenticated || !serving_) return;
   if (const auto server = server_.lock())
     Trap(kModule + QStringLiteral(", Close"),

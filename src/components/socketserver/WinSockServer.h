@@ -69,6 +69,8 @@ class WinSockServer : public QObject,
   void EndPeerClosed(const Client& client);
   // Takes the client out of service; graceful lets its last output go first.
   void Close(const Client& client, bool graceful, bool report);
+  // Tells the server object how many workstations are connected and authenticated.
+  void ReportWorkstations();
 
   SocketServerSettings settings_;
   QTcpServer listener_;

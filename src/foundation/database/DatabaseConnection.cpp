@@ -1,11 +1,14 @@
 #include "foundation/database/DatabaseConnection.h"
 
+#include <chrono>
+
 #include "foundation/FailureTrap.h"
 #include "foundation/PasswordMask.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseBackendFactory.h"
 #include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/DatabaseSchema.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -19,9 +22,11 @@ DatabaseConnection::~DatabaseConnection() = default;
 bool DatabaseConnection::Open(const QString& connectionString) {
   try {
     OpenOrFail(connectionString);
+    Watch().HostDatabaseCall(true);
     return true;
   } catch (...) {
     const CaughtFailure failure = DescribeCurrentFailure();
+    Watch().HostDatabaseCall(false, failure.description);
     LogError(QStringLiteral("DatabaseConnection, Open"), failure.description, failure.line);
     return false;
   }
@@ -62,7 +67,24 @@ QStringList DatabaseConnection::ParameterNames(const QString& procedure) {
 
 ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
                                              const std::vector<BoundParameter>& parameters) {
-  return Backend().Execute(procedure, parameters);
+  // Measured on the real steady clock: tests that stop the monotonic clock still get true durations.
+  const auto started = std::chrono::steady_clock::now();
+  const auto observe = [&started](bool ok, const QString& failure) {
+    Watch().databaseCallDuration.Observe(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    Watch().HostDatabaseCall(ok, failure);
+  };
+  try {
+    ProcedureOutcome outcome = Backend().Execute(procedure, parameters);
+    observe(true, {});
+    return outcome;
+  } catch (const Failure& failure) {
+    observe(false, procedure + QStringLiteral(": ") + failure.description());
+    throw;
+  } catch (...) {
+    observe(false, procedure + QStringLiteral(": failed"));
+    throw;
+  }
 }
 
 }  // namespace vistrand

@@ -1,0 +1,21 @@
+#include "foundation/watch/DvrWatch.h"
+
+namespace vistrand {
+
+QString DvrLinkStateText(DvrLinkState state) {
+  switch (state) {
+    case DvrLinkState::Connecting:
+      return QStringLiteral("connecting");
+    case DvrLinkState::LoggedIn:
+      return QStringLiteral("logged in");
+    case DvrLinkState::Retrying:
+      return QStringLiteral("retrying");
+    case DvrLinkState::Closing:
+      return QStringLiteral("closing");
+    case DvrLinkState::Closed:
+      return QStringLiteral("closed");
+  }
+  return QStringLiteral("connecting");
+}
+
+}  // namespace vistrand

@@ -1,0 +1,130 @@
+#include "foundation/watch/PrometheusText.h"
+
+#include <QDateTime>
+
+#include "foundation/Clock.h"
+#include "foundation/watch/SiteWatch.h"
+
+namespace vistrand {
+namespace {
+
+QString Number(double value) { return QString::number(value, 'g', 15); }
+
+class Exposition {
+ public:
+  void Metric(const char* name, const char* type, const char* help) {
+    name_ = QString::fromLatin1(name);
+    text_ += QStringLiteral("# HELP ") + name_ + u' ' + QString::fromLatin1(help) + u'\n';
+    text_ += QStringLiteral("# TYPE ") + name_ + u' ' + QString::fromLatin1(type) + u'\n';
+  }
+  void Sample(const QString& labels, double value, const QString& suffix = {}) {
+    text_ += name_ + suffix;
+    if (!labels.isEmpty()) text_ += u'{' + labels + u'}';
+    text_ += u' ' + Number(value) + u'\n';
+  }
+  void Histogram(const WatchHistogram::Snapshot& histogram) {
+    for (std::size_t i = 0; i < histogram.cumulativeCounts.size(); ++i) {
+      const QString bound =
+          i < histogram.upperBounds.size() ? Number(histogram.upperBounds[i]) : QStringLiteral("+Inf");
+      Sample(QStringLiteral("le=\"") + bound + u'"', static_cast<double>(histogram.cumulativeCounts[i]),
+             QStringLiteral("_bucket"));
+    }
+    Sample({}, histogram.sumSeconds, QStringLiteral("_sum"));
+    Sample({}, static_cast<double>(histogram.count), QStringLiteral("_count"));
+  }
+  QByteArray Text() const { return text_.toUtf8(); }
+
+ private:
+  QString name_;
+  QString text_;
+};
+
+QString DvrLabels(const DvrWatch& dvr) {
+  return QStringLiteral("dvr_id=\"") + PrometheusLabelValue(dvr.id) + QStringLiteral("\",dvr_name=\"") +
+         PrometheusLabelValue(dvr.name) + u'"';
+}
+
+void DvrMetrics(Exposition& out, const std::vector<DvrWatch>& dvrs) {
+  const std::int64_t nowMs = MonotonicMilliseconds();
+  out.Metric("vistrand_dvr_logged_in", "gauge", "1 while the DVR's connection is logged in, else 0.");
+  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.state == DvrLinkState::LoggedIn ? 1 : 0);
+  out.Metric("vistrand_dvr_last_text_age_seconds", "gauge",
+             "Seconds since the DVR last sent a text (an answer or an event report).");
+  for (const DvrWatch& dvr : dvrs)
+    if (dvr.lastTextMs >= 0) out.Sample(DvrLabels(dvr), static_cast<double>(nowMs - dvr.lastTextMs) / 1000.0);
+  out.Metric("vistrand_dvr_reconnects_total", "counter",
+             "Connection attempts to the DVR after a failure or a lost link.");
+  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), static_cast<double>(dvr.reconnects));
+  out.Metric("vistrand_workstation_clients", "gauge", "Workstations connected to the DVR's server object.");
+  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.workstations);
+}
+
+void Counter(Exposition& out, const char* name, const char* help, const WatchCounter& counter) {
+  out.Metric(name, "counter", help);
+  out.Sample({}, static_cast<double>(counter.Value()));
+}
+
+void Gauge(Exposition& out, const char* name, const char* help, double value) {
+  out.Metric(name, "gauge", help);
+  out.Sample({}, value);
+}
+
+}  // namespace
+
+QString PrometheusLabelValue(const QString& value) {
+  QString escaped;
+  escaped.reserve(value.size());
+  for (const QChar c : value) {
+    if (c == u'\\')
+      escaped += QStringLiteral("\\\\");
+    else if (c == u'"')
+      escaped += QStringLiteral("\\\"");
+    else if (c == u'\n')
+      escaped += QStringLiteral("\\n");
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+QByteArray PrometheusText(const SiteWatch& watch) {
+  Exposition out;
+  DvrMetrics(out, watch.Dvrs());
+
+  out.Metric("vistrand_host_events_sent_total", "counter", "Events sent to the host, by event number.");
+  for (const auto& [number, count] : watch.HostEvents())
+    out.Sample(QStringLiteral("event=\"") + QString::number(number) + u'"', static_cast<double>(count));
+
+  Counter(out, "vistrand_alarm_rows_journaled_total", "Alarm rows written to the journal.",
+          watch.alarmRowsJournaled);
+  Counter(out, "vistrand_alarm_rows_delivered_total", "Alarm rows delivered to the host database.",
+          watch.alarmRowsDelivered);
+  Counter(out, "vistrand_alarm_rows_dead_lettered_total",
+          "Alarm rows set aside as dead letters after their delivery attempts ran out.",
+          watch.alarmRowsDeadLettered);
+  Gauge(out, "vistrand_outbox_rows", "Alarm rows journaled and not yet delivered.",
+        static_cast<double>(watch.outboxDepth.Value()));
+  const QDateTime oldest = watch.OutboxOldest();
+  Gauge(out, "vistrand_outbox_oldest_age_seconds",
+        "Age of the oldest undelivered alarm row; 0 when none waits.",
+        oldest.isValid() ? std::max<double>(0, oldest.msecsTo(CurrentLocalTime()) / 1000.0) : 0.0);
+  Gauge(out, "vistrand_outbox_dead_letters", "Alarm rows set aside as dead letters now.",
+        static_cast<double>(watch.deadLetters.Value()));
+
+  Counter(out, "vistrand_workstation_authentication_failures_total",
+          "Workstation connections whose authentication failed.", watch.authenticationFailures);
+  Counter(out, "vistrand_records_refused_total", "Records refused as malformed or oversized.",
+          watch.recordsRefused);
+
+  Gauge(out, "vistrand_host_database_up", "1 while the last call on the host database succeeded, else 0.",
+        watch.HostDatabase().state == QStringLiteral("connected") ? 1 : 0);
+  out.Metric("vistrand_host_database_call_duration_seconds", "histogram",
+             "Duration of one stored-procedure call on the host database.");
+  out.Histogram(watch.databaseCallDuration.Read());
+  out.Metric("vistrand_event_loop_lag_seconds", "histogram",
+             "How late the event loop's 100 ms probe timer fired.");
+  out.Histogram(watch.eventLoopLag.Read());
+  return out.Text();
+}
+
+}  // namespace vistrand

@@ -1,0 +1,150 @@
+#include "foundation/watch/SiteWatch.h"
+
+#include "foundation/Clock.h"
+
+namespace vistrand {
+namespace {
+
+// Texts from outside (DVR messages, names, holders) are held bounded and
+// without control characters, wherever the watch later shows them.
+constexpr qsizetype kMaxWatchText = 160;
+
+QString Bounded(const QString& text) {
+  QString bounded;
+  bounded.reserve(std::min(text.size(), kMaxWatchText));
+  for (const QChar c : text) {
+    if (bounded.size() == kMaxWatchText) break;
+    bounded += c.isPrint() ? c : QChar(u' ');
+  }
+  return bounded;
+}
+
+}  // namespace
+
+DvrWatch* SiteWatch::Find(const QString& id) {
+  for (DvrWatch& dvr : dvrs_)
+    if (dvr.id == id) return &dvr;
+  return nullptr;
+}
+
+void SiteWatch::DvrStarted(const QString& id, const QString& name, const QString& address) {
+  const QDateTime now = CurrentLocalTime();
+  std::lock_guard lock(mutex_);
+  DvrWatch* dvr = Find(id);
+  if (!dvr) dvr = &dvrs_.emplace_back();
+  *dvr = DvrWatch{};
+  dvr->id = Bounded(id);
+  dvr->name = Bounded(name);
+  dvr->address = Bounded(address);
+  dvr->since = now;
+}
+
+void SiteWatch::DvrStateChanged(const QString& id, DvrLinkState state, const QString& failure,
+                                const QDateTime& nextAttempt) {
+  const QDateTime now = CurrentLocalTime();
+  std::lock_guard lock(mutex_);
+  DvrWatch* dvr = Find(id);
+  if (!dvr) return;
+  if (dvr->state != state) dvr->since = now;
+  dvr->state = state;
+  const bool retrying = state == DvrLinkState::Retrying;
+  dvr->failure = retrying ? Bounded(failure) : QString();
+  dvr->nextAttempt = retrying ? nextAttempt : QDateTime();
+}
+
+void SiteWatch::DvrLogin(const QString& id, const QString& user, const QString& holder) {
+  std::lock_guard lock(mutex_);
+  if (DvrWatch* dvr = Find(id)) {
+    dvr->loginUser = Bounded(user);
+    dvr->loginHolder = Bounded(holder);
+  }
+}
+
+void SiteWatch::DvrTextArrived(const QString& id) {
+  const std::int64_t now = MonotonicMilliseconds();
+  std::lock_guard lock(mutex_);
+  if (DvrWatch* dvr = Find(id)) dvr->lastTextMs = now;
+}
+
+void SiteWatch::DvrEventReported(const QString& id, const QString& type) {
+  const QDateTime now = CurrentLocalTime();
+  std::lock_guard lock(mutex_);
+  if (DvrWatch* dvr = Find(id)) {
+    dvr->lastEventTime = now;
+    dvr->lastEventType = Bounded(type);
+  }
+}
+
+void SiteWatch::DvrReconnecting(const QString& id) {
+  const QDate today = CurrentLocalTime().date();
+  std::lock_guard lock(mutex_);
+  DvrWatch* dvr = Find(id);
+  if (!dvr) return;
+  if (dvr->reconnectsDay != today) {
+    dvr->reconnectsDay = today;
+    dvr->reconnectsToday = 0;
+  }
+  ++dvr->reconnects;
+  ++dvr->reconnectsToday;
+}
+
+void SiteWatch::DvrWorkstations(const QString& id, int connected) {
+  std::lock_guard lock(mutex_);
+  if (DvrWatch* dvr = Find(id)) dvr->workstations = connected;
+}
+
+std::vector<DvrWatch> SiteWatch::Dvrs() const {
+  const QDate today = CurrentLocalTime().date();
+  std::lock_guard lock(mutex_);
+  std::vector<DvrWatch> copy = dvrs_;
+  for (DvrWatch& dvr : copy)
+    if (dvr.reconnectsDay != today) dvr.reconnectsToday = 0;
+  return copy;
+}
+
+void SiteWatch::HostEventSent(std::int32_t eventNumber) {
+  std::lock_guard lock(mutex_);
+  ++hostEvents_[eventNumber];
+}
+
+std::map<std::int32_t, std::int64_t> SiteWatch::HostEvents() const {
+  std::lock_guard lock(mutex_);
+  return hostEvents_;
+}
+
+void SiteWatch::SetOutboxOldest(const QDateTime& journaledAt) {
+  outboxOldestMs_.store(
+      journaledAt.isValid() ? std::max<std::int64_t>(1, journaledAt.toMSecsSinceEpoch()) : 0,
+      std::memory_order_relaxed);
+}
+
+QDateTime SiteWatch::OutboxOldest() const {
+  const std::int64_t ms = outboxOldestMs_.load(std::memory_order_relaxed);
+  return ms == 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+void SiteWatch::SetHostDatabase(const QString& state, const QString& failure) {
+  // Called on every database call: the clock is read only when the state changes.
+  std::lock_guard lock(mutex_);
+  if (database_.state != state) {
+    database_.since = CurrentLocalTime();
+    database_.state = state;
+  }
+  if (!failure.isEmpty()) database_.lastFailure = Bounded(failure);
+}
+
+void SiteWatch::HostDatabaseCall(bool ok, const QString& failure) {
+  SetHostDatabase(ok ? QStringLiteral("connected") : QStringLiteral("failing"), failure);
+}
+
+HostDatabaseWatch SiteWatch::HostDatabase() const {
+  std::lock_guard lock(mutex_);
+  return database_;
+}
+
+SiteWatch& Watch() {
+  static SiteWatch watch;
+  return watch;
+}
+
+}  // namespace vistrand

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "foundation/watch/DvrWatch.h"
+#include "foundation/watch/WatchCounter.h"
+#include "foundation/watch/WatchHistogram.h"
+
+namespace vistrand {
+
+// The host database as the watch last saw it.
+struct HostDatabaseWatch {
+  QString state = QStringLiteral("not open");  // "not open", "connected", "failing"
+  QDateTime since;                             // local time of the last change
+  QString lastFailure;                         // the last failure's text (never a password)
+};
+
+// Every figure that `vistrand status`, the metrics endpoint and systemd's
+// status line show, in one process-wide place. The code that sees a change
+// feeds it with one call; readers take copies. Counters, gauges and histograms
+// are lock-free; the per-DVR table and the host event counts take a short lock,
+// so any thread (the event loop, the outbox writer) may update anything.
+class SiteWatch {
+ public:
+  SiteWatch() = default;
+  SiteWatch(const SiteWatch&) = delete;
+  SiteWatch& operator=(const SiteWatch&) = delete;
+
+  // --- Per DVR, by the server object's ID. A DVR appears with DvrStarted;
+  // calls for an ID it does not know are ignored (a window without a server object).
+  void DvrStarted(const QString& id, const QString& name, const QString& address);
+  // A change of the link's state. failure and nextAttempt matter only for Retrying.
+  void DvrStateChanged(const QString& id, DvrLinkState state, const QString& failure = {},
+                       const QDateTime& nextAttempt = {});
+  void DvrLogin(const QString& id, const QString& user, const QString& holder);
+  // A text (answer or event report) came from the DVR.
+  void DvrTextArrived(const QString& id);
+  void DvrEventReported(const QString& id, const QString& type);
+  // A connection attempt after a failure or a lost link.
+  void DvrReconnecting(const QString& id);
+  void DvrWorkstations(const QString& id, int connected);
+  std::vector<DvrWatch> Dvrs() const;
+
+  // --- Host events sent, by event number.
+  void HostEventSent(std::int32_t eventNumber);
+  std::map<std::int32_t, std::int64_t> HostEvents() const;
+
+  // --- Alarm rows and the outbox.
+  WatchCounter alarmRowsJournaled;     // written to the journal (durable)
+  WatchCounter alarmRowsDelivered;     // landed in the host database
+  WatchCounter alarmRowsDeadLettered;  // set aside after their attempts ran out
+  WatchGauge outboxDepth;              // rows journaled and not yet delivered
+  WatchGauge deadLetters;              // rows set aside now
+  // When the oldest undelivered row was journaled; an invalid time when none waits.
+  void SetOutboxOldest(const QDateTime& journaledAt);
+  QDateTime OutboxOldest() const;
+
+  // --- Workstations.
+  WatchCounter authenticationFailures;  // workstation logins refused
+  WatchCounter recordsRefused;          // workstation or DVR records refused as malformed
+
+  // --- The event loop and the host database.
+  // How late the 100 ms probe timer fired.
+  WatchHistogram eventLoopLag{0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10};
+  // How long one stored-procedure call on the host database took.
+  WatchHistogram databaseCallDuration{0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5};
+  // A call succeeded (failure empty) or failed with failure.
+  void HostDatabaseCall(bool ok, const QString& failure = {});
+  HostDatabaseWatch HostDatabase() const;
+
+ private:
+  DvrWatch* Find(const QString& id);  // under mutex_
+  void SetHostDatabase(const QString& state, const QString& failure);
+
+  mutable std::mutex mutex_;
+  std::vector<DvrWatch> dvrs_;  // few, in start order
+  std::map<std::int32_t, std::int64_t> hostEvents_;
+  HostDatabaseWatch database_;
+  std::atomic<std::int64_t> outboxOldestMs_{0};  // ms since the epoch; 0 when nothing waits
+};
+
+// The process's one watch.
+SiteWatch& Watch();
+
+}  // namespace vistrand
