@@ -1,15 +1,18 @@
-// Round trips of workstation command 41 over loopback, beside the floor of a
-// bare TCP echo of the same records, and a burst of DVR event reports turned
-// into host alerts. Everything runs on the one event-loop thread, as the
-// server does; logging stays at its defaults.
+// Round trips of workstation command 41 over loopback, beside the floor of an
+// echo server in its own process measured in the same run, round trips while
+// events are broadcast, and a burst of DVR event reports turned into host
+// alerts. The server object runs on the one event-loop thread, as in the
+// service; the round-trip clients run on a thread of their own. Logging stays
+// at its defaults.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "client/EventWait.h"
@@ -20,6 +23,8 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
+#include "echo-floor/EchoFloorProcess.h"
+#include "echo-floor/RoundTripLoad.h"
 #include "foundation/ComponentFactory.h"
 #include "foundation/Decryption.h"
 #include "foundation/HostObject.h"
@@ -31,8 +36,6 @@ namespace {
 
 using ws::WaitUntil;
 using ws::WorkstationClient;
-
-const QByteArray kPing = WorkstationClient::CommandRecord({"41"});
 
 // The host as far as a server object needs it: the database's connection string.
 class BenchHost : public HostObject {
@@ -119,151 +122,31 @@ class BenchSystem {
   bool ready_ = false;
 };
 
-// The floor: a TCP server that answers every record it reads with the reply
-// command 41 gets, and does nothing else.
-class EchoServer {
- public:
-  EchoServer() {
-    QObject::connect(&listener_, &QTcpServer::newConnection, &listener_, [this] {
-      while (QTcpSocket* socket = listener_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-          const QByteArray bytes = socket->readAll();
-          const qsizetype records = bytes.count('\x19');
-          for (qsizetype i = 0; i < records; ++i)
-            socket->write(
-                "\x18"
-                "41\x1aOK\x19");
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-    listener_.listen(QHostAddress::LocalHost);
-  }
-  quint16 port() const { return listener_.serverPort(); }
-
- private:
-  QTcpServer listener_;
-};
-
-// Clients that each keep one command in flight until each has had its share answered.
-class RoundTripDriver {
- public:
-  RoundTripDriver(quint16 port, int clients) {
-    for (int i = 0; i < clients; ++i) {
-      auto client = std::make_unique<WorkstationClient>();
-      client->ConnectTo(QHostAddress::LocalHost, port);
-      clients_.push_back(std::move(client));
-    }
-    connected_ = WaitUntil([&] {
-      return std::all_of(clients_.begin(), clients_.end(), [](const auto& c) { return c->IsReady(); });
-    });
-    for (std::size_t i = 0; i < clients_.size(); ++i) {
-      QObject::connect(clients_[i].get(), &WorkstationClient::recordReceived, clients_[i].get(),
-                       [this, i](const QByteArray&) { OnReply(i); });
-    }
-  }
-  ~RoundTripDriver() {
-    for (auto& client : clients_) client->Disconnect();
-    WaitUntil([&] {
-      return std::none_of(clients_.begin(), clients_.end(), [](const auto& c) { return c->IsConnected(); });
-    });
-  }
-  bool connected() const { return connected_; }
-
-  // Runs perClient commands on every client; the seconds it took, or a negative value when replies were
-  // missing.
-  double Run(int perClient) {
-    left_.assign(clients_.size(), perClient);
-    sentAt_.assign(clients_.size(), 0);
-    answered_ = 0;
-    const qsizetype expected = qsizetype(perClient) * qsizetype(clients_.size());
-    clock_.start();
-    for (std::size_t i = 0; i < clients_.size(); ++i) Send(i);
-    const bool done = WaitUntil([&] { return answered_ == expected; }, 60000);
-    const double seconds = double(clock_.nsecsElapsed()) / 1e9;
-    return done ? seconds : -1.0;
-  }
-  std::vector<double>& latenciesUs() { return latenciesUs_; }
-
- private:
-  void Send(std::size_t i) {
-    --left_[i];
-    sentAt_[i] = clock_.nsecsElapsed();
-    clients_[i]->SendRaw(kPing);
-  }
-  void OnReply(std::size_t i) {
-    latenciesUs_.push_back(double(clock_.nsecsElapsed() - sentAt_[i]) / 1e3);
-    clients_[i]->TakeRecords();
-    ++answered_;
-    if (left_[i] > 0) Send(i);
-  }
-
-  std::vector<std::unique_ptr<WorkstationClient>> clients_;
-  std::vector<int> left_;
-  std::vector<qint64> sentAt_;
-  std::vector<double> latenciesUs_;
-  QElapsedTimer clock_;
-  qsizetype answered_ = 0;
-  bool connected_ = false;
-};
-
-double Percentile(std::vector<double>& values, double fraction) {
-  if (values.empty()) return 0;
-  const auto at = values.begin() + std::ptrdiff_t(fraction * double(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
+// Runs work on a thread of its own while this thread runs its event loop (the
+// server's), and returns when the work is done.
+template <typename Work>
+void RunBesideEventLoop(Work&& work) {
+  QEventLoop loop;
+  std::thread worker([&] {
+    work();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
 }
 
-// The median round trip of the echo floor for each client count, for the ratio of the server's.
-std::map<int, double>& FloorMedians() {
-  static std::map<int, double> medians;
-  return medians;
-}
-
-void ReportRoundTrips(benchmark::State& state, RoundTripDriver& driver, qsizetype commands, double seconds) {
-  std::vector<double>& latencies = driver.latenciesUs();
-  state.counters["median_us"] = Percentile(latencies, 0.5);
-  state.counters["p99_us"] = Percentile(latencies, 0.99);
-  state.counters["commands_per_s"] = benchmark::Counter(double(commands) / seconds);
-  state.SetItemsProcessed(commands);
-}
-
-constexpr int kCommandsPerClient = 2000;
-
-void RunRoundTrips(benchmark::State& state, quint16 port, bool floor) {
-  const int clients = int(state.range(0));
-  RoundTripDriver driver(port, clients);
-  if (!driver.connected()) {
-    state.SkipWithError("the clients could not connect");
-    return;
+// The floor of a round trip: vistrand-echo-floor, a separate single-threaded
+// epoll process speaking the same framing, started once for the run.
+floor::EchoFloorProcess* EchoFloor(benchmark::State& state) {
+  static floor::EchoFloorProcess process;
+  static QString error;
+  static const bool started = process.Start(error);
+  if (!started) {
+    state.SkipWithError(error.toStdString().c_str());
+    return nullptr;
   }
-  const int perClient = std::max(50, kCommandsPerClient / clients);
-  qsizetype commands = 0;
-  double total = 0;
-  for (auto _ : state) {
-    const double seconds = driver.Run(perClient);
-    if (seconds < 0) {
-      state.SkipWithError("replies were missing");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    commands += qsizetype(perClient) * clients;
-  }
-  ReportRoundTrips(state, driver, commands, total);
-  const double median = state.counters["median_us"];
-  if (floor) {
-    FloorMedians()[clients] = median;
-  } else if (FloorMedians().count(clients) && FloorMedians()[clients] > 0) {
-    state.counters["median_vs_echo"] = median / FloorMedians()[clients];
-  }
+  return &process;
 }
-
-void BM_EchoFloorRoundTrip(benchmark::State& state) {
-  static EchoServer echo;
-  RunRoundTrips(state, echo.port(), true);
-}
-BENCHMARK(BM_EchoFloorRoundTrip)->Arg(1)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The benchmark system with no clients left from an earlier run, or nothing (the benchmark skipped).
 BenchSystem* SystemFor(benchmark::State& state) {
@@ -279,12 +162,142 @@ BenchSystem* SystemFor(benchmark::State& state) {
   return &system;
 }
 
-void BM_Command41RoundTrip(benchmark::State& state) {
+// The latencies and time of every batch of one kind in a benchmark.
+struct BatchFigures {
+  std::vector<double> latenciesUs;
+  std::int64_t commands = 0;
+  double seconds = 0;
+
+  void Add(const floor::RoundTripFigures& batch) {
+    latenciesUs.insert(latenciesUs.end(), batch.latenciesUs.begin(), batch.latenciesUs.end());
+    commands += std::int64_t(batch.latenciesUs.size());
+    seconds += batch.seconds;
+  }
+  double Median() const { return floor::Percentile(latenciesUs, 0.5); }
+  double P99() const { return floor::Percentile(latenciesUs, 0.99); }
+  double PerSecond() const { return seconds > 0 ? double(commands) / seconds : 0; }
+};
+
+// One batch of command 41 round trips on every client of load, run beside the event loop.
+bool RunBatch(benchmark::State& state, floor::RoundTripLoad& load, int perClient, BatchFigures& into) {
+  floor::RoundTripFigures batch;
+  RunBesideEventLoop([&] { batch = load.Run("41", perClient); });
+  if (!batch.complete) {
+    state.SkipWithError(batch.error.c_str());
+    return false;
+  }
+  into.Add(batch);
+  return true;
+}
+
+bool ConnectLoad(benchmark::State& state, floor::RoundTripLoad& load, quint16 port, int clients) {
+  std::string error;
+  bool connected = false;
+  RunBesideEventLoop([&] { connected = load.Connect("127.0.0.1", port, clients, error); });
+  if (!connected) state.SkipWithError(error.c_str());
+  return connected;
+}
+
+constexpr int kCommandsPerBatch = 4000;
+
+// Command 41 round trips against the server object and against the echo floor
+// in the same run, batch for batch in turn, from clients on a thread of their
+// own (so that the server's thread does only the server's work, as the
+// floor's does). The ratios are the figures to read; the time is the server's.
+void BM_Command41AgainstFloor(benchmark::State& state) {
+  const int clients = int(state.range(0));
+  floor::EchoFloorProcess* echo = EchoFloor(state);
+  BenchSystem* system = echo ? SystemFor(state) : nullptr;
+  if (!system) return;
+  floor::RoundTripLoad floorLoad;
+  floor::RoundTripLoad serverLoad;
+  if (!ConnectLoad(state, floorLoad, echo->Port(), clients) ||
+      !ConnectLoad(state, serverLoad, system->server().ServerPort(), clients))
+    return;
+  const int perClient = std::max(50, kCommandsPerBatch / clients);
+  BatchFigures floorFigures;
+  BatchFigures serverFigures;
+  bool floorFirst = true;
+  for (auto _ : state) {
+    const double before = serverFigures.seconds;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool floorTurn = (turn == 0) == floorFirst;
+      if (!RunBatch(state, floorTurn ? floorLoad : serverLoad, perClient,
+                    floorTurn ? floorFigures : serverFigures))
+        return;
+    }
+    state.SetIterationTime(serverFigures.seconds - before);
+    floorFirst = !floorFirst;
+  }
+  state.counters["median_us"] = serverFigures.Median();
+  state.counters["p99_us"] = serverFigures.P99();
+  state.counters["per_s"] = serverFigures.PerSecond();
+  state.counters["floor_median_us"] = floorFigures.Median();
+  state.counters["floor_p99_us"] = floorFigures.P99();
+  state.counters["floor_per_s"] = floorFigures.PerSecond();
+  state.counters["median_vs_floor"] = serverFigures.Median() / floorFigures.Median();
+  state.counters["throughput_vs_floor"] = serverFigures.PerSecond() / floorFigures.PerSecond();
+  state.SetItemsProcessed(serverFigures.commands);
+}
+BENCHMARK(BM_Command41AgainstFloor)
+    ->Arg(1)
+    ->Arg(64)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// An event record as a DVR alarm makes it, for the broadcasts.
+const QString kAlarmEvent = QStringLiteral(
+    "\x18"
+    "44\x1a"
+    "10334\x1a"
+    "2026/12/30 10:00:00\x1a"
+    "BENCH-CAM-4\x1a"
+    "Bench\x1a"
+    "127.0.0.1\x1a"
+    "camera Camera 4\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x19");
+constexpr int kBroadcastEveryMs = 1;
+
+// Command 41 round trips while the server object sends an event record to
+// every client each millisecond, beside the same round trips in quiet, batch
+// for batch in turn: small writes of events and replies must not wait for
+// each other's acknowledgements.
+void BM_Command41WhileBroadcasting(benchmark::State& state) {
+  const int clients = int(state.range(0));
   BenchSystem* system = SystemFor(state);
   if (!system) return;
-  RunRoundTrips(state, system->server().ServerPort(), false);
+  floor::RoundTripLoad load;
+  if (!ConnectLoad(state, load, system->server().ServerPort(), clients)) return;
+  const std::shared_ptr<SocketComponent> socket = system->server().oSocket();
+  QTimer broadcast;
+  broadcast.setTimerType(Qt::PreciseTimer);
+  broadcast.setInterval(kBroadcastEveryMs);
+  QObject::connect(&broadcast, &QTimer::timeout, [&] { socket->SendCommand(kAlarmEvent); });
+  const int perClient = std::max(50, kCommandsPerBatch / clients);
+  BatchFigures quiet;
+  BatchFigures busy;
+  for (auto _ : state) {
+    if (!RunBatch(state, load, perClient, quiet)) return;
+    broadcast.start();
+    const double before = busy.seconds;
+    const bool done = RunBatch(state, load, perClient, busy);
+    broadcast.stop();
+    if (!done) return;
+    state.SetIterationTime(busy.seconds - before);
+  }
+  state.counters["p99_us"] = busy.P99();
+  state.counters["median_us"] = busy.Median();
+  state.counters["quiet_p99_us"] = quiet.P99();
+  state.counters["quiet_median_us"] = quiet.Median();
+  state.counters["p99_vs_quiet"] = busy.P99() / quiet.P99();
+  state.SetItemsProcessed(busy.commands);
 }
-BENCHMARK(BM_Command41RoundTrip)->Arg(1)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Command41WhileBroadcasting)
+    ->Arg(1)
+    ->Arg(8)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 1,000 EVENT reports from the DVR at once (alarm inputs set and reset on
 // sixteen channels): the time until a workstation has every host alert. The
