@@ -15,6 +15,8 @@ struct ScanCase {
   bool whole = true;  // every read was accepted
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 class RecordScannerTest : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(RecordScannerTest, CutsTheStreamIntoRecords) {
