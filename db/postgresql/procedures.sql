@@ -168,6 +168,9 @@ BEGIN
           SET taken = true, taken_time = localtimestamp(0), holder = "Holder", lease_renewed = clock_timestamp(),
               lease_seconds = coalesce("LeaseSeconds", 30)
         WHERE u.id_dvr_config = "ID_DVR_Config"
+          -- Asked again of the row itself, so a renewal that commits while this take waits for the row wins.
+          AND (NOT u.taken OR (u.holder = "Holder" AND "Holder" <> '') OR u.lease_renewed IS NULL
+               OR clock_timestamp() - u.lease_renewed > 3 * u.lease_seconds * interval '1 second')
           AND u.user_name = (SELECT f.user_name FROM dvr_tarsen_users f
                               WHERE f.id_dvr_config = "ID_DVR_Config"
                                 AND (NOT f.taken

@@ -123,7 +123,8 @@ bool ConnectionRetry::TakeLoginAgain() {
   if (!window_.blnUserReleased) return true;
   QString userName;
   QString password;
-  if (!window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, userName, password)) return false;
+  if (!window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, window_.LeaseHolder, userName, password))
+    return false;
   window_.UserName = userName;
   window_.Password = password;
   window_.blnUserReleased = false;

@@ -1,7 +1,6 @@
 #include "dvr/DvrUserPool.h"
 
 #include "foundation/Decryption.h"
-#include "foundation/database/TarsenUserPool.h"
 
 namespace vistrand {
 
@@ -11,19 +10,20 @@ constexpr std::int16_t kRetryCallSite = 5;
 
 class HostDatabaseUserPool : public DvrUserPool {
  public:
-  bool TakeTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password) override {
+  LoginPoolAnswer TakeTarsenUser(std::int32_t localID_DVR_Config, const LoginHolder& holder,
+                                 QString& UserName, QString& Password) override {
     QString takenUser;
     QString encryptedPassword;
-    if (!GetTarsenUser(localID_DVR_Config, takenUser, encryptedPassword, QString(), QString(),
-                       kRetryCallSite))
-      return false;
+    const LoginPoolAnswer answer = GetTarsenUser(localID_DVR_Config, takenUser, encryptedPassword, QString(),
+                                                 QString(), kRetryCallSite, holder);
+    if (!answer) return answer;
     UserName = takenUser;
     Password = DecryptData(encryptedPassword).toString();
-    return true;
+    return answer;
   }
-  bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
+  bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, const LoginHolder& holder,
                          std::int16_t callSite) override {
-    return vistrand::ReleaseTarsenUser(localID_DVR_Config, UserName, callSite);
+    return vistrand::ReleaseTarsenUser(localID_DVR_Config, UserName, callSite, holder);
   }
 };
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "foundation/database/TarsenUserPool.h"
+
 namespace vistrand {
 
 // The DVR login pool as a display window uses it: it gives its login back,
@@ -10,12 +12,14 @@ namespace vistrand {
 class DvrUserPool {
  public:
   virtual ~DvrUserPool() = default;
-  // True with UserName and Password (decrypted) filled when a free login was
-  // taken; both are left as they are otherwise.
-  virtual bool TakeTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password) = 0;
-  // True when the login was given back; callSite is only printed.
+  // Taken with UserName and Password (decrypted) filled when a login was
+  // taken for holder; both are left as they are otherwise. NoneFree tells
+  // "every login is held" from a failure of the database (Failed).
+  virtual LoginPoolAnswer TakeTarsenUser(std::int32_t localID_DVR_Config, const LoginHolder& holder,
+                                         QString& UserName, QString& Password) = 0;
+  // True when the login was given back (or is held by holder no longer); callSite is only printed.
   virtual bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
-                                 std::int16_t callSite) = 0;
+                                 const LoginHolder& holder, std::int16_t callSite) = 0;
 };
 
 // The pool kept in the host database.

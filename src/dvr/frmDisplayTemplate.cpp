@@ -245,7 +245,7 @@ bool frmDisplayTemplate::ConnectionClose() {
 
 void frmDisplayTemplate::ReleaseUser(std::int16_t callSite) {
   if (blnUserReleased) return;
-  blnUserReleased = UserPool->ReleaseTarsenUser(DVR_ID_DVR_Config, UserName, callSite);
+  blnUserReleased = UserPool->ReleaseTarsenUser(DVR_ID_DVR_Config, UserName, LeaseHolder, callSite);
 }
 
 void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QString& sMessage,

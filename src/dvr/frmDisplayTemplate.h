@@ -77,6 +77,7 @@ class frmDisplayTemplate : public QWidget,
   QString DVRVendor;
   QString UserName;
   QString Password;
+  LoginHolder LeaseHolder;  // who this window's login is held for in the pool, and its lease period
   std::int16_t m_DVRCurrent = 0;
   std::int16_t m_InterfaceID = 0;
   bool blnDisplayForm = false;

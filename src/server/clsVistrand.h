@@ -14,6 +14,7 @@
 #include "dvr/DisplayWindowParent.h"
 #include "foundation/ComObject.h"
 #include "foundation/HostObject.h"
+#include "server/LoginLeaseRenewal.h"
 #include "timesync/DvrClockOwner.h"
 #include "timesync/DvrClockSync.h"
 
@@ -133,6 +134,8 @@ class clsVistrand : public ComObject,
   bool blnDeviceFormCloseServer() const { return m_blnDeviceFormCloseServer; }
   // Display window i is ready to be unloaded.
   bool blnFormVideoUnloads(std::int32_t i) const;
+  // The lease renewal of the DVR login (its timer handler callable directly).
+  LoginLeaseRenewal& LoginLease() { return leaseRenewal_; }
 
  private:
   void ShowMessage(const QString& message);
@@ -197,6 +200,7 @@ class clsVistrand : public ComObject,
   std::vector<bool> m_blnFormVideoUnloads;
 
   DvrClockSync clockSync_{*this};
+  LoginLeaseRenewal leaseRenewal_{[this] { return Window(); }};
 };
 
 // Makes the server object creatable by its ProgID.

@@ -28,6 +28,8 @@ namespace {
 
 // The configuration array must reach its DVR configuration key.
 constexpr int kConfigurationEntries = 18;
+// The entry with the lease period of the DVR login in seconds (empty: the default).
+constexpr int kLoginLeaseSecondsEntry = 16;
 constexpr std::int32_t kNoDvrLoginEvent = 10320;
 
 void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
@@ -36,6 +38,16 @@ void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
   if (!connection->Open(oADODB->ConnectionString()))
     Raise(QStringLiteral("The database connection cannot be opened"));
   Database().oConnection = std::move(connection);
+}
+
+// The holder of this server object's DVR login: the same again when the server object starts again here.
+LoginHolder ServerLoginHolder(const QString& computerName, const QString& serverId,
+                              const QString& leaseEntry) {
+  LoginHolder holder{LoginHolderName(computerName, serverId)};
+  bool ok = false;
+  const int seconds = leaseEntry.toInt(&ok);
+  if (ok && seconds > 0) holder.leaseSeconds = seconds;
+  return holder;
 }
 
 void SendNoLoginEvent(const QString& address, const QString& dvrName, const QString& dvrIP) {
@@ -84,8 +96,9 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
 
     QString userName;
     QString encryptedPassword;
-    const bool loginTaken =
-        GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0);
+    const LoginHolder holder = ServerLoginHolder(process.sRemoteHost, m_ID, sCmd[kLoginLeaseSecondsEntry]);
+    const bool loginTaken = static_cast<bool>(
+        GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, holder));
     LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
                  QStringLiteral(", ServerUsername=") + userName + u';',
              kServerLevel);
@@ -120,6 +133,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     window->DVRIP = sCmd[1];
     window->DVRName = sCmd[7];
     window->ServerUsername = m_ServerUsername;
+    window->LeaseHolder = holder;
     window->ServerPassword = m_ServerPassword;
     window->iPortUnit = PortNumber(sCmd[2]);
     window->IDWindow = ToInteger16(sCmd[6]);
@@ -171,6 +185,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
                  QStringLiteral(", TimeZone=") + window->TimeZone,
              kServerLevel);
     clockSync_.SynchronizeDVRClockPeriod();
+    leaseRenewal_.Start(m_ID, holder.leaseSeconds);
     started = true;
     LogDebug(head + QStringLiteral("Done") + QStringLiteral(", Initialize=") + BoolText(true) + u';',
              kServerLevel);

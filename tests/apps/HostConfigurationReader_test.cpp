@@ -26,7 +26,7 @@ TEST_F(HostConfigurationReaderTest, ReadableNamesFillTheConfigurationArray) {
            "[dvr.lobby]\nvendor=Tarsen TX8100\naddress=10.1.1.20\ncommand_port=2000\nlive_port=2001\n"
            "listen_port=900\ndebug=yes\nindex=3\nname=Lobby\naddress_id=$A17\n"
            "time_sync_enabled=true\ntime_sync_interval=60\ntime_zone=Eastern Standard Time\n"
-           "id_prefix=2\nconfig_key=12\n");
+           "id_prefix=2\nconfig_key=12\nlogin_lease_seconds=5\n");
   ASSERT_TRUE(reading.ok()) << reading.faults.join(u'\n').toStdString();
   EXPECT_TRUE(reading.warnings.isEmpty()) << reading.warnings.join(u'\n').toStdString();
   ASSERT_EQ(reading.configuration.dvrs.size(), 1u);
@@ -47,7 +47,7 @@ TEST_F(HostConfigurationReaderTest, ReadableNamesFillTheConfigurationArray) {
                                 QStringLiteral("Eastern Standard Time"),
                                 QStringLiteral("2"),
                                 QString(),
-                                QString(),
+                                QStringLiteral("5"),
                                 QStringLiteral("12")};
   EXPECT_EQ(dvr.sCommands, expected);
   EXPECT_EQ(dvr.id(), QStringLiteral("2-3-900"));
@@ -65,6 +65,7 @@ TEST_F(HostConfigurationReaderTest, OptionalEntriesTakeTheirDefaults) {
   EXPECT_EQ(dvr.entry(kTimeSyncEnabled), QStringLiteral("0"));
   EXPECT_EQ(dvr.entry(kTimeSyncInterval), QStringLiteral("0"));
   EXPECT_EQ(dvr.entry(kIdPrefix), QStringLiteral("1"));
+  EXPECT_EQ(dvr.entry(kLoginLeaseSeconds), QStringLiteral("30"));
   EXPECT_EQ(dvr.sCommands.size(), kConfigurationArraySize);
 }
 
@@ -109,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"index fraction", LobbyWith("index=3", "index=3.5"), "index: \"3.5\""},
         FaultCase{"debug unclear", kDatabase + kLobby + "debug=maybe\n",
                   "debug: \"maybe\" is not true or false"},
+        FaultCase{"lease of no time", kDatabase + kLobby + "login_lease_seconds=0\n",
+                  "login_lease_seconds: \"0\" is not a number of seconds (1 to 3600)"},
+        FaultCase{"lease beyond an hour", kDatabase + kLobby + "login_lease_seconds=3601\n",
+                  "login_lease_seconds: \"3601\""},
         FaultCase{"negative key", LobbyWith("config_key=12", "config_key=-1"), "config_key: \"-1\""},
         FaultCase{"empty name", LobbyWith("name=Lobby", "name="), "[dvr.lobby] name: is empty"},
         FaultCase{"comma", LobbyWith("name=Lobby", "name=Lobby, east"), "name: holds a comma"},

@@ -78,14 +78,15 @@ class RecordingParent : public DisplayWindowParent {
 // A DVR login pool that counts its takes and releases and can be told to fail them.
 class RecordingUserPool : public DvrUserPool {
  public:
-  bool TakeTarsenUser(std::int32_t, QString& UserName, QString& Password) override {
+  LoginPoolAnswer TakeTarsenUser(std::int32_t, const LoginHolder&, QString& UserName,
+                                 QString& Password) override {
     ++takes;
-    if (!freeLogin) return false;
+    if (!freeLogin) return LoginPoolAnswer::NoneFree;
     UserName = QStringLiteral("operator");
     Password = QStringLiteral("s3cret!");
-    return true;
+    return LoginPoolAnswer::Taken;
   }
-  bool ReleaseTarsenUser(std::int32_t, const QString&, std::int16_t callSite) override {
+  bool ReleaseTarsenUser(std::int32_t, const QString&, const LoginHolder&, std::int16_t callSite) override {
     attempts.push_back(callSite);
     return succeed;
   }

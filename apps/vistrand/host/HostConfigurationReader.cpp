@@ -14,7 +14,7 @@ namespace {
 
 const QString kDvrSectionPrefix = QStringLiteral("dvr.");
 
-enum class Kind { Text, Address, Port, Switch, DvrIndex, Minutes, RowKey };
+enum class Kind { Text, Address, Port, Switch, DvrIndex, Minutes, Seconds, RowKey };
 
 struct DvrKey {
   const char* name;
@@ -40,6 +40,7 @@ constexpr DvrKey kDvrKeys[] = {
     {"time_zone", kTimeZone, Kind::Text, false, ""},
     {"id_prefix", kIdPrefix, Kind::Text, false, "1"},
     {"config_key", kConfigKey, Kind::RowKey, true, ""},
+    {"login_lease_seconds", kLoginLeaseSeconds, Kind::Seconds, false, "30"},
 };
 
 const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral("workstations"),
@@ -189,6 +190,10 @@ std::optional<QString> ReadDvrEntry(SectionReader& reader, const DvrKey& key) {
       return std::nullopt;
     case Kind::Minutes:
       if (const auto n = reader.number(name, 0, 32767, QStringLiteral("a number of minutes")))
+        return QString::number(*n);
+      return std::nullopt;
+    case Kind::Seconds:
+      if (const auto n = reader.number(name, 1, 3600, QStringLiteral("a number of seconds")))
         return QString::number(*n);
       return std::nullopt;
     case Kind::RowKey:

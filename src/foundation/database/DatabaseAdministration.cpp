@@ -5,6 +5,7 @@
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseBackendFactory.h"
 #include "foundation/database/DatabaseSchema.h"
+#include "foundation/database/LoginHolder.h"
 
 namespace vistrand {
 
@@ -22,6 +23,22 @@ auto WithBackend(const QString& connectionString, BackendOpenMode mode, Work wor
     throw Failure(MaskPassword(failure.description(), connection.password()), failure.line(),
                   failure.number());
   }
+}
+
+// "free", or who holds the login since when and how old its lease is (the database's clock).
+QString LoginState(const RecordSet& users) {
+  if (users.Field(QStringLiteral("blnTaken")).toLongLong() == 0) return QStringLiteral("free");
+  QString state = QStringLiteral("taken since ") + users.Text(QStringLiteral("TakenTime"));
+  const QString holder = users.Text(QStringLiteral("Holder"));
+  state += QStringLiteral(", holder ") + (holder.isEmpty() ? QStringLiteral("(none recorded)") : holder);
+  const QVariant age = users.Field(QStringLiteral("LeaseAge"));
+  const QVariant period = users.Field(QStringLiteral("LeaseSeconds"));
+  if (age.isValid() && period.isValid()) {
+    const qlonglong lapse = period.toLongLong() * kLeasePeriodsToLapse;
+    state += QStringLiteral(", lease age %1 s of %2 s").arg(age.toLongLong()).arg(lapse);
+    if (age.toLongLong() > lapse) state += QStringLiteral(" (lapsed: free for any taker)");
+  }
+  return state;
 }
 
 }  // namespace
@@ -107,13 +124,9 @@ QStringList DatabaseAdministration::Listing() {
     }
     RecordSet users =
         Run(QStringLiteral("usp_DVR_Tarsen_Users_Select"), 1, {{QStringLiteral("@ID_DVR_Config"), id}});
-    for (; !users.AtEnd(); users.MoveNext()) {
-      const bool taken = users.Field(QStringLiteral("blnTaken")).toLongLong() != 0;
-      lines << QStringLiteral("  login %1: %2")
-                   .arg(users.Text(QStringLiteral("UserName")),
-                        taken ? QStringLiteral("taken since ") + users.Text(QStringLiteral("TakenTime"))
-                              : QStringLiteral("free"));
-    }
+    for (; !users.AtEnd(); users.MoveNext())
+      lines
+          << QStringLiteral("  login %1: %2").arg(users.Text(QStringLiteral("UserName")), LoginState(users));
   }
   return lines;
 }

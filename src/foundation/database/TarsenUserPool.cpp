@@ -20,15 +20,22 @@ QString Head(const char* procedure, std::int16_t callSite) {
          QString::number(callSite) + u' ';
 }
 
+// The parameters that say who holds a login; none for a taker without a name.
+void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
+  if (holder.name.isEmpty()) return;
+  pairs.push_back({QStringLiteral("@Holder"), holder.name});
+}
+
 }  // namespace
 
-bool GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password, const QString& text,
-                   const QString& text2, std::int16_t callSite) {
+LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password,
+                              const QString& text, const QString& text2, std::int16_t callSite,
+                              const LoginHolder& holder) {
   const QString head = Head("GetTarsenUser", callSite);
   const QString id = QString::number(localID_DVR_Config);
-  return Trap(QStringLiteral("GetTarsenUser"), false, [&] {
+  return Trap(QStringLiteral("GetTarsenUser"), LoginPoolAnswer(LoginPoolAnswer::Failed), [&] {
     Trace(kTraceLevel, [&] { return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + u';'; });
-    bool result = false;
+    LoginPoolAnswer result = LoginPoolAnswer::NoneFree;
     UserName.clear();
     Password.clear();
     Trace(kTraceLevel, [&] {
@@ -36,21 +43,26 @@ bool GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& 
              u';';
     });
     auto& db = Database();
+    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id},
+                              {QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)}};
+    AddHolder(pairs, holder);
     const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
-                                           {}, db.lOutputValue, {{QStringLiteral("@ID_DVR_Config"), id}});
+                                           {}, db.lOutputValue, pairs);
     if (db.lReturnCode != 0) {
+      result = LoginPoolAnswer::Failed;
       MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle), text, text2);
       Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
     } else if (records && !records->AtEnd()) {
       const QVariant user = records->Field(QStringLiteral("UserName"));
       if (!user.isValid() || user.toString().isEmpty()) {
+        result = LoginPoolAnswer::Failed;
         const QString message = GRS2(kEmptyUserName);
         MsgBoxSafe(message, kMsgBoxCritical, QStringLiteral("ERROR!"), text, text2);
         LogAlwaysEventFile(head + QStringLiteral(", ??? ERROR, ") + message + u';');
       } else {
         UserName = user.toString();
         Password = records->Text(QStringLiteral("Password"));
-        result = true;
+        result = LoginPoolAnswer::Taken;
       }
     }
     Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, UserName=") + UserName + u';'; });
@@ -58,7 +70,8 @@ bool GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& 
   });
 }
 
-bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite) {
+bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
+                       const LoginHolder& holder) {
   const QString head = Head("ReleaseTarsenUser", callSite);
   const QString id = QString::number(localID_DVR_Config);
   return Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
@@ -68,8 +81,11 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
              UserName + QStringLiteral(", (oConnection Is Nothing)=") + BoolText(db.oConnection == nullptr) +
              u';';
     });
+    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id},
+                              {QStringLiteral("@UserName"), UserName}};
+    AddHolder(pairs, holder);
     DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1, {}, db.lOutputValue,
-                      {{QStringLiteral("@ID_DVR_Config"), id}, {QStringLiteral("@UserName"), UserName}});
+                      pairs);
     if (db.lReturnCode != 0) {
       // MsgBoxSafe shows nothing while the process runs unattended.
       MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle));
@@ -77,6 +93,20 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
       return false;
     }
     return true;
+  });
+}
+
+LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
+                             const LoginHolder& holder) {
+  return Trap(QStringLiteral("RenewTarsenUser"), LeaseRenewal::Failed, [&] {
+    auto& db = Database();
+    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)},
+                              {QStringLiteral("@UserName"), UserName}};
+    AddHolder(pairs, holder);
+    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 2,
+                                           {}, db.lOutputValue, pairs);
+    if (db.lReturnCode != 0) return LeaseRenewal::Failed;
+    return records && !records->AtEnd() ? LeaseRenewal::Renewed : LeaseRenewal::Lost;
   });
 }
 

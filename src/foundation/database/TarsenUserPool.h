@@ -3,17 +3,54 @@
 #include <QString>
 #include <cstdint>
 
+#include "foundation/database/LoginHolder.h"
+
 namespace vistrand {
 
 // The DVR login pool. Which logins are free is the database's business:
-// GetTarsenUser takes one free login of the DVR (atomically, so two processes
-// never get the same one), ReleaseTarsenUser hands it back.
+// GetTarsenUser takes a login of the DVR for a holder (atomically, so two
+// processes never get the same one), RenewTarsenUser renews the holder's
+// lease on it, ReleaseTarsenUser hands it back. A login whose lease was not
+// renewed for three periods is free for any taker; a holder that takes again
+// gets its own login back first.
 
-// True with UserName and Password (as stored, encrypted) filled when a login
-// was taken. text and text2 are the details of the error box; callSite is only printed.
-bool GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password, const QString& text,
-                   const QString& text2, std::int16_t callSite);
+// What a take came to. A caller that must not log in without a login tells
+// "none free" (look again later) from a failure (already logged; the
+// database's texts shown).
+class LoginPoolAnswer {
+ public:
+  enum Kind { Taken, NoneFree, Failed };
+  constexpr LoginPoolAnswer(Kind kind) : kind_(kind) {}  // NOLINT: an answer is one of its kinds
+  constexpr Kind kind() const { return kind_; }
+  // True when a login was taken, as the pool's Boolean.
+  explicit constexpr operator bool() const { return kind_ == Taken; }
+  friend constexpr bool operator==(LoginPoolAnswer, LoginPoolAnswer) = default;
 
-bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite);
+ private:
+  Kind kind_;
+};
+
+// Taken with UserName and Password (as stored, encrypted) filled when a login
+// was taken; NoneFree when every login of the DVR is held under a live lease;
+// Failed when the database failed or the row had no user name. text and
+// text2 are the details of the error box; callSite is only printed.
+LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password,
+                              const QString& text, const QString& text2, std::int16_t callSite,
+                              const LoginHolder& holder = {});
+
+// Gives the login back. With a holder's name, only while that holder holds it:
+// a login taken over after its lease lapsed stays with its new holder (true,
+// nothing to give back). False when the database failed.
+bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
+                       const LoginHolder& holder = {});
+
+// What a renewal came to: renewed; lost (the holder holds the login no longer:
+// it was given back, or taken over after the lease lapsed); or failed (logged
+// by the runner; the lease stands until it lapses, so the next renewal may still save it).
+enum class LeaseRenewal { Renewed, Lost, Failed };
+
+// Renews the holder's lease on its login: one statement, the database's clock.
+LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
+                             const LoginHolder& holder);
 
 }  // namespace vistrand

@@ -7,7 +7,9 @@
 
 #include "foundation/FailureTrap.h"
 #include "foundation/HostReferences.h"
+#include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/DatabaseBackendFactory.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/DatabaseTestFixture.h"
 
@@ -29,14 +31,36 @@ class TarsenUserPoolTest : public DatabaseTestFixture {
     Host().oOrvinta.reset();
     DatabaseTestFixture::TearDown();
   }
-  QString take(std::int32_t dvr = kDvr) {
+  QString take(std::int32_t dvr = kDvr, const LoginHolder& holder = {}) {
     QString user, password;
-    const bool taken = GetTarsenUser(dvr, user, password, {}, {}, 0);
+    lastAnswer_ = GetTarsenUser(dvr, user, password, {}, {}, 0, holder);
+    const bool taken = static_cast<bool>(lastAnswer_);
     EXPECT_EQ(taken, !user.isEmpty());
     if (taken) lastPassword_ = password;
     return user;
   }
+  // Makes the lease on a login as old as if its holder had not renewed it for that long.
+  void ageLease(const QString& user, int seconds) {
+    const auto backend =
+        OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase);
+    const QString age = scratch().kind() == DatabaseKind::Sqlite
+                            ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', '-%1 seconds')")
+                            : QStringLiteral("clock_timestamp() - interval '%1 seconds'");
+    backend->ExecuteScript(
+        QStringLiteral("UPDATE dvr_tarsen_users SET lease_renewed = %1 WHERE user_name = '%2';")
+            .arg(age.arg(seconds), user));
+  }
+  QString loginLine(const QString& user) {
+    return DatabaseAdministration(connectionString())
+        .Listing()
+        .filter(QStringLiteral("login ") + user)
+        .value(0);
+  }
   QString lastPassword_;
+  LoginPoolAnswer lastAnswer_ = LoginPoolAnswer::Failed;
+  const LoginHolder hostA_{QStringLiteral("host-a/1-0-9001"), 10};
+  const LoginHolder hostB_{QStringLiteral("host-b/1-0-9002"), 10};
+  const LoginHolder hostC_{QStringLiteral("host-c/1-0-9003"), 10};
 };
 
 TEST_P(TarsenUserPoolTest, TakesEveryFreeLoginOnceThenReportsNoneSilently) {
@@ -44,6 +68,7 @@ TEST_P(TarsenUserPoolTest, TakesEveryFreeLoginOnceThenReportsNoneSilently) {
   EXPECT_EQ(lastPassword_, QStringLiteral("encrypted-1"));
   EXPECT_EQ(take(), QStringLiteral("op2"));
   EXPECT_EQ(take(), QString());
+  EXPECT_EQ(lastAnswer_, LoginPoolAnswer::NoneFree);
   EXPECT_TRUE(logLinesWith(QStringLiteral("???")).isEmpty());
   EXPECT_EQ(
       logLinesWith(QStringLiteral("modTarsenAll, GetTarsenUser()-0 BEGIN, localID_DVR_Config=1;")).size(), 3);
@@ -74,6 +99,7 @@ TEST_P(TarsenUserPoolTest, LoginWithoutUserNameIsRefusedWithTheHostsText) {
       admin.AddDvr(QStringLiteral("10.1.1.21"), QStringLiteral("Yard"), QStringLiteral("A200"));
   admin.AddUser(dvr, QString(), QStringLiteral("encrypted"));
   EXPECT_EQ(take(dvr), QString());
+  EXPECT_EQ(lastAnswer_, LoginPoolAnswer::Failed);
   EXPECT_EQ(
       logLinesWith(QStringLiteral("\tmodTarsenAll, GetTarsenUser()-0 , ??? ERROR, resource 3581;")).size(),
       1);
@@ -82,6 +108,8 @@ TEST_P(TarsenUserPoolTest, LoginWithoutUserNameIsRefusedWithTheHostsText) {
 TEST_P(TarsenUserPoolTest, DatabaseFailureIsTracedAndReported) {
   Database().oConnection.reset();
   EXPECT_EQ(take(), QString());
+  EXPECT_EQ(lastAnswer_, LoginPoolAnswer::Failed);
+  EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Failed);
   EXPECT_EQ(
       logLinesWith(QStringLiteral("modTarsenAll, GetTarsenUser()-0 ??? Database access error 1")).size(), 1);
   EXPECT_FALSE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 2));
@@ -89,6 +117,73 @@ TEST_P(TarsenUserPoolTest, DatabaseFailureIsTracedAndReported) {
   EXPECT_EQ(
       logLinesWith(QStringLiteral("modTarsenAll, ReleaseTarsenUser()-2 ??? Database access error 1")).size(),
       1);
+}
+
+TEST_P(TarsenUserPoolTest, AHolderThatTakesAgainGetsItsOwnLoginBackAtOnce) {
+  EXPECT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  EXPECT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  // Host A's server object starts again (after a crash: nothing was given back).
+  EXPECT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  EXPECT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  EXPECT_EQ(take(kDvr, hostC_), QString());
+  EXPECT_EQ(lastAnswer_, LoginPoolAnswer::NoneFree);
+  EXPECT_TRUE(
+      loginLine(QStringLiteral("op1")).contains(QStringLiteral(", holder host-a/1-0-9001, lease age ")))
+      << qPrintable(loginLine(QStringLiteral("op1")));
+  EXPECT_TRUE(loginLine(QStringLiteral("op1")).endsWith(QStringLiteral(" s of 30 s")))
+      << qPrintable(loginLine(QStringLiteral("op1")));
+}
+
+TEST_P(TarsenUserPoolTest, ALeaseNotRenewedForThreePeriodsIsFreeForAnyTaker) {
+  const struct {
+    const char* name;
+    int ageSeconds;  // hostA_'s period is 10 s
+    bool renewFirst;
+    bool takenOver;
+  } cases[] = {
+      {"two periods old", 20, false, false},
+      {"just short of three periods", 29, false, false},
+      {"more than three periods old", 31, false, true},
+      {"long lapsed", 3600, false, true},
+      {"lapsed, then renewed before the taker came", 3600, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 0));
+    ASSERT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op2"), 0));
+    ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+    ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+    ageLease(QStringLiteral("op1"), c.ageSeconds);
+    if (c.renewFirst) EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Renewed);
+    EXPECT_EQ(take(kDvr, hostC_), c.takenOver ? QStringLiteral("op1") : QString());
+    if (!c.takenOver) continue;
+    EXPECT_TRUE(loginLine(QStringLiteral("op1")).contains(QStringLiteral("holder host-c/")));
+    // The old holder learns at its next renewal, and its late release leaves the new holder's login alone.
+    EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Lost);
+    EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 1, hostA_));
+    EXPECT_TRUE(loginLine(QStringLiteral("op1")).contains(QStringLiteral("holder host-c/")));
+    EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostC_), LeaseRenewal::Renewed);
+  }
+}
+
+TEST_P(TarsenUserPoolTest, ReleaseFreesTheLoginAndEndsItsLease) {
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 1, hostA_));
+  EXPECT_EQ(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free"));
+  EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Lost);
+  EXPECT_EQ(take(kDvr, hostB_), QStringLiteral("op1"));
+  // The tool's release, without a holder, frees whoever holds it.
+  EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 0));
+  EXPECT_EQ(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free"));
+}
+
+TEST_P(TarsenUserPoolTest, ListingSaysWhenALeaseHasLapsed) {
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  ageLease(QStringLiteral("op1"), 100);
+  const QString line = loginLine(QStringLiteral("op1"));
+  EXPECT_TRUE(line.contains(QStringLiteral(", lease age 100 s of 30 s (lapsed: free for any taker)")) ||
+              line.contains(QStringLiteral(", lease age 101 s of 30 s (lapsed: free for any taker)")))
+      << qPrintable(line);
 }
 
 // Two servers starting at the same moment, each on its own connection.

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "client/EventWait.h"
+#include "dvr/DisplayWindows.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "dvrsim/DvrSimulator.h"
+#include "foundation/database/ConnectionString.h"
+#include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/DatabaseBackendFactory.h"
+#include "foundation/database/TarsenUserPool.h"
+#include "server/ComputerName.h"
+#include "server/ServerFixture.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+
+constexpr const char* kLostLease = "is lost: it was given back, or taken by another holder after it lapsed";
+
+// A server object logged in to a simulated DVR, holding the pool's one login under a 7 s lease.
+class LoginLeaseTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-3");
+    settings.users.insert(kDvrUser, kClearPassword);
+    dvr_ = std::make_unique<DvrSimulator>(settings);
+    ASSERT_TRUE(dvr_->listen());
+    server_ = NewServerObject();
+    sCmd_ = Configuration(3);
+    sCmd_[2] = sCmd_[3] = QString::number(dvr_->port());
+    sCmd_[16] = QStringLiteral("7");
+    ASSERT_TRUE(Start(server_, sCmd_));
+    ASSERT_TRUE(WaitUntil([&] { return server_->Connected(); }));
+  }
+  void TearDown() override {
+    server_.reset();
+    dvr_.reset();
+    ServerFixture::TearDown();
+  }
+  QString loginLine() const {
+    return DatabaseAdministration(ConnectionString()).Listing().filter(QStringLiteral("login ")).value(0);
+  }
+  // Makes the lease as old as if it had not been renewed for that long.
+  void ageLease(int seconds) const {
+    OpenDatabaseBackend(ConnectionString::Parse(ConnectionString()), BackendOpenMode::ExistingDatabase)
+        ->ExecuteScript(QStringLiteral("UPDATE dvr_tarsen_users SET lease_renewed = "
+                                       "strftime('%Y-%m-%d %H:%M:%f', 'now', '-%1 seconds');")
+                            .arg(seconds));
+  }
+  QString holderName() const { return ReadComputerName() + u'/' + server_->ID(); }
+
+  std::unique_ptr<DvrSimulator> dvr_;
+  std::shared_ptr<clsVistrand> server_;
+  QStringList sCmd_;
+};
+
+TEST_F(LoginLeaseTest, TheServerObjectHoldsItsLoginUnderItsOwnNameAndRenewsTheLease) {
+  EXPECT_TRUE(
+      loginLine().contains(QStringLiteral(", holder ") + holderName() + QStringLiteral(", lease age ")))
+      << qPrintable(loginLine());
+  EXPECT_TRUE(loginLine().endsWith(QStringLiteral(" s of 21 s"))) << qPrintable(loginLine());
+  EXPECT_TRUE(server_->LoginLease().IsActive());
+
+  ageLease(15);
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 15 s"))) << qPrintable(loginLine());
+  server_->LoginLease().TimerLeaseRenewal();
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
+  // Renewed in time, the login is no other taker's.
+  QString user, password;
+  EXPECT_EQ(GetTarsenUser(dvrId, user, password, {}, {}, 0, {QStringLiteral("standby/2-3-9"), 7}),
+            LoginPoolAnswer::NoneFree);
+  EXPECT_FALSE(MainLogHas(QString::fromLatin1(kLostLease)));
+}
+
+TEST_F(LoginLeaseTest, ALeaseTakenOverIsSaidOnceAndTheLoginLeftToItsNewHolder) {
+  ageLease(22);  // more than three periods of 7 s
+  QString user, password;
+  ASSERT_EQ(GetTarsenUser(dvrId, user, password, {}, {}, 0, {QStringLiteral("standby/2-3-9"), 7}),
+            LoginPoolAnswer::Taken);
+  EXPECT_EQ(user, kDvrUser);
+
+  server_->LoginLease().TimerLeaseRenewal();
+  server_->LoginLease().TimerLeaseRenewal();
+  const QStringList lost = mainLogLines().filter(QString::fromLatin1(kLostLease));
+  ASSERT_EQ(lost.size(), 1);
+  EXPECT_TRUE(lost.front().contains(QStringLiteral("the lease on DVR login operator1 (DVR_ID_DVR_Config=")))
+      << qPrintable(lost.front());
+  EXPECT_TRUE(DisplayWindowAt(3)->blnUserReleased);
+  // Closing gives nothing back: the login stays with the standby.
+  DisplayWindowAt(3)->ConnectionClose();
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("holder standby/2-3-9"))) << qPrintable(loginLine());
+}
+
+}  // namespace
+}  // namespace vistrand::test
