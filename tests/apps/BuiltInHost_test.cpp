@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "client/WorkstationClient.h"
 #include "dvr/DisplayWindows.h"
 #include "foundation/Clock.h"
 #include "support/DvrTestBed.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::host {
 namespace {
@@ -20,7 +20,7 @@ class BuiltInHostTest : public test::ProgramFolderFixture {
   void SetUp() override {
     ProgramFolderFixture::SetUp();
     bed_ = std::make_unique<test::DvrTestBed>();
-    port_ = ws::FreeLoopbackPort();
+    port_ = reserved_.port();
     BuiltInHost::RegisterComponents(bed_->configuration(port_));
     test::DvrTestBed::RegisterStandInEncryption();
     log_ = std::make_shared<HostEventLog>(DefaultHostEventLogPath());
@@ -37,6 +37,8 @@ class BuiltInHostTest : public test::ProgramFolderFixture {
   }
 
   std::unique_ptr<test::DvrTestBed> bed_;
+  // Held for the whole test, so no other test's socket takes it before the listen.
+  test::ReservedPort reserved_;
   quint16 port_ = 0;
   std::shared_ptr<HostEventLog> log_;
   std::unique_ptr<BuiltInHost> host_;

@@ -10,7 +10,6 @@
 #include "HostObjectAdaptor.h"
 #include "ServerObjectInterface.h"
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "client/WorkstationClient.h"
 #include "dbus/SessionBus.h"
 #include "dbus/TestHostPeer.h"
@@ -23,6 +22,7 @@
 #include "host/dbus/DbusNames.h"
 #include "support/DvrTestBed.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::host {
 namespace {
@@ -134,7 +134,8 @@ class DbusServiceTest : public test::ProgramFolderFixture {
 
 TEST_F(DbusServiceTest, AHostDrivesAServerObjectFromInitializeToFormClosed) {
   createServerObject();
-  const quint16 port = ws::FreeLoopbackPort();
+  const test::ReservedPort reserved;
+  const quint16 port = reserved.port();
   ASSERT_TRUE(initialize(port)) << mainLogLines().join(u'\n').toStdString();
   // Initialize read the database object's connection string and had the host decrypt the login's password.
   EXPECT_EQ(peer("/host/db").connectionStringReads, 1);
@@ -239,7 +240,8 @@ TEST_F(DbusServiceTest, UnknownProgIdIsRefusedByName) {
 
 TEST_F(DbusServiceTest, APeerThatLeavesHasItsServerObjectsClosed) {
   createServerObject();
-  ASSERT_TRUE(initialize(ws::FreeLoopbackPort()));
+  const test::ReservedPort reserved;
+  ASSERT_TRUE(initialize(reserved.port()));
   ASSERT_TRUE(ws::WaitUntil([&] { return property("Connected").toBool(); }, 10000));
   server_.reset();
   factory_.reset();

@@ -4,13 +4,13 @@
 #include <QProcess>
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "host/HostConfigurationReader.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::host {
 namespace {
@@ -96,7 +96,8 @@ TEST_F(ProgramTest, RunWithTheSampleConfigurationClosesOnSigterm) {
   ASSERT_TRUE(simulator.listen(0));
   QFile sample(kSample);
   ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-  const quint16 workstations = ws::FreeLoopbackPort();
+  const test::ReservedPort reserved;
+  const quint16 workstations = reserved.port();
   QByteArray config = sample.readAll();
   config.replace("command_port=5000", "command_port=" + QByteArray::number(simulator.port()))
       .replace("live_port=5001", "live_port=" + QByteArray::number(simulator.port()))

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "foundation/LogSwitches.h"
 
 namespace vistrand::fuzz {
@@ -14,6 +17,14 @@ inline void ResetSwitches() {
   s.blnLogToServiceFile = false;
   s.LogFileLocationSet = true;
   s.LogFileLocation = QStringLiteral("/dev/null");
+}
+
+// Stops the run when a promise of the code under test is broken, saying which
+// (libFuzzer keeps the input that broke it).
+inline void Require(bool holds, const char* promise) {
+  if (holds) return;
+  std::fprintf(stderr, "broken promise: %s\n", promise);
+  std::abort();
 }
 
 }  // namespace vistrand::fuzz

@@ -5,7 +5,6 @@
 #include <QTcpServer>
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
@@ -19,6 +18,7 @@
 #include "foundation/database/TarsenUserPool.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::test {
 namespace {
@@ -203,9 +203,9 @@ TEST_F(InitializeTest, SocketComponentSeesTheIndexPlusOne) {
 }
 
 TEST_F(InitializeTest, PortsAboveTheSignedRangeWork) {
-  quint16 port = 0;
-  for (int i = 0; i < 50 && port <= 32767; ++i) port = ws::FreeLoopbackPort();
-  ASSERT_GT(port, 32767);
+  const auto reserved = ReservePortAbove(32767);
+  ASSERT_TRUE(reserved);
+  const quint16 port = reserved->port();
   const auto server = NewServerObject();
   QStringList sCmd = Configuration(3);
   sCmd[4] = QString::number(port);
@@ -216,20 +216,24 @@ TEST_F(InitializeTest, PortsAboveTheSignedRangeWork) {
 }
 
 TEST_F(InitializeTest, CommandPortAboveTheSignedRangeReachesTheDvrUnchanged) {
-  constexpr quint16 kPort = 40000;
+  const auto reserved = ReservePortAbove(32767);
+  ASSERT_TRUE(reserved);
+  const quint16 port = reserved->port();
+  const QString portText = QString::number(port);
   DvrSimulator dvr(SimulatedDvr(QStringLiteral("Vistrand-3")));
-  if (!dvr.listen(kPort)) GTEST_SKIP() << "port 40000 is in use on this machine";
+  ASSERT_TRUE(dvr.listen(port));
   const auto server = NewServerObject();
   QStringList sCmd = Configuration(3);
-  sCmd[2] = sCmd[3] = QString::number(kPort);
+  sCmd[2] = sCmd[3] = portText;
   ASSERT_TRUE(Start(server, sCmd));
   const auto window = DisplayWindowAt(3);
-  EXPECT_EQ(window->iPortUnit, kPort);
-  EXPECT_EQ(window->DVRPortComm, QStringLiteral("40000"));
+  EXPECT_EQ(window->iPortUnit, port);
+  EXPECT_EQ(window->DVRPortComm, portText);
   ASSERT_TRUE(WaitUntil([&] { return server->Connected(); }));
-  EXPECT_TRUE(dvr.requests().join(u'\n').contains(QStringLiteral("<PORT>40000</PORT>")));
+  EXPECT_TRUE(dvr.requests().join(u'\n').contains(QStringLiteral("<PORT>%1</PORT>").arg(portText)));
   EXPECT_TRUE(server->TimeSync());
-  EXPECT_TRUE(MainLogHas(QStringLiteral("sIP(0)=127.0.0.1, iPortUnit(0)=40000, indexToTimeZone=")));
+  EXPECT_TRUE(
+      MainLogHas(QStringLiteral("sIP(0)=127.0.0.1, iPortUnit(0)=%1, indexToTimeZone=").arg(portText)));
 }
 
 TEST_F(InitializeTest, DvrIndexesBeyondThirtyTwoWork) {

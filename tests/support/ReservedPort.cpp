@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace vistrand::test {
 
 ReservedPort::ReservedPort() : descriptor_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -23,6 +25,18 @@ ReservedPort::ReservedPort() : descriptor_(::socket(AF_INET, SOCK_STREAM | SOCK_
 
 ReservedPort::~ReservedPort() {
   if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::unique_ptr<ReservedPort> ReservePortAbove(quint16 minimum) {
+  // The rejected ports stay held until the end, so each try gets another one.
+  std::vector<std::unique_ptr<ReservedPort>> tried;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = std::make_unique<ReservedPort>();
+    if (candidate->port() > minimum) return candidate;
+    if (candidate->port() == 0) return nullptr;
+    tried.push_back(std::move(candidate));
+  }
+  return nullptr;
 }
 
 }  // namespace vistrand::test

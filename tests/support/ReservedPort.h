@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <memory>
 
 namespace vistrand::test {
 
@@ -24,5 +25,9 @@ class ReservedPort {
   int descriptor_ = -1;
   quint16 port_ = 0;
 };
+
+// A port above minimum, held as ReservedPort holds one; null when none came in
+// a hundred tries. The ports below it tried meanwhile are let go again.
+std::unique_ptr<ReservedPort> ReservePortAbove(quint16 minimum);
 
 }  // namespace vistrand::test

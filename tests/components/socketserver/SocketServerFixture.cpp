@@ -1,7 +1,6 @@
 #include "components/socketserver/SocketServerFixture.h"
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "foundation/LogSwitches.h"
 
 namespace vistrand::test {
@@ -22,12 +21,8 @@ void SocketServerFixture::TearDown() {
 bool SocketServerFixture::Start(SocketServerSettings settings) {
   server = std::make_shared<WinSockServer>(std::move(settings));
   server->set_m_DVRCurrent(1);
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    port = ws::FreeLoopbackPort();
-    if (server->Connect(sink, QStringLiteral("HOST"), port, QStringLiteral("10.1.1.20"), 0, false))
-      return true;
-  }
-  return false;
+  port = reservedPort.port();
+  return server->Connect(sink, QStringLiteral("HOST"), port, QStringLiteral("10.1.1.20"), 0, false);
 }
 
 std::unique_ptr<ws::WorkstationClient> SocketServerFixture::Connected(const QByteArray& secret) {

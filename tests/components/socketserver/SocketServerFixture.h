@@ -7,6 +7,7 @@
 #include "client/WorkstationClient.h"
 #include "components/socketserver/WinSockServer.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::test {
 
@@ -27,7 +28,7 @@ class RecordingSink : public SocketEventSink {
   QList<Event> events;
 };
 
-// A socket component listening on a free loopback port for a recording sink.
+// A socket component listening on a reserved loopback port for a recording sink.
 class SocketServerFixture : public ProgramFolderFixture {
  protected:
   void TearDown() override;
@@ -42,6 +43,8 @@ class SocketServerFixture : public ProgramFolderFixture {
 
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
   std::shared_ptr<WinSockServer> server;
+  // Held for the whole test, so no other test's socket takes it before the listen.
+  ReservedPort reservedPort;
   quint16 port = 0;
 };
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "components/socketserver/ChallengeAuth.h"
 #include "components/socketserver/SocketServerFixture.h"
 #include "foundation/Clock.h"
@@ -119,11 +118,10 @@ TEST_F(WinSockServerAuthTest, SecretFileThatIsMissingOrShortStopsTheStart) {
   SocketServerSettings settings;
   settings.secretFile = pathOf(QStringLiteral("missing.secret"));
   WinSockServer missing(settings);
-  EXPECT_FALSE(missing.Connect(sink, QStringLiteral("HOST"), ws::FreeLoopbackPort(), QString(), 0, false));
+  EXPECT_FALSE(missing.Connect(sink, QStringLiteral("HOST"), reservedPort.port(), QString(), 0, false));
   settings.secretFile = WriteSecret("short\n");
   WinSockServer shortSecret(settings);
-  EXPECT_FALSE(
-      shortSecret.Connect(sink, QStringLiteral("HOST"), ws::FreeLoopbackPort(), QString(), 0, false));
+  EXPECT_FALSE(shortSecret.Connect(sink, QStringLiteral("HOST"), reservedPort.port(), QString(), 0, false));
   EXPECT_TRUE(MainLogHas(QStringLiteral("missing.secret cannot be read")));
   EXPECT_TRUE(MainLogHas(QStringLiteral("holds fewer than 16 bytes")));
   EXPECT_FALSE(mainLogLines().join(u'\n').contains(QStringLiteral("short\n")));

@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include "client/EventWait.h"
-#include "client/FreePort.h"
 #include "components/socketserver/SocketServerFixture.h"
 #include "foundation/ComponentFactory.h"
 #include "foundation/LogSwitches.h"
@@ -245,12 +244,12 @@ TEST_F(WinSockServerTest, OtherAddressThanLoopbackNeedsASecret) {
   SocketServerSettings settings;
   settings.listenAddress = QStringLiteral("0.0.0.0");
   WinSockServer open(settings);
-  EXPECT_FALSE(open.Connect(sink, QStringLiteral("HOST"), ws::FreeLoopbackPort(), QString(), 0, false));
+  EXPECT_FALSE(open.Connect(sink, QStringLiteral("HOST"), reservedPort.port(), QString(), 0, false));
   EXPECT_FALSE(open.IsListening());
   EXPECT_TRUE(MainLogHas(QStringLiteral("listening on 0.0.0.0 needs a shared secret file, not listening")));
   settings.listenAddress = QStringLiteral("no address");
   WinSockServer bad(settings);
-  EXPECT_FALSE(bad.Connect(sink, QStringLiteral("HOST"), ws::FreeLoopbackPort(), QString(), 0, false));
+  EXPECT_FALSE(bad.Connect(sink, QStringLiteral("HOST"), reservedPort.port(), QString(), 0, false));
   EXPECT_TRUE(MainLogHas(QStringLiteral("listen address no address is not an address")));
 }
 
