@@ -26,7 +26,7 @@ class RecordScanner {
   static constexpr char kSeparator = '\x1a';
 
  private:
-  std::string partial_;  // a record begun in an earlier read
+  std::string partial_;                 // a record begun in an earlier read
   std::size_t maxRecordBytes_ = 32768;  // the socket component's default
   bool inRecord_ = false;
 };
