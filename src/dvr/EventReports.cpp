@@ -1,5 +1,7 @@
 #include "dvr/EventReports.h"
 
+#include <optional>
+
 #include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/DateTimeText.h"
@@ -38,6 +40,22 @@ QString AlertTimeText(const QDateTime& when) {
   return QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy HH:mm:ss"));
 }
 
+// The statuses each kind of report may carry; nothing for a kind this system does not know.
+std::optional<QStringList> KnownStatuses(const QString& type) {
+  if (type == kAlarm) return QStringList{QStringLiteral("Set"), QStringLiteral("Reset")};
+  if (type == kVideoLoss) return QStringList{QStringLiteral("Detected"), QStringLiteral("Restored")};
+  if (type == QStringLiteral("Motion"))
+    return QStringList{QStringLiteral("Detected"), QStringLiteral("Recovered")};
+  return std::nullopt;
+}
+
+// A DVR text as a log line shows it: cut to a length a line can carry.
+QString Shown(const QString& text, qsizetype limit = 512) {
+  return text.size() <= limit ? text : text.left(limit) + QStringLiteral("...");
+}
+
+QString Quoted(const QString& value) { return u'"' + Shown(value, 64) + u'"'; }
+
 DisplayWindowParent& Parent(const frmDisplayTemplate& window) {
   if (!window.oParent) Raise(QStringLiteral("Object variable not set: oParent"));
   return *window.oParent;
@@ -47,31 +65,73 @@ DisplayWindowParent& Parent(const frmDisplayTemplate& window) {
 
 bool EventReports::Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
                           const QString& sResponseOrg) {
-  const bool carriesStatus = StoreElements(window, sResult, sResponseOrg);
+  const Carried carried = StoreElements(window, sResult, sResponseOrg);
   if (const qsizetype dash = window.sEventTimeStamp.indexOf(u'-'); dash >= 0)
     window.sEventTimeStamp[dash] = u' ';
-  // Only a report that says what happened is acted on; the values kept from
-  // an earlier report must not raise its alert a second time.
-  if (!carriesStatus) return true;
+  // A message (PAST END OF STREAM and the like) reports no input. Only a report
+  // that says itself what happened where is acted on: the values kept from an
+  // earlier report must not raise an alert for it.
+  if (carried.message && !carried.channel && !carried.type && !carried.status) return true;
+  if (!Usable(window, carried, sResponseOrg)) return true;
+  const QString& status = window.sEventStatus;
   if (window.sEventType == kAlarm) {
-    if (window.sEventStatus == QStringLiteral("Set"))
-      Started(window, kAlarmKind, QStringLiteral(") , Case TagEvent Alarm, Set"));
-    if (window.sEventStatus == QStringLiteral("Reset"))
-      Ended(window, kAlarmKind, kAlertAlarmEnded, QStringLiteral(") , Case TagEvent Alarm, Reset"));
+    const QDateTime when = ReportedTime(window, carried);
+    if (status == QStringLiteral("Set"))
+      Started(window, kAlarmKind, when, QStringLiteral(") , Case TagEvent Alarm, Set"));
+    else
+      Ended(window, kAlarmKind, kAlertAlarmEnded, when, QStringLiteral(") , Case TagEvent Alarm, Reset"));
   } else if (window.sEventType == kVideoLoss) {
-    if (window.sEventStatus == QStringLiteral("Detected"))
-      Started(window, kVideoLossKind, QStringLiteral(") , Case TagEvent VideoLoss, Detected"));
-    if (window.sEventStatus == QStringLiteral("Restored"))
-      Ended(window, kVideoLossKind, kAlertVideoRestored,
+    const QDateTime when = ReportedTime(window, carried);
+    if (status == QStringLiteral("Detected"))
+      Started(window, kVideoLossKind, when, QStringLiteral(") , Case TagEvent VideoLoss, Detected"));
+    else
+      Ended(window, kVideoLossKind, kAlertVideoRestored, when,
             QStringLiteral(") , Case TagEvent VideoLoss, Restored"));
   }
-  // Motion reports and other kinds tell the host nothing.
+  // Motion reports tell the host nothing.
   return true;
 }
 
-bool EventReports::StoreElements(frmDisplayTemplate& window, const ResponseElements& sResult,
-                                 const QString& sResponseOrg) {
-  bool carriesStatus = false;
+bool EventReports::Usable(frmDisplayTemplate& window, const Carried& carried, const QString& sResponseOrg) {
+  QStringList missing;
+  if (!carried.channel) missing << QStringLiteral("CHANNEL");
+  if (!carried.type) missing << QStringLiteral("TYPE");
+  if (!carried.status) missing << QStringLiteral("STATUS");
+  QString fault;
+  if (!missing.isEmpty()) {
+    fault = QStringLiteral("the report has no ") + missing.join(QStringLiteral(", "));
+  } else {
+    const auto known = KnownStatuses(window.sEventType);
+    if (!known) {
+      fault = QStringLiteral("TYPE ") + Quoted(window.sEventType) + QStringLiteral(" is not known");
+    } else if (!known->contains(window.sEventStatus)) {
+      fault = QStringLiteral("STATUS ") + Quoted(window.sEventStatus) +
+              QStringLiteral(" is not one of TYPE ") + window.sEventType;
+    }
+  }
+  if (fault.isEmpty()) return true;
+  MainLogLine(window, QStringLiteral(") ??? ERROR, Case TagEvent, ") + fault +
+                          QStringLiteral(", nothing is raised, sResponseOrg=") + Shown(sResponseOrg));
+  return false;
+}
+
+QDateTime EventReports::ReportedTime(frmDisplayTemplate& window, const Carried& carried) {
+  if (carried.timeStamp) {
+    if (const auto when = ParseWallClockText(window.sEventTimeStamp)) return *when;
+  }
+  const QDateTime received = window.ResponseReceiptTime();
+  const QString why = carried.timeStamp ? QStringLiteral("TIMESTAMP ") + Quoted(window.sEventTimeStamp) +
+                                              QStringLiteral(" is not a date")
+                                        : QStringLiteral("the report has no TIMESTAMP");
+  MainLogLine(window, QStringLiteral(") ??? ERROR, Case TagEvent ") + window.sEventType +
+                          QStringLiteral(", ") + window.sEventStatus + QStringLiteral(", ") + why +
+                          QStringLiteral(", the time of receipt is used: ") + AlertTimeText(received));
+  return received;
+}
+
+EventReports::Carried EventReports::StoreElements(frmDisplayTemplate& window, const ResponseElements& sResult,
+                                                  const QString& sResponseOrg) {
+  Carried carried;
   const auto replace = [](QString& current, QString& last, const QString& value) {
     last = current;
     current = value;
@@ -79,25 +139,30 @@ bool EventReports::StoreElements(frmDisplayTemplate& window, const ResponseEleme
   for (int k = 0; k <= sResult.UBound(); ++k) {
     const QString name = sResult.Name(k).toUpper();
     const QString& value = sResult.Value(k);
+    // An element without a value says nothing, as if it were not there.
     if (name == TagMessage) {
+      carried.message = true;
       EventMessage(window, sResult, k, sResponseOrg);
     } else if (name == QStringLiteral("VS")) {
       replace(window.sEventVS, window.sEventVSLast, value);
     } else if (name == QStringLiteral("CHANNEL")) {
       replace(window.sEventChannel, window.sEventChannelLast, value);
+      carried.channel = carried.channel || !value.isEmpty();
     } else if (name == QStringLiteral("TYPE")) {
       replace(window.sEventType, window.sEventTypeLast, value);
+      carried.type = carried.type || !value.isEmpty();
     } else if (name == QStringLiteral("TIMESTAMP")) {
       window.sEventTimeStamp = value;
+      carried.timeStamp = carried.timeStamp || !value.isEmpty();
     } else if (name == QStringLiteral("STATUS")) {
       window.sEventStatus = value;
-      carriesStatus = true;
+      carried.status = carried.status || !value.isEmpty();
     } else if (name == TagEvent || name == QStringLiteral("VIEW")) {
     } else {
       CaseElse(window, QStringLiteral("TagEvent"), sResult, k, sResponseOrg, QStringLiteral("P54"));
     }
   }
-  return carriesStatus;
+  return carried;
 }
 
 void EventReports::EventMessage(frmDisplayTemplate& window, const ResponseElements& sResult, int k,
@@ -122,18 +187,19 @@ void EventReports::EventMessage(frmDisplayTemplate& window, const ResponseElemen
   }
 }
 
-void EventReports::Started(frmDisplayTemplate& window, int kind, const QString& caseText) {
+void EventReports::Started(frmDisplayTemplate& window, int kind, const QDateTime& when,
+                           const QString& caseText) {
   TraceLine(window, TraceFields(caseText)(u"sEventChannel", window.sEventChannel)(u"sEventTimeStamp",
                                                                                   window.sEventTimeStamp)
                         .text());
   const std::int16_t ch = ChannelIndex(window);
-  const QString start = AlertTimeText(ReportTime(window.sEventTimeStamp));
-  window.sEventStartTime[kind][ch] = window.sEventTimeStamp;
+  const QString start = AlertTimeText(when);
+  window.sEventStartTime[kind][ch] = start;
   Watch().DvrEventReported(window.ID, window.sEventType);
   Parent(window).GenerateAlert(ch, start, 0, window.sEventType, kAlertStarted, false);
 }
 
-void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t alertId,
+void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t alertId, const QDateTime& when,
                          const QString& caseText) {
   const std::int16_t ch = ChannelIndex(window);
   QString& startText = window.sEventStartTime[kind][ch];
@@ -147,7 +213,7 @@ void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t aler
   if (startText.isEmpty()) return;
   Watch().DvrEventReported(window.ID, window.sEventType);
   const QDateTime start = ReportTime(startText);
-  const qint64 seconds = start.secsTo(ReportTime(window.sEventTimeStamp));
+  const qint64 seconds = start.secsTo(when);
   if (seconds > INT16_MAX || seconds < INT16_MIN)
     Raise(QStringLiteral("Overflow: a duration of ") + QString::number(seconds) + QStringLiteral(" seconds"));
   Parent(window).GenerateAlert(ch, AlertTimeText(start), static_cast<std::int16_t>(seconds),

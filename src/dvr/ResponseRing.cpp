@@ -6,9 +6,9 @@
 
 namespace vistrand {
 
-ResponseRing::ResponseRing() : slots_(kInitialSlots) {}
+ResponseRing::ResponseRing() : slots_(kInitialSlots), received_(kInitialSlots) {}
 
-ResponseRing::Intake ResponseRing::Put(const QString& text) {
+ResponseRing::Intake ResponseRing::Put(const QString& text, qint64 receivedMs) {
   if (in_ >= Slots()) in_ = 0;
   Intake intake = Intake::Stored;
   if (!slots_[static_cast<std::size_t>(in_)].isEmpty()) {
@@ -16,6 +16,7 @@ ResponseRing::Intake ResponseRing::Put(const QString& text) {
     intake = Intake::StoredAfterGrowth;
   }
   slots_[static_cast<std::size_t>(in_)] = text;
+  received_[static_cast<std::size_t>(in_)] = receivedMs;
   ++in_;
   ++backlog_;
   return intake;
@@ -26,9 +27,16 @@ bool ResponseRing::Grow() {
   // arrival order, starting with the read slot.
   const int size = Slots();
   if (size >= kMaximumSlots) return false;
-  std::vector<QString> grown(static_cast<std::size_t>(std::min(size * 2, kMaximumSlots)));
-  for (int k = 0; k < size; ++k) grown[static_cast<std::size_t>(k)] = std::move(slots_[(out_ + k) % size]);
+  const auto grownSize = static_cast<std::size_t>(std::min(size * 2, kMaximumSlots));
+  std::vector<QString> grown(grownSize);
+  std::vector<qint64> grownReceived(grownSize);
+  for (int k = 0; k < size; ++k) {
+    const auto from = static_cast<std::size_t>((out_ + k) % size);
+    grown[static_cast<std::size_t>(k)] = std::move(slots_[from]);
+    grownReceived[static_cast<std::size_t>(k)] = received_[from];
+  }
   slots_ = std::move(grown);
+  received_ = std::move(grownReceived);
   out_ = 0;
   in_ = static_cast<std::int16_t>(size);
   return true;
@@ -38,6 +46,10 @@ const QString& ResponseRing::Next() const {
   static const QString none;
   if (out_ >= Slots()) return none;
   return slots_[static_cast<std::size_t>(out_)];
+}
+
+qint64 ResponseRing::NextReceivedMs() const {
+  return out_ < Slots() ? received_[static_cast<std::size_t>(out_)] : 0;
 }
 
 void ResponseRing::Drop() {
@@ -51,6 +63,7 @@ void ResponseRing::Drop() {
 
 void ResponseRing::Clear() {
   slots_.assign(kInitialSlots, QString());
+  received_.assign(kInitialSlots, 0);
   in_ = 0;
   out_ = 0;
   backlog_ = 0;

@@ -19,10 +19,12 @@ class ResponseRing {
 
   ResponseRing();
 
-  // Puts a non-empty text into the write slot.
-  Intake Put(const QString& text);
+  // Puts a non-empty text into the write slot, with the monotonic time it was received.
+  Intake Put(const QString& text, qint64 receivedMs = 0);
   // The text in the read slot, or an empty text when that slot is free.
   const QString& Next() const;
+  // When the text in the read slot was received.
+  qint64 NextReceivedMs() const;
   // Empties the read slot and moves the read index on.
   void Drop();
   void Clear();
@@ -38,6 +40,7 @@ class ResponseRing {
   bool Grow();
 
   std::vector<QString> slots_;
+  std::vector<qint64> received_;  // beside slots_, the same index
   std::int16_t in_ = 0;
   std::int16_t out_ = 0;
   int backlog_ = 0;

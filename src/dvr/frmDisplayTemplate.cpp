@@ -9,6 +9,7 @@
 #include "display/OperatorDisplay.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrVocabulary.h"
+#include "foundation/Clock.h"
 #include "foundation/Cursor.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/MsgBoxSafe.h"
@@ -50,10 +51,6 @@ frmDisplayTemplate::frmDisplayTemplate() : QWidget(nullptr) {
       DisplayWindowParts{*this, *this, *TarsenAPI1, *txtStatus, IdParent, DVRName});
   connect(Operator->form.mnuExit, &QAction::triggered, this, [this] {
     if (const auto held = Held()) mnuExit_Click();
-  });
-  TimerParseXml.setInterval(100);
-  connect(&TimerParseXml, &QTimer::timeout, this, [this] {
-    if (const auto held = Held()) TimerParseXml_Timer();
   });
 }
 
@@ -540,7 +537,7 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
 void frmDisplayTemplate::QueueUDTResponseData(const QString& localData) {
   Trap(Procedure("QueueUDTResponseData"), [&] {
     if (localData.isEmpty()) return;
-    switch (ResponseQueue.Put(localData)) {
+    switch (ResponseQueue.Put(localData, MonotonicMilliseconds())) {
       case ResponseRing::Intake::Stored:
         break;
       case ResponseRing::Intake::StoredAfterGrowth:
@@ -561,28 +558,62 @@ void frmDisplayTemplate::QueueUDTResponseData(const QString& localData) {
   });
 }
 
-void frmDisplayTemplate::TimerParseXml_Timer() {
-  TimerParseXml.stop();
-  try {
-    if (!ResponseQueue.Next().isEmpty() && !blnParsing) {
-      blnParsing = true;
-      // The text leaves the ring before it is dispatched: a response arriving
-      // while the dispatcher pumps events lands behind it, never on it.
-      const QString text = ResponseQueue.Next();
-      ResponseQueue.Drop();
-      if (!parser_) parser_ = std::make_unique<ResponseParser>();
-      ResponseElements sResult;
-      std::int16_t iParseOption = 1;
-      if (parser_->ParseResponse(text, sResult, iParseOption) && !sResult.Name(0).isEmpty()) {
-        ProcessResponse(sResult, text);
-      }
+bool frmDisplayTemplate::TimerParseXml_Timer() {
+  return TimerParseXml_Timer(MonotonicMilliseconds() + ResponseTick::kBudgetMs);
+}
+
+bool frmDisplayTemplate::TimerParseXml_Timer(qint64 deadline) {
+  // Texts that arrive while these are handled (a handler may let events run)
+  // wait for the next tick.
+  if (!blnParsing) {
+    blnParsing = true;
+    for (int waiting = ResponseQueue.Backlog(); waiting > 0 && !ResponseQueue.Next().isEmpty(); --waiting) {
+      HandleNextResponse();
+      if (gone_ || MonotonicMilliseconds() >= deadline) break;
     }
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(Procedure("TimerParseXml_Timer"), failure.description, failure.line);
+    blnParsing = false;
   }
+  return !ResponseQueue.Next().isEmpty();
+}
+
+void frmDisplayTemplate::ServeResponseTick(qint64 deadline) {
+  if (const auto held = Held()) TimerParseXml_Timer(deadline);
+}
+
+int frmDisplayTemplate::DrainResponses() {
+  // Inside a handler of this window the tick under way goes on with the ring.
+  if (blnParsing || gone_) return 0;
+  const int waiting = ResponseQueue.Backlog();
+  Trace(kLevel, [&] {
+    return TraceFields(Head("DrainResponses") + QStringLiteral(" BEGIN"))(u"iResponseBacklog", waiting).end();
+  });
+  blnParsing = true;
+  int handled = 0;
+  for (; handled < waiting && !ResponseQueue.Next().isEmpty() && !gone_; ++handled) HandleNextResponse();
   blnParsing = false;
-  if (loaded_ && !gone_) TimerParseXml.start();
+  return handled;
+}
+
+void frmDisplayTemplate::HandleNextResponse() {
+  Trap([this] { return Procedure("TimerParseXml_Timer"); }, false,
+       [&] {
+         // The text leaves the ring before it is dispatched: a response arriving
+         // while the dispatcher pumps events lands behind it, never on it.
+         const QString text = ResponseQueue.Next();
+         responseReceivedMs_ = ResponseQueue.NextReceivedMs();
+         ResponseQueue.Drop();
+         if (!parser_) parser_ = std::make_unique<ResponseParser>();
+         ResponseElements sResult;
+         std::int16_t iParseOption = 1;
+         if (parser_->ParseResponse(text, sResult, iParseOption) && !sResult.Name(0).isEmpty())
+           ProcessResponse(sResult, text);
+         return true;
+       });
+}
+
+QDateTime frmDisplayTemplate::ResponseReceiptTime() const {
+  const QDateTime received = CurrentLocalTime().addMSecs(responseReceivedMs_ - MonotonicMilliseconds());
+  return QDateTime(received.date(), received.time(), Qt::UTC);
 }
 
 bool frmDisplayTemplate::ProcessResponse(const ResponseElements& sResult, const QString& sResponseOrg) {

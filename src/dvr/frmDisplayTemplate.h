@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include "dvr/ResponseElements.h"
 #include "dvr/ResponseParser.h"
 #include "dvr/ResponseRing.h"
+#include "dvr/ResponseTick.h"
 #include "video/RetrieveVideoQueue.h"
 
 class QPlainTextEdit;
@@ -89,7 +91,7 @@ class frmDisplayTemplate : public QWidget,
   QPlainTextEdit* txtStatus = nullptr;        // status lines of debug mode
   TarsenApi* TarsenAPI1 = nullptr;            // the DVR control
   std::unique_ptr<OperatorDisplay> Operator;  // designer controls, layout, camera selection
-  QTimer TimerParseXml;                       // 100 ms, one response per tick
+  ResponseTickEntry TimerParseXml{*this};     // the shared 100 ms tick that handles the ring
 
   // --- Connection.
   bool Connected = false;
@@ -111,6 +113,9 @@ class frmDisplayTemplate : public QWidget,
   // --- Response intake.
   ResponseRing ResponseQueue;
   bool blnParsing = false;
+  // When the text being handled was received, as this machine's wall clock reads it (UTC-labelled,
+  // like the DVR's parsed time stamps).
+  QDateTime ResponseReceiptTime() const;
 
   // --- DVR event reports.
   QString sEventVS;
@@ -185,7 +190,16 @@ class frmDisplayTemplate : public QWidget,
   // --- Response intake and dispatch.
   void TarsenAPI1_Response(const QString& text);
   void QueueUDTResponseData(const QString& localData);
-  void TimerParseXml_Timer();
+  // The tick's handler: the texts waiting in the ring, in arrival order, until
+  // they are done or the monotonic clock reaches deadline (the tick's budget
+  // from now without one); true when texts still wait.
+  bool TimerParseXml_Timer();
+  bool TimerParseXml_Timer(qint64 deadline);
+  // The shared tick's call: the handler, unless the window has lost its last owner.
+  void ServeResponseTick(qint64 deadline);
+  // Handles every text still waiting, with no budget: at closing, while the
+  // workstations' component still carries the events they raise. The number handled.
+  int DrainResponses();
   bool ProcessResponse(const ResponseElements& sResult, const QString& sResponseOrg);
   void LogCaseElseMessage(const QString& sTitle, const QString& sRequest, const QString& sResponse,
                           const QString& sTag, const QString& sValue, const QString& sID);
@@ -211,10 +225,13 @@ class frmDisplayTemplate : public QWidget,
   std::shared_ptr<frmDisplayTemplate> Held();
   // Stops every timer of the window, the retry included.
   void StopHandlers();
+  // Takes the next text out of the ring and dispatches it; a failure is logged and the text dropped.
+  void HandleNextResponse();
 
   bool loaded_ = false;
   bool gone_ = false;  // Form_Unload let it go: its slot is empty and its parent told
   std::unique_ptr<ResponseParser> parser_;
+  qint64 responseReceivedMs_ = 0;  // monotonic time the text being handled was received
   ResponseDispatcher dispatcher_;
 };
 

@@ -47,6 +47,9 @@ void clsVistrand::DeviceFormClose() {
       step = 1;
       LogDebug(TraceFields(head)(u"ErrNo", step).end(), kServerLevel);
       if (const auto window = Window()) {
+        // What the DVR reported before the closing becomes events to the
+        // workstations still connected and alarm rows, before the socket component goes.
+        window->DrainResponses();
         // The window's closing sequence failing is its own business: traced, and the closing goes on.
         try {
           window->DeviceFormClose();

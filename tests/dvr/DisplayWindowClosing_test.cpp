@@ -142,11 +142,11 @@ TEST_F(DisplayWindowClosingTest, ADvrThatNeverAnswersTheCloseKeepsTheWindowLoade
 TEST_F(DisplayWindowClosingTest, AWindowWhoseLastOwnerWentWhileAnAnswerWaitedHandlesNothingMore) {
   // The answer's handling lets events run (the cursor change): had it started,
   // the window's deletion, waiting since its last owner went, would have come inside it.
-  window->TimerParseXml.setInterval(0);
   window->TarsenAPI1_Response(kUnableToFindServer);
   const QPointer<frmDisplayTemplate> watched = window.get();
   frmMain()[3].reset();
   window.reset();
+  SharedResponseTick().Tick();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(MainLog().contains(QStringLiteral("ConnectionFailedReset")));
   EXPECT_TRUE(parent->hostEvents.empty());
@@ -159,11 +159,11 @@ TEST_F(DisplayWindowClosingTest, AnUnloadingWindowHandlesNoAnswerDuringTheParent
   parent->onDisplayFormClose = [&] {
     for (const QString& text : {kUnableToFindServer, kLoggedIn}) {
       window->TarsenAPI1_Response(text);
+      SharedResponseTick().Tick();
       for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
   };
   window->DeviceFormClose();
-  window->TimerParseXml.setInterval(0);
   ASSERT_TRUE(window->Unload());
   EXPECT_EQ(parent->formClosed, QStringList(QStringLiteral("2-3-900")));
   EXPECT_TRUE(parent->hostEvents.empty());

@@ -23,7 +23,7 @@ class DisplayWindowFixture : public ProgramFolderFixture {
   void LoadDetachedWindow();
   // A DVR text arriving through the control's event, then parsed by one tick.
   void Respond(const QString& text);
-  void Tick() { window->TimerParseXml_Timer(); }
+  bool Tick() { return window->TimerParseXml_Timer(); }
   QString MainLog() const;  // the main log as one text, entries joined by CR LF
 
   std::shared_ptr<RecordingParent> parent;

@@ -6,6 +6,7 @@
 #include "display/OperatorDisplay.h"
 #include "dvr/AlertRecordingParent.h"
 #include "dvr/DisplayWindowFixture.h"
+#include "foundation/Clock.h"
 
 namespace vistrand::test {
 namespace {
@@ -129,8 +130,6 @@ TEST_F(EventReportsTest, BadReportsAreLoggedAndChangeNoStoredStart) {
        "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
       {"<EVENT>EventPolling</EVENT><CHANNEL>-1</CHANNEL><TYPE>VideoLoss</TYPE><STATUS>Detected</STATUS>"
        "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
-      {"<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
-       "<TIMESTAMP>yesterday</TIMESTAMP>"},
       // Nine hours and more do not fit the alert's 16-bit duration.
       {"<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Reset</STATUS>"
        "<TIMESTAMP>12/11/2009-10:20:00</TIMESTAMP>"},
@@ -147,6 +146,90 @@ TEST_F(EventReportsTest, BadReportsAreLoggedAndChangeNoStoredStart) {
   EXPECT_EQ(alerts->alerts.back(),
             (Alert{6, QStringLiteral("12/11/2009 01:00:00"), 9, QStringLiteral("Alarm"), 10312, true}))
       << "the window goes on after bad reports";
+}
+
+TEST_F(EventReportsTest, AReportWithoutAUsableTimeKeepsItsAlarmAtTheTimeOfReceipt) {
+  SetLocalClock([] { return QDateTime(QDate(2026, 12, 30), QTime(9, 30, 0)); });
+  qint64 monotonic = 1000;
+  SetMonotonicClock([&monotonic] { return monotonic; });
+  const struct {
+    const char* timeStamp;  // the element as it comes, or nullptr for none
+    const char* why;
+  } cases[] = {
+      {"<TIMESTAMP>yesterday</TIMESTAMP>", R"(TIMESTAMP "yesterday" is not a date)"},
+      {"<TIMESTAMP></TIMESTAMP>", "the report has no TIMESTAMP"},
+      {"", "the report has no TIMESTAMP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    alerts->alerts.clear();
+    // Received 400 ms before it is handled, behind other texts.
+    window->TarsenAPI1_Response(
+        QStringLiteral(
+            "<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>") +
+        QString::fromLatin1(c.timeStamp));
+    monotonic += 400;
+    Tick();
+    const std::vector<Alert> expected = {
+        {6, QStringLiteral("12/30/2026 09:29:59"), 0, QStringLiteral("Alarm"), 10334, false}};
+    EXPECT_EQ(alerts->alerts, expected);
+    EXPECT_TRUE(MainLog().contains(QStringLiteral("ProcessResponse(2-3-900) ??? ERROR, Case TagEvent Alarm, "
+                                                  "Set, ") +
+                                   QString::fromLatin1(c.why) +
+                                   QStringLiteral(", the time of receipt is used: 12/30/2026 09:29:59;")));
+  }
+  // The end is measured from that start.
+  window->TarsenAPI1_Response(QStringLiteral(
+      "<EVENT>EventPolling</EVENT><CHANNEL>7</CHANNEL><TYPE>VideoLoss</TYPE><STATUS>Detected</STATUS>"
+      "<TIMESTAMP>12/30/2026-09:29:00</TIMESTAMP>"));
+  Tick();
+  window->TarsenAPI1_Response(QStringLiteral(
+      "<EVENT>EventPolling</EVENT><CHANNEL>7</CHANNEL><TYPE>VideoLoss</TYPE><STATUS>Restored</STATUS>"
+      "<TIMESTAMP>later</TIMESTAMP>"));
+  Tick();
+  EXPECT_EQ(alerts->alerts.back(),
+            (Alert{7, QStringLiteral("12/30/2026 09:29:00"), 60, QStringLiteral("VideoLoss"), 10324, true}));
+}
+
+TEST_F(EventReportsTest, AReportThatDoesNotSayWhatHappenedWhereRaisesNothingAndSaysWhy) {
+  Report(1, QStringLiteral("Alarm"), QStringLiteral("Set"), QStringLiteral("10:00:00"));
+  alerts->alerts.clear();
+  const QString time = QStringLiteral("<TIMESTAMP>12/11/2009-10:00:05</TIMESTAMP>");
+  const struct {
+    const char* elements;
+    const char* why;
+  } cases[] = {
+      {"<TYPE>Alarm</TYPE><STATUS>Reset</STATUS>", "the report has no CHANNEL"},
+      {"<CHANNEL></CHANNEL><TYPE>Alarm</TYPE><STATUS>Reset</STATUS>", "the report has no CHANNEL"},
+      {"<CHANNEL>1</CHANNEL><TYPE>Alarm</TYPE>", "the report has no STATUS"},
+      {"<CHANNEL>1</CHANNEL><STATUS>Reset</STATUS>", "the report has no TYPE"},
+      {"<TYPE>Alarm</TYPE>", "the report has no CHANNEL, STATUS"},
+      {"<VS>Vistrand-3</VS>", "the report has no CHANNEL, TYPE, STATUS"},
+      {"<CHANNEL>1</CHANNEL><TYPE>Tamper</TYPE><STATUS>Set</STATUS>", R"(TYPE "Tamper" is not known)"},
+      {"<CHANNEL>1</CHANNEL><TYPE>alarm</TYPE><STATUS>Reset</STATUS>", R"(TYPE "alarm" is not known)"},
+      {"<CHANNEL>1</CHANNEL><TYPE>Alarm</TYPE><STATUS>Detected</STATUS>",
+       R"(STATUS "Detected" is not one of TYPE Alarm)"},
+      {"<CHANNEL>1</CHANNEL><TYPE>Motion</TYPE><STATUS>Set</STATUS>",
+       R"(STATUS "Set" is not one of TYPE Motion)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    const QString report =
+        QStringLiteral("<EVENT>EventPolling</EVENT>") + QString::fromLatin1(c.elements) + time;
+    Respond(report);
+    EXPECT_TRUE(alerts->alerts.empty());
+    EXPECT_TRUE(MainLog().contains(QStringLiteral("ProcessResponse(2-3-900) ??? ERROR, Case TagEvent, ") +
+                                   QString::fromLatin1(c.why) +
+                                   QStringLiteral(", nothing is raised, sResponseOrg=") + report + u';'));
+  }
+  // A message is no report of an input and needs none of them.
+  const qsizetype faults = MainLog().count(QStringLiteral("???"));
+  Respond(QStringLiteral("<EVENT>EventPolling</EVENT><MESSAGE>SUCCEEDED</MESSAGE>"));
+  EXPECT_EQ(MainLog().count(QStringLiteral("???")), faults);
+  // The channel's start is still there for a report that says it.
+  Report(1, QStringLiteral("Alarm"), QStringLiteral("Reset"), QStringLiteral("10:00:07"));
+  ASSERT_EQ(alerts->alerts.size(), 1u);
+  EXPECT_EQ(alerts->alerts[0].duration, 7);
 }
 
 TEST_F(EventReportsTest, MessagesOfTheEventReport) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "dvr/AlertRecordingParent.h"
 #include "dvr/DisplayWindowFixture.h"
 #include "dvr/ResponseRing.h"
+#include "foundation/Clock.h"
 
 namespace vistrand {
 namespace {
@@ -74,16 +76,68 @@ class ResponseIntakeTest : public test::DisplayWindowFixture {
   }
 };
 
-TEST_F(ResponseIntakeTest, OneTextPerTickInArrivalOrderNeverInsideTheEvent) {
+TEST_F(ResponseIntakeTest, EveryWaitingTextAtOneTickInArrivalOrderNeverInsideTheEvent) {
   for (int n = 1; n <= 5; ++n) window->TarsenAPI1_Response(Moved(n));
   EXPECT_TRUE(Dispatched().isEmpty());
-  for (int tick = 1; tick <= 5; ++tick) {
-    Tick();
-    EXPECT_EQ(Dispatched().size(), tick);
-  }
+  EXPECT_FALSE(Tick());
   EXPECT_EQ(Dispatched(), QStringList({"V1", "V2", "V3", "V4", "V5"}));
   EXPECT_EQ(window->sResponseData, Moved(5));
   EXPECT_EQ(parent->Relayed().size(), 5);
+  EXPECT_EQ(window->ResponseQueue.Backlog(), 0);
+}
+
+TEST_F(ResponseIntakeTest, ATickStopsAtItsBudgetAndTheNextGoesOnInOrder) {
+  qint64 now = 1000;
+  SetMonotonicClock([&now] { return now += 5; });  // every reading of the clock: 5 ms later
+  for (int n = 0; n < 10; ++n) window->TarsenAPI1_Response(Moved(n));
+  // The budget is read once at the start and after each text: 4 texts fill 20 ms.
+  EXPECT_TRUE(Tick());
+  EXPECT_EQ(Dispatched().size(), 4);
+  EXPECT_TRUE(Tick());
+  EXPECT_EQ(Dispatched().size(), 8);
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Dispatched(), QStringList({"V0", "V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8", "V9"}));
+}
+
+// A server object in whose alert handling events run, as they do in the real one.
+class EventsRunningParent : public test::AlertRecordingParent {
+ public:
+  bool GenerateAlert(std::int16_t Camera, const QString& sStartTime, std::int16_t Duration,
+                     const QString& sAlarmType, std::int32_t lAlertID, bool blnSaveInDB) override {
+    AlertRecordingParent::GenerateAlert(Camera, sStartTime, Duration, sAlarmType, lAlertID, blnSaveInDB);
+    if (duringAlert) duringAlert();
+    return true;
+  }
+  std::function<void()> duringAlert;
+};
+
+TEST_F(ResponseIntakeTest, ATextArrivingWhileTheTickHandlesOthersWaitsForTheNextTick) {
+  const auto running = std::make_shared<EventsRunningParent>();
+  window->oParent = running;
+  running->duringAlert = [&] {
+    window->TarsenAPI1_Response(Moved(2));
+    Tick();  // a tick inside a tick handles nothing
+    EXPECT_TRUE(Dispatched().isEmpty());
+  };
+  window->TarsenAPI1_Response(
+      QStringLiteral("<EVENT>EventPolling</EVENT><CHANNEL>1</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
+                     "<TIMESTAMP>12/11/2009-10:20:30</TIMESTAMP>"));
+  window->TarsenAPI1_Response(Moved(3));
+  EXPECT_TRUE(Tick());
+  EXPECT_EQ(running->alerts.size(), 1u);
+  EXPECT_EQ(Dispatched(), QStringList({"V3"}));
+  running->duringAlert = nullptr;
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Dispatched(), QStringList({"V3", "V2"}));
+}
+
+TEST_F(ResponseIntakeTest, DrainingHandlesEveryWaitingTextWhateverTheBudget) {
+  qint64 now = 1000;
+  SetMonotonicClock([&now] { return now += 50; });  // a budget spent after each text
+  for (int n = 0; n < 6; ++n) window->TarsenAPI1_Response(Moved(n));
+  EXPECT_EQ(window->DrainResponses(), 6);
+  EXPECT_EQ(Dispatched(), QStringList({"V0", "V1", "V2", "V3", "V4", "V5"}));
+  EXPECT_EQ(window->DrainResponses(), 0);
 }
 
 TEST_F(ResponseIntakeTest, TimeStampsAndEmptyTextsNeverEnterTheRing) {
@@ -99,16 +153,13 @@ TEST_F(ResponseIntakeTest, TimeStampsAndEmptyTextsNeverEnterTheRing) {
   EXPECT_EQ(window->ResponseQueue.iResponseIn(), 1);
 }
 
-TEST_F(ResponseIntakeTest, ATextTheParserRefusesIsDroppedSilentlyAndTheNextOneHandledNextTick) {
+TEST_F(ResponseIntakeTest, ATextTheParserRefusesIsDroppedSilentlyAndTheNextOneStillHandled) {
   window->TarsenAPI1_Response(QStringLiteral("<RESPONSE>MoveView</RESPONSE>garbage"));
   window->TarsenAPI1_Response(QStringLiteral("<></><MESSAGE>x</MESSAGE>"));
   window->TarsenAPI1_Response(Moved(7));
   const QString before = MainLog();
-  Tick();
-  Tick();
+  EXPECT_FALSE(Tick());
   EXPECT_EQ(MainLog().count(QStringLiteral("???")), before.count(QStringLiteral("???")));
-  EXPECT_TRUE(Dispatched().isEmpty());
-  Tick();
   EXPECT_EQ(Dispatched(), QStringList({"V7"}));
 }
 

@@ -1,0 +1,91 @@
+#include "dvr/ResponseTick.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <algorithm>
+
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
+
+namespace vistrand {
+namespace {
+QPointer<ResponseTick>& SharedSlot() {
+  static QPointer<ResponseTick> shared;
+  return shared;
+}
+}  // namespace
+
+ResponseTick& SharedResponseTick() {
+  QPointer<ResponseTick>& shared = SharedSlot();
+  if (!shared) shared = new ResponseTick(QCoreApplication::instance());
+  return *shared;
+}
+
+ResponseTick* ExistingResponseTick() { return SharedSlot().data(); }
+
+ResponseTick::ResponseTick(QObject* parent) : QObject(parent) {
+  timer_.setInterval(kIntervalMs);
+  connect(&timer_, &QTimer::timeout, this, &ResponseTick::Tick);
+}
+
+ResponseTick::~ResponseTick() = default;
+
+void ResponseTick::Join(frmDisplayTemplate& window) {
+  if (Serves(window)) return;
+  windows_.push_back(&window);
+  if (!timer_.isActive()) timer_.start();
+}
+
+void ResponseTick::Leave(frmDisplayTemplate& window) {
+  const auto at = std::find(windows_.begin(), windows_.end(), &window);
+  if (at == windows_.end()) return;
+  const auto index = static_cast<std::size_t>(at - windows_.begin());
+  windows_.erase(at);
+  if (index < next_) --next_;
+  if (windows_.empty()) timer_.stop();
+}
+
+bool ResponseTick::Serves(const frmDisplayTemplate& window) const {
+  return std::find(windows_.begin(), windows_.end(), &window) != windows_.end();
+}
+
+void ResponseTick::Tick() {
+  if (ticking_ || windows_.empty()) return;
+  ticking_ = true;
+  const qint64 deadline = MonotonicMilliseconds() + kBudgetMs;
+  // Only windows with texts waiting take part. A handler may let events run, in
+  // which windows join, leave or go: the round is taken from a copy, and a
+  // window is served only while it is still started.
+  std::vector<QPointer<frmDisplayTemplate>> round;
+  const std::size_t count = windows_.size();
+  const std::size_t first = next_ < count ? next_ : 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    frmDisplayTemplate* window = windows_[(first + k) % count];
+    if (window->ResponseQueue.Backlog() > 0) round.emplace_back(window);
+  }
+  for (const QPointer<frmDisplayTemplate>& window : round) {
+    if (!window || !window->TimerParseXml.isActive()) continue;
+    window->ServeResponseTick(deadline);
+    if (MonotonicMilliseconds() < deadline) continue;
+    // The budget is spent: the next tick begins with the window after this
+    // one, so that one busy DVR cannot hold the others up.
+    const auto at = std::find(windows_.begin(), windows_.end(), window.data());
+    next_ = at == windows_.end() ? first + 1 : static_cast<std::size_t>(at - windows_.begin()) + 1;
+    break;
+  }
+  ticking_ = false;
+}
+
+void ResponseTickEntry::start() {
+  if (active_) return;
+  active_ = true;
+  SharedResponseTick().Join(window_);
+}
+
+void ResponseTickEntry::stop() {
+  if (!active_) return;
+  active_ = false;
+  if (ResponseTick* tick = ExistingResponseTick()) tick->Leave(window_);
+}
+
+}  // namespace vistrand

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstddef>
+#include <vector>
+
+namespace vistrand {
+
+class frmDisplayTemplate;
+
+// The one 100 ms tick that serves every display window's response ring. At a
+// tick each window in turn handles the texts waiting in its ring, in arrival
+// order, until they are done or the tick's time budget is spent; the rest
+// waits for the next tick, which begins with the window after the one the
+// budget ran out in, so that one busy DVR cannot hold the others up.
+// One timer for every window keeps an idle process with many DVRs from waking
+// up once per window and tick.
+class ResponseTick : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kIntervalMs = 100;
+  static constexpr int kBudgetMs = 20;
+
+  explicit ResponseTick(QObject* parent = nullptr);
+  ~ResponseTick() override;
+
+  // A window is served from Join until Leave (or its destruction, which leaves).
+  void Join(frmDisplayTemplate& window);
+  void Leave(frmDisplayTemplate& window);
+  bool Serves(const frmDisplayTemplate& window) const;
+  std::size_t Windows() const { return windows_.size(); }
+
+  // The timer's handler: one budget for every window.
+  void Tick();
+
+ private:
+  std::vector<frmDisplayTemplate*> windows_;
+  std::size_t next_ = 0;  // the window the next tick begins with
+  bool ticking_ = false;  // a tick never runs inside another one
+  QTimer timer_;
+};
+
+// The process's shared tick; it goes with the application object.
+ResponseTick& SharedResponseTick();
+// The shared tick if it was made and still exists, else nullptr.
+ResponseTick* ExistingResponseTick();
+
+// A window's place on the shared tick: its TimerParseXml. Started, the window's
+// ring is served at every tick; it stays started until stopped.
+class ResponseTickEntry {
+ public:
+  explicit ResponseTickEntry(frmDisplayTemplate& window) : window_(window) {}
+  ~ResponseTickEntry() { stop(); }
+  ResponseTickEntry(const ResponseTickEntry&) = delete;
+  ResponseTickEntry& operator=(const ResponseTickEntry&) = delete;
+
+  void start();
+  void stop();
+  bool isActive() const { return active_; }
+  int interval() const { return ResponseTick::kIntervalMs; }
+
+ private:
+  frmDisplayTemplate& window_;
+  bool active_ = false;
+};
+
+}  // namespace vistrand

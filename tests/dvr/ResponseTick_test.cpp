@@ -1,0 +1,102 @@
+#include "dvr/ResponseTick.h"
+
+#include <gtest/gtest.h>
+
+#include "components/dvrcontrol/TarsenApi.h"
+#include "dvr/DisplayWindowFixture.h"
+#include "foundation/Clock.h"
+
+namespace vistrand::test {
+namespace {
+
+QString Moved(const QString& view) {
+  return QStringLiteral("<RESPONSE>MoveView</RESPONSE><VIEW>") + view +
+         QStringLiteral("</VIEW><MESSAGE>SIZE/POSITION CHANGED</MESSAGE>");
+}
+
+// Two loaded windows on the shared tick; their panes' views are named A0.. and B0...
+class ResponseTickTest : public DisplayWindowFixture {
+ protected:
+  void SetUp() override {
+    DisplayWindowFixture::SetUp();
+    LoadDetachedWindow();
+    other = frmDisplayTemplate::Create();
+    other->UserPool = &pool;
+    other->ID = QStringLiteral("2-4-901");
+    other->blnVistrand = true;
+    other->DVRIP = other->DvrIpLast = QStringLiteral("127.0.0.2");
+    other->oParent = parent;
+    QObject::disconnect(other->TarsenAPI1, &TarsenApi::Response, other.get(), nullptr);
+    other->Load();
+    for (int i = 0; i < 16; ++i) {
+      window->TarsenViewPaneCurrent[i].ViewName = QStringLiteral("A") + QString::number(i);
+      other->TarsenViewPaneCurrent[i].ViewName = QStringLiteral("B") + QString::number(i);
+    }
+  }
+  void TearDown() override {
+    other.reset();
+    DisplayWindowFixture::TearDown();
+  }
+  // The MoveView answers dispatched so far, by view, in the order they were handled.
+  QStringList Dispatched() const {
+    QStringList views;
+    const QString mark = QStringLiteral("Case TagMoveView, TagSizePositionChanged, sLocalViewName=");
+    for (const QString& line : mainLogLines()) {
+      const qsizetype at = line.indexOf(mark);
+      if (at >= 0) views << line.mid(at + mark.size()).section(u',', 0, 0);
+    }
+    return views;
+  }
+  std::shared_ptr<frmDisplayTemplate> other;
+};
+
+TEST_F(ResponseTickTest, OneTickServesEveryStartedWindowEachInItsOwnOrder) {
+  ResponseTick& tick = SharedResponseTick();
+  EXPECT_TRUE(tick.Serves(*window));
+  EXPECT_TRUE(tick.Serves(*other));
+  for (int n = 0; n < 3; ++n) {
+    window->TarsenAPI1_Response(Moved(QStringLiteral("A") + QString::number(n)));
+    other->TarsenAPI1_Response(Moved(QStringLiteral("B") + QString::number(n)));
+  }
+  tick.Tick();
+  const QStringList views = Dispatched();
+  ASSERT_EQ(views.size(), 6);
+  EXPECT_EQ(views.filter(QStringLiteral("A")), QStringList({"A0", "A1", "A2"}));
+  EXPECT_EQ(views.filter(QStringLiteral("B")), QStringList({"B0", "B1", "B2"}));
+}
+
+TEST_F(ResponseTickTest, TheBudgetIsSharedAndTheNextTickBeginsWithTheNextWindow) {
+  ResponseTick& tick = SharedResponseTick();
+  qint64 now = 0;
+  SetMonotonicClock([&now] { return now += 10; });  // every reading: 10 ms later; the budget is 20 ms
+  for (int n = 0; n < 4; ++n) window->TarsenAPI1_Response(Moved(QStringLiteral("A") + QString::number(n)));
+  for (int n = 0; n < 2; ++n) other->TarsenAPI1_Response(Moved(QStringLiteral("B") + QString::number(n)));
+  tick.Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"A0", "A1"}));
+  tick.Tick();  // the window after the one the budget ran out in goes first
+  EXPECT_EQ(Dispatched(), QStringList({"A0", "A1", "B0", "B1"}));
+  tick.Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"A0", "A1", "B0", "B1", "A2", "A3"}));
+}
+
+TEST_F(ResponseTickTest, AStoppedOrDestroyedWindowIsServedNoMore) {
+  ResponseTick& tick = SharedResponseTick();
+  const std::size_t served = tick.Windows();
+  other->TarsenAPI1_Response(Moved(QStringLiteral("B1")));
+  other->TimerParseXml.stop();
+  EXPECT_FALSE(other->TimerParseXml.isActive());
+  tick.Tick();
+  EXPECT_TRUE(Dispatched().isEmpty());
+  EXPECT_EQ(other->ResponseQueue.Backlog(), 1);
+  other->TimerParseXml.start();
+  tick.Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"B1"}));
+  other->TarsenAPI1_Response(Moved(QStringLiteral("B2")));
+  other.reset();  // its last owner goes: it stops before the event loop deletes it
+  EXPECT_EQ(tick.Windows(), served - 1);
+  tick.Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"B1"}));
+}
+
+}  // namespace
+}  // namespace vistrand::test
