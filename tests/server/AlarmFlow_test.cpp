@@ -138,6 +138,26 @@ TEST_P(AlarmFlowTest, AnAlarmOnACameraTheDatabaseDoesNotKnowStillReachesTheClien
             QStringList{QStringLiteral("9|2009-12-11 10:00:00|2009-12-11 10:00:04|Alarm|0")});
 }
 
+TEST_P(AlarmFlowTest, ReportsStillWaitingWhenTheHostClosesReachTheClientsAndAreStored) {
+  // The window's tick is held, so that the reports wait in its ring as they do behind a burst.
+  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 0; }));
+  Window().TimerParseXml.stop();
+  constexpr int kInputs = 10;
+  for (int channel = 1; channel <= kInputs; ++channel)
+    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
+  now = now.addSecs(5);
+  for (int channel = 1; channel <= kInputs; ++channel)
+    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
+  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 2 * kInputs; }));
+  server->DeviceFormClose();
+  EXPECT_EQ(Window().ResponseQueue.Backlog(), 0);
+  ASSERT_TRUE(WaitForEvents(2 * kInputs));
+  const QList<QByteArray> events = TakeEvents();
+  EXPECT_EQ(EventFields(events.first()).value(1), QStringLiteral("10334"));
+  EXPECT_EQ(EventFields(events.last()).value(1), QStringLiteral("10312"));
+  EXPECT_EQ(AlarmRows(dvrId).size(), kInputs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AlarmFlowTest,
                          ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql),
                          [](const auto& info) { return std::string(DatabaseKindName(info.param)); });
