@@ -3,9 +3,9 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/ResourceText.h"
-#include "foundation/database/DBspCommandOutput.h"
-#include "foundation/database/DatabaseErrors.h"
-#include "foundation/watch/SiteWatch.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/database/AlarmOutbox.h"
+#include "foundation/database/DatabaseState.h"
 
 namespace vistrand {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::int32_t kPromptText = 3427;
 constexpr std::int32_t kTitleText = 3429;
 }  // namespace
 
-bool InsertAlarmRow(const AlarmRow& row) {
+bool QueueAlarmRow(const AlarmRow& row) {
   ProcedureParameters parameters = {
       {QStringLiteral("@ID_DVR_Config"), QString::number(row.idDvrConfig)},
       {QStringLiteral("@CameraName"), row.cameraName},
@@ -23,13 +23,12 @@ bool InsertAlarmRow(const AlarmRow& row) {
       {QStringLiteral("@AlarmType"), row.alarmType},
   };
   if (row.blnMotion) parameters.emplace_back(QStringLiteral("@blnMotion"), *row.blnMotion);
-  std::int32_t lReturnCode = 0;
-  std::int32_t lOutputValue = 0;
-  DBspCommandOutput(lReturnCode, QStringLiteral("usp_DVR_Alarms_Insert"), 1, QString(), lOutputValue,
-                    parameters);
-  const bool stored = lReturnCode == 0 || lReturnCode == DatabaseError::kIntegrityViolation;
-  if (stored) Watch().alarmRowsDelivered.Add();
-  return stored;
+  const std::shared_ptr<AlarmOutbox> outbox = Database().outbox;
+  if (!outbox) {
+    LogError(QStringLiteral("Vistrand, QueueAlarmRow"), QStringLiteral("no alarm outbox is running"), __LINE__);
+    return false;
+  }
+  return outbox->Enqueue(QStringLiteral("usp_DVR_Alarms_Insert"), 1, parameters);
 }
 
 void ShowAlarmRowFailure(const QString& text, const QString& text2) {

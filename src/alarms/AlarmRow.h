@@ -18,10 +18,11 @@ struct AlarmRow {
   std::optional<QString> blnMotion;  // sent only when given
 };
 
-// Runs usp_DVR_Alarms_Insert (command index 1) with the times in the host's
-// US form; true when the row is stored or was stored already. The runner logs
-// every failure.
-bool InsertAlarmRow(const AlarmRow& row);
+// Puts the row in the process's alarm outbox for usp_DVR_Alarms_Insert
+// (command index 1, the times in the host's US form); true once it is durable
+// in the outbox journal, from where the outbox's writer delivers it to the
+// host database. False, with the reason logged, when it could not be made durable.
+bool QueueAlarmRow(const AlarmRow& row);
 
 // Tells the operator that an alarm row could not be stored (host texts 3427
 // and 3429, error icon), with text and text2 appended when given.

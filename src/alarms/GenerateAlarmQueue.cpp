@@ -248,7 +248,7 @@ void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QStri
     if (!start) Raise(QStringLiteral("Type mismatch: not a date-time: ") + sStartTime);
     // Whatever the caller passes, a generated alarm is stored as one.
     const AlarmRow row{dvr.DVR_ID_DVR_Config, sCameraName, *start, iDuration, kAlarmType, std::nullopt};
-    if (InsertAlarmRow(row)) return;
+    if (QueueAlarmRow(row)) return;
     ShowAlarmRowFailure(dvr.DVRName, dvr.DVRIP);
     Trace(kLevel, [&] {
       return kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB() ??? Database access error 8");

@@ -110,7 +110,7 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
 
     bool stored = true;
     if (blnSaveInDB) {
-      stored = InsertAlarmRow(
+      stored = QueueAlarmRow(
           {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")});
       if (!stored) {
         ShowAlarmRowFailure();

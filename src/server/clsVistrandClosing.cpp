@@ -145,7 +145,10 @@ void clsVistrand::UnloadForm() {
     const auto& windows = frmMain();
     const bool blnAllUnloaded =
         std::none_of(windows.begin(), windows.end(), [](const auto& w) { return bool(w); });
-    if (blnAllUnloaded) Database().oConnection.reset();
+    if (blnAllUnloaded) {
+      Database().oConnection.reset();
+      Database().outbox.reset();  // rows not yet delivered wait in its journal for the next start
+    }
     LogDebug(TraceFields(head + QStringLiteral("DONE"))(u"blnAllUnloaded", blnAllUnloaded)(
                  u"(oConnection Is Nothing)", !Database().oConnection)
                  .end(),

@@ -11,6 +11,7 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
+#include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DatabaseConnection.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/TarsenUserPool.h"
@@ -34,10 +35,13 @@ constexpr std::int32_t kNoDvrLoginEvent = 10320;
 
 void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
   if (!oADODB) Raise(QStringLiteral("Object variable not set: oADODB"));
+  const QString connectionString = oADODB->ConnectionString();
   auto connection = std::make_shared<DatabaseConnection>();
-  if (!connection->Open(oADODB->ConnectionString()))
+  // The event loop's connection gives up quickly: every DVR and workstation waits while it waits.
+  if (!connection->Open(connectionString, CallLimits::EventLoop()))
     Raise(QStringLiteral("The database connection cannot be opened"));
   Database().oConnection = std::move(connection);
+  StartAlarmOutbox(connectionString);
 }
 
 // The holder of this server object's DVR login: the same again when the server object starts again here.

@@ -5,14 +5,19 @@
 #include <algorithm>
 
 #include "foundation/DateTimeText.h"
+#include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DBspCommandOutput.h"
+#include "foundation/database/DatabaseState.h"
 
 namespace vistrand::test {
 
 // The alarm rows of a DVR, oldest first, each as
 // "camera|yyyy-MM-dd HH:mm:ss|yyyy-MM-dd HH:mm:ss|type|motion", read back
-// through the host's own select procedure on whichever backend is open.
+// through the host's own select procedure on whichever backend is open, once
+// the outbox has delivered what it holds.
 inline QStringList AlarmRows(std::int32_t idDvrConfig) {
+  if (const auto outbox = Database().outbox; outbox && !outbox->WaitUntilDelivered(std::chrono::seconds(10)))
+    return {QStringLiteral("the outbox still holds rows")};
   std::int32_t code = 0;
   std::int32_t output = 0;
   auto records = DBspCommandOutput(code, QStringLiteral("usp_DVR_Alarms_Select"), 1, QString(), output,

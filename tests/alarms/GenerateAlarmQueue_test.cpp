@@ -3,6 +3,13 @@
 #include "alarms/AlarmRowReader.h"
 #include "alarms/GenerateAlarmFixture.h"
 
+#include <QDir>
+#include <QFile>
+
+#include "foundation/database/AlarmOutbox.h"
+#include "foundation/database/DatabaseState.h"
+#include "foundation/database/OutboxJournal.h"
+
 namespace vistrand::test {
 namespace {
 
@@ -58,16 +65,34 @@ TEST_P(GeneratedAlarmRowTest, TheSameAlarmStoredTwiceIsNoError) {
   EXPECT_TRUE(MainLogLinesWith(QStringLiteral("Database access error 8")).isEmpty());
 }
 
-TEST_P(GeneratedAlarmRowTest, AFailedRowStillLeavesTheAlarmRecordedOnTheDvr) {
+TEST_P(GeneratedAlarmRowTest, ARowTheHostRefusesBecomesADeadLetterAndTheAlarmStillRuns) {
   ASSERT_TRUE(Queue(0, 5, QString(70, u'x')));  // longer than the camera name column
   Tick();
   EXPECT_EQ(window.requests, QStringList{TriggerStart(1)});
   EXPECT_EQ(window.events.size(), 1u);
   EXPECT_TRUE(AlarmRows(1).isEmpty());
+  EXPECT_EQ(MainLogLinesWith(QStringLiteral("set aside as dead letter")).size(), 1);
+  EXPECT_EQ(OutboxJournal(OutboxJournal::DefaultPath()).DeadLetters().size(), 1u);
+  EXPECT_TRUE(MainLogLinesWith(QStringLiteral("Database access error 8")).isEmpty())
+      << "the row was made durable: the operator is not asked";
+  DurationElapses();
+  EXPECT_EQ(window.requests.last(), TriggerStop(1));
+}
+
+TEST_P(GeneratedAlarmRowTest, ARowThatCannotBeMadeDurableTakesTheFailurePath) {
+  Database().outbox.reset();
+  for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(OutboxJournal::DefaultPath() + suffix);
+  ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("AlarmOutbox.db")));  // no journal file can be made here
+  StartAlarmOutbox(scratch->connectionString());
+  ASSERT_TRUE(Queue(0, 5));
+  Tick();
+  EXPECT_EQ(window.requests, QStringList{TriggerStart(1)});
+  EXPECT_EQ(window.events.size(), 1u);
   EXPECT_EQ(MainLogLinesWith(
                 QStringLiteral("Tarsen, frmDisplayTemplate, RecordAlarmInDB() ??? Database access error 8"))
                 .size(),
             1);
+  EXPECT_FALSE(MainLogLinesWith(QStringLiteral("cannot create the outbox journal")).isEmpty());
   DurationElapses();
   EXPECT_EQ(window.requests.last(), TriggerStop(1));
 }

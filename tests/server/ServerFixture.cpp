@@ -41,7 +41,7 @@ void ServerFixture::TearDown() {
   // The windows go from the event loop: let them go before the next test.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   G_blnDisplayForm() = false;
-  Database().oConnection.reset();
+  Database() = {};  // the outbox too, before its journal's folder goes
   Host() = HostReferences{};
   UDTDVREvent() = DvrEventRecord{};
   ComponentFactory::Unregister(kEncryptionProgId);

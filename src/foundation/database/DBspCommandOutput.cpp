@@ -74,6 +74,20 @@ QString FailureText(const QString& description, const QString& procedure, std::i
 
 }  // namespace
 
+std::vector<BoundParameter> BindProcedureParameters(const QStringList& declared, std::int16_t cmdIndex,
+                                                    const ProcedureParameters& pairs, QString* lastName,
+                                                    QString* lastValue) {
+  std::vector<BoundParameter> bound;
+  if (cmdIndex >= 0) SetParameter(bound, DeclaredName(declared, kCmdIndex), QVariant::fromValue(cmdIndex));
+  for (const auto& [name, value] : pairs) {
+    if (name.isEmpty()) continue;
+    if (lastName) *lastName = name;
+    if (lastValue) *lastValue = value;
+    SetParameter(bound, DeclaredName(declared, name), value);
+  }
+  return bound;
+}
+
 std::optional<RecordSet> DBspCommandOutput(std::int32_t& lReturnCode, const QString& sStoredProcedure,
                                            std::int16_t CmdIndex, const QString& OutputName,
                                            std::int32_t& lOutputValue, const ProcedureParameters& pairs) {
@@ -91,14 +105,8 @@ std::optional<RecordSet> DBspCommandOutput(std::int32_t& lReturnCode, const QStr
       RaiseDatabaseFailure(DatabaseError::kConnectionClosed,
                            QStringLiteral("Operation is not allowed when the object is closed."));
     const QStringList declared = connection->ParameterNames(sStoredProcedure);
-    std::vector<BoundParameter> bound;
-    if (CmdIndex >= 0) SetParameter(bound, DeclaredName(declared, kCmdIndex), QVariant::fromValue(CmdIndex));
-    for (const auto& [name, value] : pairs) {
-      if (name.isEmpty()) continue;
-      lastName = name;
-      lastValue = value;
-      SetParameter(bound, DeclaredName(declared, name), value);
-    }
+    const std::vector<BoundParameter> bound =
+        BindProcedureParameters(declared, CmdIndex, pairs, &lastName, &lastValue);
     ProcedureOutcome outcome = connection->Execute(sStoredProcedure, bound);
     result = std::move(outcome.records);
     lReturnCode = outcome.returnValue;

@@ -41,6 +41,11 @@ class DatabaseBackend {
   virtual ProcedureOutcome Execute(const QString& procedure,
                                    const std::vector<BoundParameter>& parameters) = 0;
 
+  // Runs the procedure once for each parameter list, in order, all in one
+  // transaction: either every run is stored or, after the first failure
+  // (which is raised), none is.
+  virtual void ExecuteBatch(const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs) = 0;
+
   // Runs a script of several SQL statements in one transaction (schema files).
   virtual void ExecuteScript(const QString& script) = 0;
 

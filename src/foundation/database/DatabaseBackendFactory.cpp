@@ -6,14 +6,14 @@
 
 namespace vistrand {
 
-std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection,
-                                                     BackendOpenMode mode) {
+std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection, BackendOpenMode mode,
+                                                     CallLimits limits) {
   switch (connection.kind()) {
     case ConnectionString::Kind::Sqlite:
       return std::make_unique<SqliteBackend>(connection.sqlitePath(),
-                                             mode == BackendOpenMode::CreateIfMissing);
+                                             mode == BackendOpenMode::CreateIfMissing, limits);
     case ConnectionString::Kind::PostgreSql:
-      return std::make_unique<PostgresBackend>(connection.conninfo(), connection.password());
+      return std::make_unique<PostgresBackend>(connection.conninfo(), connection.password(), limits);
     case ConnectionString::Kind::None:
       break;
   }

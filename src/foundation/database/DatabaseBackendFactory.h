@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/database/CallLimits.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseBackend.h"
 
@@ -14,7 +15,7 @@ enum class BackendOpenMode {
 
 // Opens the backend the connection string names; raises a database failure
 // (never quoting the password) when it cannot.
-std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection,
-                                                     BackendOpenMode mode);
+std::unique_ptr<DatabaseBackend> OpenDatabaseBackend(const ConnectionString& connection, BackendOpenMode mode,
+                                                     CallLimits limits = CallLimits::Tool());
 
 }  // namespace vistrand

@@ -19,9 +19,9 @@ DatabaseConnection::DatabaseConnection(std::unique_ptr<DatabaseBackend> backend,
 
 DatabaseConnection::~DatabaseConnection() = default;
 
-bool DatabaseConnection::Open(const QString& connectionString) {
+bool DatabaseConnection::Open(const QString& connectionString, CallLimits limits) {
   try {
-    OpenOrFail(connectionString);
+    OpenOrFail(connectionString, limits);
     Watch().HostDatabaseCall(true);
     return true;
   } catch (...) {
@@ -32,12 +32,12 @@ bool DatabaseConnection::Open(const QString& connectionString) {
   }
 }
 
-void DatabaseConnection::OpenOrFail(const QString& connectionString) {
+void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits limits) {
   Close();
   const ConnectionString connection = ConnectionString::Parse(connectionString);
   try {
     if (connection.kind() == ConnectionString::Kind::None) Raise(connection.problem());
-    auto backend = OpenDatabaseBackend(connection, BackendOpenMode::ExistingDatabase);
+    auto backend = OpenDatabaseBackend(connection, BackendOpenMode::ExistingDatabase, limits);
     CheckSchemaVersion(*backend);
     backend_ = std::move(backend);
     description_ = connection.safeText();
@@ -85,6 +85,11 @@ ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
     observe(false, procedure + QStringLiteral(": failed"));
     throw;
   }
+}
+
+void DatabaseConnection::ExecuteBatch(const QString& procedure,
+                                      const std::vector<std::vector<BoundParameter>>& runs) {
+  Backend().ExecuteBatch(procedure, runs);
 }
 
 }  // namespace vistrand

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/database/CallLimits.h"
 #include "foundation/database/DatabaseBackend.h"
 
 namespace vistrand {
@@ -24,9 +25,9 @@ class DatabaseConnection {
   // Opens the database the string names, closing any earlier one. False when
   // the string names no backend we have, the database cannot be opened or its
   // schema is not ours; the failure is logged, never with the password.
-  bool Open(const QString& connectionString);
+  bool Open(const QString& connectionString, CallLimits limits = CallLimits::Tool());
   // Open for the tools: raises a Failure that says why (never with the password).
-  void OpenOrFail(const QString& connectionString);
+  void OpenOrFail(const QString& connectionString, CallLimits limits = CallLimits::Tool());
   bool IsOpen() const { return backend_ != nullptr; }
   void Close();
   // Where the connection goes, fit for a log line.
@@ -35,6 +36,7 @@ class DatabaseConnection {
   // Raise a Failure with a DatabaseError number; kConnectionClosed when not open.
   QStringList ParameterNames(const QString& procedure);
   ProcedureOutcome Execute(const QString& procedure, const std::vector<BoundParameter>& parameters);
+  void ExecuteBatch(const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs);
 
  private:
   DatabaseBackend& Backend();

@@ -7,6 +7,8 @@
 
 namespace vistrand {
 
+class AlarmOutbox;
+
 // The process-wide database values, one copy shared by every server object.
 struct DatabaseState {
   // The shared open connection; null before the first Initialize and after
@@ -17,6 +19,9 @@ struct DatabaseState {
   std::int32_t lReturnCode = 0;
   // Value of the output parameter named by the last caller.
   std::int32_t lOutputValue = 0;
+  // The alarm-row outbox delivering to the host database of oConnection;
+  // null before the first Initialize and after the last display window has unloaded.
+  std::shared_ptr<AlarmOutbox> outbox;
 };
 
 DatabaseState& Database();

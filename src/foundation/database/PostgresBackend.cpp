@@ -1,5 +1,6 @@
 #include "foundation/database/PostgresBackend.h"
 
+#include <optional>
 #include <utility>
 
 #include "foundation/FailureTrap.h"
@@ -85,12 +86,25 @@ class PostgresBackend::Result {
   PGresult* result_;
 };
 
-PostgresBackend::PostgresBackend(const QString& conninfo, QString password) : password_(std::move(password)) {
-  // Defaults come before dbname, so that the connection string can override them.
+PostgresBackend::PostgresBackend(const QString& conninfo, QString password, CallLimits limits)
+    : password_(std::move(password)), limits_(limits) {
+  // Defaults come before dbname, so that the connection string can override
+  // them; a limit that must hold whatever the string says comes after it.
   const QByteArray info = conninfo.toUtf8();
-  const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
-  const char* values[] = {"10", "vistrand", info.constData(), nullptr};
-  conn_ = PQconnectdbParams(keywords, values, 1);
+  const QByteArray connectTimeout = QByteArray::number(limits_.connectTimeoutSeconds);
+  const QByteArray userTimeout = QByteArray::number(limits_.connectTimeoutSeconds * 1000);
+  std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name", "keepalives_idle",
+                                       "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                                       "dbname"};
+  std::vector<const char*> values = {connectTimeout.constData(), "vistrand", "10", "5", "3",
+                                     userTimeout.constData(), info.constData()};
+  if (limits_.overrideConnectTimeout) {
+    keywords.push_back("connect_timeout");
+    values.push_back(connectTimeout.constData());
+  }
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+  conn_ = PQconnectdbParams(keywords.data(), values.data(), 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const QString message =
         conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
@@ -117,11 +131,20 @@ void PostgresBackend::PrepareSession() {
   if (PQsetClientEncoding(conn_, "UTF8") != 0) RaiseFailure(nullptr);
   // Date-times are read and written month first, and come back in ISO form.
   Run("SET datestyle TO 'ISO, MDY'", {}, {});
+  Run("SELECT set_config('statement_timeout', $1, false)", {QByteArray::number(limits_.statementTimeoutMs)},
+      {false});
+}
+
+void PostgresBackend::ForgetStatements() {
+  statements_.clear();
+  // Best effort: a session that cannot run it is lost anyway, and a new one has no statements.
+  if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
 void PostgresBackend::EnsureConnected() {
   if (PQstatus(conn_) == CONNECTION_OK) return;
   parameterNames_.clear();
+  statements_.clear();  // a new session has none of them
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK)
     RaiseDatabaseFailure(DatabaseError::kUnavailable,
@@ -191,30 +214,121 @@ QStringList PostgresBackend::ParameterNames(const QString& procedure) {
   return names;
 }
 
-ProcedureOutcome PostgresBackend::Execute(const QString& procedure,
-                                          const std::vector<BoundParameter>& parameters) {
+QByteArray PostgresBackend::PreparedCall(const QString& procedure,
+                                         const std::vector<BoundParameter>& parameters) {
   const QStringList declared = ParameterNames(procedure);
+  QString key = procedure;
+  for (const auto& parameter : parameters) key += u'\n' + parameter.name;
+  if (const auto it = statements_.constFind(key); it != statements_.constEnd()) return *it;
   QString sql = QStringLiteral("SELECT * FROM ") + Identifier(procedure) + u'(';
-  std::vector<QByteArray> values;
-  std::vector<bool> nulls;
+  int position = 0;
   for (const auto& parameter : parameters) {
     if (!declared.contains(parameter.name))
       RaiseDatabaseFailure(DatabaseError::kItemNotFound,
                            procedure + QStringLiteral(" has no parameter ") + parameter.name);
-    if (!values.empty()) sql += QStringLiteral(", ");
-    sql += Identifier(parameter.name.mid(1)) + QStringLiteral(" => $") + QString::number(values.size() + 1);
-    nulls.push_back(!parameter.value.isValid());
-    values.push_back(parameter.value.isValid() ? parameter.value.toString().toUtf8() : QByteArray());
+    if (position > 0) sql += QStringLiteral(", ");
+    sql += Identifier(parameter.name.mid(1)) + QStringLiteral(" => $") + QString::number(++position);
   }
   sql += u')';
+  const QByteArray name = "vistrand_" + QByteArray::number(statements_.size() + 1);
+  const Result prepared(PQprepare(conn_, name.constData(), sql.toUtf8().constData(), position, nullptr));
+  if (!prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) RaiseFailure(prepared.get());
+  statements_.insert(key, name);
+  return name;
+}
+
+namespace {
+
+struct BoundValues {
+  std::vector<QByteArray> texts;
+  std::vector<const char*> pointers;
+};
+
+BoundValues ValuesOf(const std::vector<BoundParameter>& parameters) {
+  BoundValues bound;
+  bound.texts.reserve(parameters.size());
+  for (const auto& parameter : parameters)
+    bound.texts.push_back(parameter.value.isValid() ? parameter.value.toString().toUtf8() : QByteArray());
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    bound.pointers.push_back(parameters[i].value.isValid() ? bound.texts[i].constData() : nullptr);
+  return bound;
+}
+
+// Failures after which a kept statement may no longer fit the function.
+bool StatementIsStale(std::int32_t number) {
+  return number == DatabaseError::kUnknownProcedure || number == DatabaseError::kCommandFailed;
+}
+
+}  // namespace
+
+ProcedureOutcome PostgresBackend::Execute(const QString& procedure,
+                                          const std::vector<BoundParameter>& parameters) {
   try {
-    const Result result = Run(sql.toUtf8(), values, nulls);
+    const QByteArray statement = PreparedCall(procedure, parameters);
+    const BoundValues bound = ValuesOf(parameters);
+    const Result result(PQexecPrepared(conn_, statement.constData(), static_cast<int>(bound.pointers.size()),
+                                       bound.pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseFailure(result.get());
     ProcedureOutcome outcome;
     outcome.records = ToRecordSet(result.get());
     return outcome;
   } catch (const Failure& failure) {
     // The function may have been replaced with other parameters: learn them afresh next time.
     if (failure.number() == DatabaseError::kUnknownProcedure) parameterNames_.remove(procedure);
+    if (StatementIsStale(failure.number())) ForgetStatements();
+    throw;
+  }
+}
+
+void PostgresBackend::RollBackOpenTransaction() {
+  if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+  PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+void PostgresBackend::ExecuteBatch(const QString& procedure,
+                                   const std::vector<std::vector<BoundParameter>>& runs) {
+  if (runs.empty()) return;
+  EnsureConnected();
+  std::vector<QByteArray> statements;
+  statements.reserve(runs.size());
+  try {
+    for (const auto& parameters : runs) statements.push_back(PreparedCall(procedure, parameters));
+  } catch (const Failure& failure) {
+    if (StatementIsStale(failure.number())) ForgetStatements();
+    throw;
+  }
+  // One round trip for the whole transaction: every call is sent before any answer is read.
+  if (PQenterPipelineMode(conn_) != 1) RaiseFailure(nullptr);
+  bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  for (std::size_t i = 0; sent && i < runs.size(); ++i) {
+    const BoundValues bound = ValuesOf(runs[i]);
+    sent = PQsendQueryPrepared(conn_, statements[i].constData(), static_cast<int>(bound.pointers.size()),
+                               bound.pointers.data(), nullptr, nullptr, 0) == 1;
+  }
+  sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  sent = sent && PQpipelineSync(conn_) == 1;
+  // The first failure's result is kept to be raised once the pipeline is read to its end.
+  std::optional<Result> firstFailure;
+  bool synced = false;
+  while (sent && !synced) {
+    PGresult* raw = PQgetResult(conn_);
+    if (!raw) {
+      if (PQstatus(conn_) != CONNECTION_OK) break;
+      continue;  // the end of one query's results
+    }
+    Result result(raw);
+    const ExecStatusType status = PQresultStatus(raw);
+    if (status == PGRES_PIPELINE_SYNC) synced = true;
+    else if (status == PGRES_FATAL_ERROR && !firstFailure) firstFailure.emplace(std::move(result));
+  }
+  PQexitPipelineMode(conn_);
+  if (!firstFailure && synced) return;
+  RollBackOpenTransaction();
+  try {
+    RaiseFailure(firstFailure ? firstFailure->get() : nullptr);
+  } catch (const Failure& failure) {
+    if (StatementIsStale(failure.number())) ForgetStatements();
     throw;
   }
 }

@@ -13,7 +13,6 @@ namespace vistrand {
 namespace {
 
 const QString kCmdIndex = QStringLiteral("@CmdIndex");
-constexpr int kBusyWaitMs = 5000;
 
 void ResultError(sqlite3_context* context, const QString& message, int code) {
   const QByteArray bytes = message.toUtf8();
@@ -87,7 +86,7 @@ void RegisterFunction(sqlite3* db, const char* name,
 
 }  // namespace
 
-SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing) {
+SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing, CallLimits limits) {
   const int flags = SQLITE_OPEN_READWRITE | (createIfMissing ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -99,7 +98,7 @@ SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing) {
   }
   try {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    sqlite3_busy_timeout(db_, limits.sqliteBusyWaitMs);
     // The first statement reads the file: a file that is not a database fails here.
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA foreign_keys=ON");
@@ -179,6 +178,19 @@ ProcedureOutcome SqliteBackend::Execute(const QString& procedure,
   ProcedureOutcome outcome;
   outcome.records = statement->Run();
   return outcome;
+}
+
+void SqliteBackend::ExecuteBatch(const QString& procedure,
+                                 const std::vector<std::vector<BoundParameter>>& runs) {
+  if (runs.empty()) return;
+  Exec("BEGIN IMMEDIATE");
+  try {
+    for (const auto& parameters : runs) Execute(procedure, parameters);
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 void SqliteBackend::ExecuteScript(const QString& script) {

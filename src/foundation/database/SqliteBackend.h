@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/database/CallLimits.h"
 #include "foundation/database/DatabaseBackend.h"
 #include "foundation/database/SqliteStatement.h"
 
@@ -20,12 +21,14 @@ namespace vistrand {
 class SqliteBackend : public DatabaseBackend {
  public:
   // Opens the file (creating it only when asked); raises kUnavailable when it
-  // cannot be opened or is not a database.
-  SqliteBackend(const QString& path, bool createIfMissing);
+  // cannot be opened or is not a database. A lock held by another connection
+  // is waited for at most limits.sqliteBusyWaitMs.
+  SqliteBackend(const QString& path, bool createIfMissing, CallLimits limits);
   ~SqliteBackend() override;
 
   QStringList ParameterNames(const QString& procedure) override;
   ProcedureOutcome Execute(const QString& procedure, const std::vector<BoundParameter>& parameters) override;
+  void ExecuteBatch(const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs) override;
   void ExecuteScript(const QString& script) override;
   std::int32_t SchemaVersion() override;
 

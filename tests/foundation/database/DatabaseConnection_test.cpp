@@ -103,6 +103,7 @@ class ReturnValueBackend : public DatabaseBackend {
     outcome.returnValue = 50001;
     return outcome;
   }
+  void ExecuteBatch(const QString&, const std::vector<std::vector<BoundParameter>>&) override {}
   void ExecuteScript(const QString&) override {}
   std::int32_t SchemaVersion() override { return 1; }
 };

@@ -1,0 +1,245 @@
+#include "foundation/database/OutboxJournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include "foundation/ProgramFolder.h"
+#include "foundation/database/DatabaseErrors.h"
+#include "foundation/database/SqliteErrors.h"
+#include "foundation/database/SqliteStatement.h"
+
+namespace vistrand {
+namespace {
+
+constexpr int kFormat = 1;
+// Only our own threads and the outbox tool share the file: their transactions are short.
+constexpr int kBusyWaitMs = 2000;
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS journal (key TEXT PRIMARY KEY, value TEXT NOT NULL) STRICT;"
+    "CREATE TABLE IF NOT EXISTS outbox (sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " queued_at TEXT NOT NULL, procedure TEXT NOT NULL, cmd_index INTEGER NOT NULL,"
+    " parameters TEXT NOT NULL) STRICT;"
+    "CREATE TABLE IF NOT EXISTS dead_letters (sequence INTEGER PRIMARY KEY, queued_at TEXT NOT NULL,"
+    " procedure TEXT NOT NULL, cmd_index INTEGER NOT NULL, parameters TEXT NOT NULL,"
+    " set_aside_at TEXT NOT NULL, error_number INTEGER NOT NULL, error TEXT NOT NULL) STRICT;";
+
+QString TimeText(const QDateTime& when) { return when.toUTC().toString(Qt::ISODateWithMs); }
+QDateTime TimeOf(const QVariant& text) { return QDateTime::fromString(text.toString(), Qt::ISODateWithMs); }
+
+QString ParametersText(const ProcedureParameters& parameters) {
+  QJsonArray pairs;
+  for (const auto& [name, value] : parameters) pairs.append(QJsonArray{name, value});
+  return QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
+}
+
+ProcedureParameters ParametersOf(const QVariant& text) {
+  ProcedureParameters parameters;
+  const QJsonArray pairs = QJsonDocument::fromJson(text.toString().toUtf8()).array();
+  for (const auto& pair : pairs)
+    parameters.emplace_back(pair.toArray().at(0).toString(), pair.toArray().at(1).toString());
+  return parameters;
+}
+
+OutboxEntry EntryOf(const RecordSet& rows, int row) {
+  OutboxEntry entry;
+  entry.sequence = rows.Value(row, QStringLiteral("sequence")).toLongLong();
+  entry.queuedAt = TimeOf(rows.Value(row, QStringLiteral("queued_at")));
+  entry.procedure = rows.Value(row, QStringLiteral("procedure")).toString();
+  entry.cmdIndex = static_cast<std::int16_t>(rows.Value(row, QStringLiteral("cmd_index")).toInt());
+  entry.parameters = ParametersOf(rows.Value(row, QStringLiteral("parameters")));
+  return entry;
+}
+
+// The file is made before SQLite opens it, so that it never exists with looser rights
+// (SQLite gives the -wal and -shm files the same mode).
+void CreatePrivateFile(const QString& path) {
+  const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0)
+    RaiseDatabaseFailure(DatabaseError::kUnavailable,
+                         QStringLiteral("cannot create the outbox journal: ") + path);
+  ::close(fd);
+}
+
+}  // namespace
+
+QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringLiteral("AlarmOutbox.db")); }
+
+OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
+  CreatePrivateFile(path);
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    RaiseDatabaseFailure(DatabaseError::kUnavailable, message + QStringLiteral(": ") + path);
+  }
+  try {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("BEGIN IMMEDIATE");
+    Exec(kSchema);
+    SqliteStatement insert(db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
+    insert.Bind(QStringLiteral("@key"), QStringLiteral("format"));
+    insert.Bind(QStringLiteral("@value"), QString::number(kFormat));
+    insert.Run();
+    insert.Bind(QStringLiteral("@key"), QStringLiteral("journal_id"));
+    insert.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    insert.Run();
+    Exec("COMMIT");
+    SqliteStatement read(db_, QStringLiteral("SELECT key, value FROM journal"));
+    const RecordSet rows = read.Run();
+    QString format;
+    for (int row = 0; row < rows.RowCount(); ++row) {
+      const QString key = rows.Value(row, QStringLiteral("key")).toString();
+      if (key == QStringLiteral("journal_id")) journalId_ = rows.Value(row, QStringLiteral("value")).toString();
+      if (key == QStringLiteral("format")) format = rows.Value(row, QStringLiteral("value")).toString();
+    }
+    if (format != QString::number(kFormat))
+      RaiseDatabaseFailure(DatabaseError::kUnavailable,
+                           QStringLiteral("the outbox journal has format ") + format + QStringLiteral(", not ") +
+                               QString::number(kFormat) + QStringLiteral(": ") + path);
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+OutboxJournal::~OutboxJournal() { sqlite3_close_v2(db_); }
+
+void OutboxJournal::Exec(const char* sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) RaiseSqliteFailure(db_, rc, QStringLiteral("outbox journal ") + path_);
+}
+
+int OutboxJournal::Changes() const { return sqlite3_changes(db_); }
+
+QString OutboxJournal::DeliveryKey(std::int64_t sequence) const {
+  return journalId_ + u'-' + QString::number(sequence);
+}
+
+std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdIndex,
+                                   const ProcedureParameters& parameters) {
+  SqliteStatement insert(db_, QStringLiteral("INSERT INTO outbox (queued_at, procedure, cmd_index, parameters) "
+                                             "VALUES (@queued_at, @procedure, @cmd_index, @parameters) "
+                                             "RETURNING sequence"));
+  insert.Bind(QStringLiteral("@queued_at"), TimeText(QDateTime::currentDateTimeUtc()));
+  insert.Bind(QStringLiteral("@procedure"), procedure);
+  insert.Bind(QStringLiteral("@cmd_index"), static_cast<int>(cmdIndex));
+  insert.Bind(QStringLiteral("@parameters"), ParametersText(parameters));
+  const RecordSet rows = insert.Run();
+  return rows.Value(0, QStringLiteral("sequence")).toLongLong();
+}
+
+std::vector<OutboxEntry> OutboxJournal::Waiting(int limit) {
+  SqliteStatement select(db_, QStringLiteral("SELECT sequence, queued_at, procedure, cmd_index, parameters "
+                                             "FROM outbox ORDER BY sequence LIMIT @limit"));
+  select.Bind(QStringLiteral("@limit"), limit);
+  const RecordSet rows = select.Run();
+  std::vector<OutboxEntry> entries;
+  entries.reserve(static_cast<std::size_t>(rows.RowCount()));
+  for (int row = 0; row < rows.RowCount(); ++row) entries.push_back(EntryOf(rows, row));
+  return entries;
+}
+
+std::int64_t OutboxJournal::WaitingCount() {
+  SqliteStatement count(db_, QStringLiteral("SELECT count(*) AS n FROM outbox"));
+  return count.Run().Value(0, QStringLiteral("n")).toLongLong();
+}
+
+void OutboxJournal::Remove(const std::vector<std::int64_t>& sequences) {
+  if (sequences.empty()) return;
+  Exec("BEGIN IMMEDIATE");
+  try {
+    SqliteStatement remove(db_, QStringLiteral("DELETE FROM outbox WHERE sequence = @sequence"));
+    for (const std::int64_t sequence : sequences) {
+      remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
+      remove.Run();
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void OutboxJournal::SetAside(std::int64_t sequence, std::int32_t errorNumber, const QString& error) {
+  Exec("BEGIN IMMEDIATE");
+  try {
+    SqliteStatement move(db_, QStringLiteral(
+                                  "INSERT INTO dead_letters (sequence, queued_at, procedure, cmd_index, parameters,"
+                                  " set_aside_at, error_number, error) "
+                                  "SELECT sequence, queued_at, procedure, cmd_index, parameters, @now, @number, "
+                                  "@error FROM outbox WHERE sequence = @sequence"));
+    move.Bind(QStringLiteral("@now"), TimeText(QDateTime::currentDateTimeUtc()));
+    move.Bind(QStringLiteral("@number"), errorNumber);
+    move.Bind(QStringLiteral("@error"), error);
+    move.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
+    move.Run();
+    SqliteStatement remove(db_, QStringLiteral("DELETE FROM outbox WHERE sequence = @sequence"));
+    remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
+    remove.Run();
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<OutboxDeadLetter> OutboxJournal::DeadLetters() {
+  SqliteStatement select(db_, QStringLiteral("SELECT * FROM dead_letters ORDER BY sequence"));
+  const RecordSet rows = select.Run();
+  std::vector<OutboxDeadLetter> letters;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    OutboxDeadLetter letter;
+    letter.entry = EntryOf(rows, row);
+    letter.setAsideAt = TimeOf(rows.Value(row, QStringLiteral("set_aside_at")));
+    letter.errorNumber = static_cast<std::int32_t>(rows.Value(row, QStringLiteral("error_number")).toLongLong());
+    letter.error = rows.Value(row, QStringLiteral("error")).toString();
+    letters.push_back(std::move(letter));
+  }
+  return letters;
+}
+
+int OutboxJournal::Retry(std::optional<std::int64_t> sequence) {
+  const QString which = sequence ? QStringLiteral(" WHERE sequence = @sequence") : QString();
+  Exec("BEGIN IMMEDIATE");
+  try {
+    SqliteStatement move(db_, QStringLiteral("INSERT INTO outbox (sequence, queued_at, procedure, cmd_index, "
+                                             "parameters) SELECT sequence, queued_at, procedure, cmd_index, "
+                                             "parameters FROM dead_letters") +
+                                  which);
+    if (sequence) move.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
+    move.Run();
+    const int moved = Changes();
+    SqliteStatement remove(db_, QStringLiteral("DELETE FROM dead_letters") + which);
+    if (sequence) remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
+    remove.Run();
+    Exec("COMMIT");
+    return moved;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+int OutboxJournal::Drop(std::optional<std::int64_t> sequence) {
+  SqliteStatement remove(db_, QStringLiteral("DELETE FROM dead_letters") +
+                                  (sequence ? QStringLiteral(" WHERE sequence = @sequence") : QString()));
+  if (sequence) remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
+  remove.Run();
+  return Changes();
+}
+
+}  // namespace vistrand

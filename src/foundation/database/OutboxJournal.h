@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "foundation/database/OutboxEntry.h"
+
+namespace vistrand {
+
+// The outbox journal: an SQLite file of our own (WAL, synchronous FULL) that
+// holds every alarm row from the moment it is made until the host database
+// has stored it, and the rows the host refused for good (dead letters). Each
+// object is one connection, for one thread; several may share the file.
+// Every method raises a database Failure when the file refuses.
+class OutboxJournal {
+ public:
+  // "AlarmOutbox.db" in the program folder.
+  static QString DefaultPath();
+
+  // Opens the journal, creating the file (mode 0600) and its tables when missing.
+  explicit OutboxJournal(const QString& path);
+  ~OutboxJournal();
+  OutboxJournal(const OutboxJournal&) = delete;
+  OutboxJournal& operator=(const OutboxJournal&) = delete;
+
+  const QString& Path() const { return path_; }
+  // The journal's own identity, made once when the file is created.
+  const QString& JournalId() const { return journalId_; }
+  // The key under which the host stores an entry: unique across journals, hosts and restarts.
+  QString DeliveryKey(std::int64_t sequence) const;
+
+  // Adds a run at the end; it is on disk when this returns. Returns its sequence.
+  std::int64_t Append(const QString& procedure, std::int16_t cmdIndex, const ProcedureParameters& parameters);
+  // The oldest waiting runs, in order, at most limit.
+  std::vector<OutboxEntry> Waiting(int limit);
+  std::int64_t WaitingCount();
+  // Removes delivered runs, in one transaction.
+  void Remove(const std::vector<std::int64_t>& sequences);
+  // Moves a waiting run to the dead letters with the host's refusal.
+  void SetAside(std::int64_t sequence, std::int32_t errorNumber, const QString& error);
+
+  std::vector<OutboxDeadLetter> DeadLetters();
+  // Puts one dead letter (or all, without a sequence) back in the outbox,
+  // in its old place in the order. Returns how many.
+  int Retry(std::optional<std::int64_t> sequence);
+  // Deletes one dead letter (or all). Returns how many.
+  int Drop(std::optional<std::int64_t> sequence);
+
+ private:
+  void Exec(const char* sql);
+  int Changes() const;
+
+  QString path_;
+  QString journalId_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace vistrand
