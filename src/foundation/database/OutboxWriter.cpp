@@ -69,7 +69,7 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
     bool busy = false;  // delivered something: look again at once
     try {
       if (!journal) journal = std::make_unique<OutboxJournal>(shared->journalPath);
-      if (!host.IsOpen()) host.OpenOrFail(shared->connectionString, CallLimits::Worker());
+      if (!host.IsOpen()) host.OpenOrFail(shared->connectionString, shared->timing.hostLimits);
       const DeliveryStep step = OutboxDelivery(*journal, host).DeliverNext();
       failure = step.failure;
       if (!failure) {

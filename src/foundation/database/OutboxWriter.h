@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/database/CallLimits.h"
+
 namespace vistrand {
 
 // How the writer paces itself.
@@ -15,6 +17,7 @@ struct OutboxTiming {
   // rows put back by "vistrand db outbox retry".
   std::chrono::milliseconds idlePoll{5000};
   std::chrono::milliseconds reminder{60000};  // between the log lines of one outage
+  CallLimits hostLimits = CallLimits::Worker();  // of the writer's own host connection
 };
 
 // The thread that delivers the outbox journal to the host database, with its

@@ -20,6 +20,8 @@ constexpr Oid kFloat8Oid = 701;
 
 std::int32_t FailureNumber(const QString& state) {
   if (state == QStringLiteral("23505")) return DatabaseError::kIntegrityViolation;
+  // A read-only server or transaction refuses every write, as a read-only file does.
+  if (state == QStringLiteral("25006")) return DatabaseError::kUnavailable;
   if (state == QStringLiteral("22001") || state == QStringLiteral("22003"))
     return DatabaseError::kDataOverflow;
   if (state.startsWith(QStringLiteral("22"))) return DatabaseError::kCannotConvertValue;
@@ -159,6 +161,7 @@ void PostgresBackend::RaiseFailure(const PGresult* result) {
   const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
   QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
   if (detail) message += QStringLiteral(" (") + QString::fromUtf8(detail) + u')';
+  lastState_ = state ? QByteArray(state) : QByteArray();
   std::int32_t number = state ? FailureNumber(QString::fromLatin1(state)) : DatabaseError::kUnavailable;
   if (PQstatus(conn_) != CONNECTION_OK) number = DatabaseError::kUnavailable;
   RaiseDatabaseFailure(number, Masked(message));
@@ -254,6 +257,9 @@ BoundValues ValuesOf(const std::vector<BoundParameter>& parameters) {
   return bound;
 }
 
+// "cached plan must not change result type": the function was replaced under a kept statement.
+const QByteArray kStalePlanState = "0A000";
+
 // Failures after which a kept statement may no longer fit the function.
 bool StatementIsStale(std::int32_t number) {
   return number == DatabaseError::kUnknownProcedure || number == DatabaseError::kCommandFailed;
@@ -263,21 +269,26 @@ bool StatementIsStale(std::int32_t number) {
 
 ProcedureOutcome PostgresBackend::Execute(const QString& procedure,
                                           const std::vector<BoundParameter>& parameters) {
-  try {
-    const QByteArray statement = PreparedCall(procedure, parameters);
-    const BoundValues bound = ValuesOf(parameters);
-    const Result result(PQexecPrepared(conn_, statement.constData(), static_cast<int>(bound.pointers.size()),
-                                       bound.pointers.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseFailure(result.get());
-    ProcedureOutcome outcome;
-    outcome.records = ToRecordSet(result.get());
-    return outcome;
-  } catch (const Failure& failure) {
-    // The function may have been replaced with other parameters: learn them afresh next time.
-    if (failure.number() == DatabaseError::kUnknownProcedure) parameterNames_.remove(procedure);
-    if (StatementIsStale(failure.number())) ForgetStatements();
-    throw;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      const QByteArray statement = PreparedCall(procedure, parameters);
+      const BoundValues bound = ValuesOf(parameters);
+      const Result result(PQexecPrepared(conn_, statement.constData(),
+                                         static_cast<int>(bound.pointers.size()), bound.pointers.data(),
+                                         nullptr, nullptr, 0));
+      const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+      if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseFailure(result.get());
+      ProcedureOutcome outcome;
+      outcome.records = ToRecordSet(result.get());
+      return outcome;
+    } catch (const Failure& failure) {
+      // The function may have been replaced with other parameters: learn them afresh next time.
+      if (failure.number() == DatabaseError::kUnknownProcedure) parameterNames_.remove(procedure);
+      if (StatementIsStale(failure.number())) ForgetStatements();
+      // A function replaced with another row type: its statement is prepared afresh, once.
+      if (attempt == 0 && lastState_ == kStalePlanState) continue;
+      throw;
+    }
   }
 }
 

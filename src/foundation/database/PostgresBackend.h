@@ -50,6 +50,7 @@ class PostgresBackend : public DatabaseBackend {
   PGconn* conn_ = nullptr;
   QString password_;
   CallLimits limits_;
+  QByteArray lastState_;  // SQLSTATE of the last failure raised
   QHash<QString, QStringList> parameterNames_;
   // Prepared statement names by procedure and parameter list.
   QHash<QString, QByteArray> statements_;
