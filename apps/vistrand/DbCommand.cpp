@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <climits>
 
+#include "OutboxCommand.h"
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseAdministration.h"
@@ -23,7 +24,8 @@ const char kUsage[] =
     "       vistrand db add-user CONNECTION --dvr ID --user NAME [--key FILE]   (password on standard "
     "input)\n"
     "       vistrand db release-user CONNECTION --dvr ID --user NAME\n"
-    "       vistrand db list CONNECTION\n";
+    "       vistrand db list CONNECTION\n"
+    "       vistrand db outbox list|retry|drop [SEQUENCE | --all] [--journal FILE]\n";
 
 struct UsageError {};
 
@@ -135,6 +137,7 @@ int Run(const QString& subcommand, const QStringList& arguments) {
 int DbCommand(const QStringList& arguments) {
   QTextStream err(stderr);
   try {
+    if (arguments.value(0) == QStringLiteral("outbox")) return OutboxCommand(arguments.mid(1));
     return Run(arguments.value(0), arguments.mid(1));
   } catch (const UsageError&) {
     err << kUsage;

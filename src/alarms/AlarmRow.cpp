@@ -1,9 +1,9 @@
 #include "alarms/AlarmRow.h"
 
 #include "foundation/DateTimeText.h"
+#include "foundation/FailureTrap.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/ResourceText.h"
-#include "foundation/FailureTrap.h"
 #include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DatabaseState.h"
 
@@ -25,7 +25,8 @@ bool QueueAlarmRow(const AlarmRow& row) {
   if (row.blnMotion) parameters.emplace_back(QStringLiteral("@blnMotion"), *row.blnMotion);
   const std::shared_ptr<AlarmOutbox> outbox = Database().outbox;
   if (!outbox) {
-    LogError(QStringLiteral("Vistrand, QueueAlarmRow"), QStringLiteral("no alarm outbox is running"), __LINE__);
+    LogError(QStringLiteral("Vistrand, QueueAlarmRow"), QStringLiteral("no alarm outbox is running"),
+             __LINE__);
     return false;
   }
   return outbox->Enqueue(QStringLiteral("usp_DVR_Alarms_Insert"), 1, parameters);

@@ -110,8 +110,8 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
 
     bool stored = true;
     if (blnSaveInDB) {
-      stored = QueueAlarmRow(
-          {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")});
+      stored =
+          QueueAlarmRow({m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")});
       if (!stored) {
         ShowAlarmRowFailure();
         Trace(kServerLevel,

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "alarms/AlarmRowReader.h"
-#include "alarms/GenerateAlarmFixture.h"
-
 #include <QDir>
 #include <QFile>
 
+#include "alarms/AlarmRowReader.h"
+#include "alarms/GenerateAlarmFixture.h"
 #include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/OutboxJournal.h"

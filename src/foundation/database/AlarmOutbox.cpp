@@ -5,6 +5,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/OutboxJournal.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {
@@ -19,8 +20,9 @@ AlarmOutbox::AlarmOutbox(QString connectionString, QString journalPath, OutboxTi
     Trap(kProcedure, [&] {
       const std::int64_t waiting = journal->WaitingCount();
       if (waiting > 0)
-        LogAlwaysEventFile(kHead + QString::number(waiting) +
-                           QStringLiteral(" alarm rows from an earlier run wait in the journal; delivering them"));
+        LogAlwaysEventFile(
+            kHead + QString::number(waiting) +
+            QStringLiteral(" alarm rows from an earlier run wait in the journal; delivering them"));
     });
   }
   writer_ = std::make_unique<OutboxWriter>(journalPath_, connectionString_, timing);
@@ -30,8 +32,9 @@ AlarmOutbox::~AlarmOutbox() {
   writer_.reset();
   const std::int64_t waiting = Waiting();
   if (waiting > 0)
-    LogAlwaysEventFile(kHead + QString::number(waiting) +
-                       QStringLiteral(" alarm rows wait in the journal; they are delivered after the next start"));
+    LogAlwaysEventFile(
+        kHead + QString::number(waiting) +
+        QStringLiteral(" alarm rows wait in the journal; they are delivered after the next start"));
 }
 
 OutboxJournal* AlarmOutbox::Journal() {
@@ -42,14 +45,19 @@ OutboxJournal* AlarmOutbox::Journal() {
   return journal_.get();
 }
 
-bool AlarmOutbox::Enqueue(const QString& procedure, std::int16_t cmdIndex, const ProcedureParameters& parameters) {
+bool AlarmOutbox::Enqueue(const QString& procedure, std::int16_t cmdIndex,
+                          const ProcedureParameters& parameters) {
   OutboxJournal* journal = Journal();
   if (!journal) return false;
   const bool stored = Trap(kProcedure + QStringLiteral(", Enqueue"), false, [&] {
     journal->Append(procedure, cmdIndex, parameters);
     return true;
   });
-  if (stored) writer_->Wake();
+  if (stored) {
+    Watch().alarmRowsJournaled.Add();
+    Watch().outboxDepth.Add(1);
+    writer_->Wake();
+  }
   return stored;
 }
 

@@ -7,9 +7,9 @@ namespace vistrand {
 // slow never stalls every DVR and workstation of the process; workers and
 // tools may wait longer.
 struct CallLimits {
-  int sqliteBusyWaitMs;       // how long SQLite waits for a lock held by another connection
-  int statementTimeoutMs;     // PostgreSQL's statement_timeout; 0 for none
-  int connectTimeoutSeconds;  // PostgreSQL's connect_timeout (libpq takes at least 2)
+  int sqliteBusyWaitMs;         // how long SQLite waits for a lock held by another connection
+  int statementTimeoutMs;       // PostgreSQL's statement_timeout; 0 for none
+  int connectTimeoutSeconds;    // PostgreSQL's connect_timeout (libpq takes at least 2)
   bool overrideConnectTimeout;  // true: the limit holds even when the connection string sets its own
 
   // The process-wide connection used on the event loop (the login pool).

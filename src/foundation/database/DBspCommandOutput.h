@@ -21,7 +21,8 @@ inline constexpr int kMaxProcedureParameters = 25;
 // the procedure lacks raises kItemNotFound. lastName and lastValue, when given,
 // keep the last pair looked at, for a failure text.
 std::vector<BoundParameter> BindProcedureParameters(const QStringList& declared, std::int16_t cmdIndex,
-                                                    const ProcedureParameters& pairs, QString* lastName = nullptr,
+                                                    const ProcedureParameters& pairs,
+                                                    QString* lastName = nullptr,
                                                     QString* lastValue = nullptr);
 
 // Runs a stored procedure on the shared connection (Database().oConnection).

@@ -65,8 +65,8 @@ QStringList DatabaseConnection::ParameterNames(const QString& procedure) {
   return Backend().ParameterNames(procedure);
 }
 
-ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
-                                             const std::vector<BoundParameter>& parameters) {
+template <typename Call>
+auto DatabaseConnection::Observed(const QString& procedure, Call&& call) {
   // Measured on the real steady clock: tests that stop the monotonic clock still get true durations.
   const auto started = std::chrono::steady_clock::now();
   const auto observe = [&started](bool ok, const QString& failure) {
@@ -75,7 +75,7 @@ ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
     Watch().HostDatabaseCall(ok, failure);
   };
   try {
-    ProcedureOutcome outcome = Backend().Execute(procedure, parameters);
+    auto outcome = call(Backend());
     observe(true, {});
     return outcome;
   } catch (const Failure& failure) {
@@ -87,9 +87,18 @@ ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
   }
 }
 
+ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
+                                             const std::vector<BoundParameter>& parameters) {
+  return Observed(procedure,
+                  [&](DatabaseBackend& backend) { return backend.Execute(procedure, parameters); });
+}
+
 void DatabaseConnection::ExecuteBatch(const QString& procedure,
                                       const std::vector<std::vector<BoundParameter>>& runs) {
-  Backend().ExecuteBatch(procedure, runs);
+  Observed(procedure, [&](DatabaseBackend& backend) {
+    backend.ExecuteBatch(procedure, runs);
+    return true;
+  });
 }
 
 }  // namespace vistrand

@@ -40,6 +40,9 @@ class DatabaseConnection {
 
  private:
   DatabaseBackend& Backend();
+  // Runs call on the backend, timing it and telling the site watch how it went.
+  template <typename Call>
+  auto Observed(const QString& procedure, Call&& call);
 
   std::unique_ptr<DatabaseBackend> backend_;
   QString description_;

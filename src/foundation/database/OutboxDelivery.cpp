@@ -37,7 +37,8 @@ void OutboxDelivery::SetAside(const OutboxEntry& entry, std::int32_t number, con
                      QString::number(number) + QStringLiteral(", ") + description);
 }
 
-std::optional<std::vector<BoundParameter>> OutboxDelivery::Bind(const OutboxEntry& entry, DeliveryStep& step) {
+std::optional<std::vector<BoundParameter>> OutboxDelivery::Bind(const OutboxEntry& entry,
+                                                                DeliveryStep& step) {
   try {
     const QStringList declared = host_.ParameterNames(entry.procedure);
     ProcedureParameters pairs = entry.parameters;
@@ -82,7 +83,8 @@ DeliveryStep OutboxDelivery::DeliverNext() {
 }
 
 void OutboxDelivery::DeliverOneByOne(const std::vector<OutboxEntry>& entries,
-                                     const std::vector<std::vector<BoundParameter>>& runs, DeliveryStep& step) {
+                                     const std::vector<std::vector<BoundParameter>>& runs,
+                                     DeliveryStep& step) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     try {
       host_.Execute(entries[i].procedure, runs[i]);

@@ -48,7 +48,8 @@ class OutboxDelivery {
   std::optional<std::vector<BoundParameter>> Bind(const OutboxEntry& entry, DeliveryStep& step);
   void DeliverOneByOne(const std::vector<OutboxEntry>& entries,
                        const std::vector<std::vector<BoundParameter>>& runs, DeliveryStep& step);
-  void SetAside(const OutboxEntry& entry, std::int32_t number, const QString& description, DeliveryStep& step);
+  void SetAside(const OutboxEntry& entry, std::int32_t number, const QString& description,
+                DeliveryStep& step);
 
   OutboxJournal& journal_;
   DatabaseConnection& host_;

@@ -15,13 +15,14 @@ QString Reason(const DeliveryFailure& failure) {
 
 }  // namespace
 
-void OutboxDeliveryLog::OnFailure(Clock::time_point now, const DeliveryFailure& failure, std::int64_t waiting) {
+void OutboxDeliveryLog::OnFailure(Clock::time_point now, const DeliveryFailure& failure,
+                                  std::int64_t waiting) {
   if (!outageStart_) {
     outageStart_ = now;
     lastReminder_ = now;
-    LogAlwaysEventFile(kHead + QStringLiteral("??? ERROR, alarm rows cannot be delivered to the host database, ") +
-                       QString::number(waiting) + QStringLiteral(" waiting in the journal, retrying: ") +
-                       Reason(failure));
+    LogAlwaysEventFile(
+        kHead + QStringLiteral("??? ERROR, alarm rows cannot be delivered to the host database, ") +
+        QString::number(waiting) + QStringLiteral(" waiting in the journal, retrying: ") + Reason(failure));
     return;
   }
   outageEnd_.reset();  // a failure while catching up: the same outage goes on

@@ -71,10 +71,11 @@ QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringL
 
 OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
   CreatePrivateFile(path);
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db_);
     db_ = nullptr;
     RaiseDatabaseFailure(DatabaseError::kUnavailable, message + QStringLiteral(": ") + path);
@@ -86,7 +87,8 @@ OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
     Exec("PRAGMA synchronous=FULL");
     Exec("BEGIN IMMEDIATE");
     Exec(kSchema);
-    SqliteStatement insert(db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
+    SqliteStatement insert(
+        db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
     insert.Bind(QStringLiteral("@key"), QStringLiteral("format"));
     insert.Bind(QStringLiteral("@value"), QString::number(kFormat));
     insert.Run();
@@ -99,13 +101,15 @@ OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
     QString format;
     for (int row = 0; row < rows.RowCount(); ++row) {
       const QString key = rows.Value(row, QStringLiteral("key")).toString();
-      if (key == QStringLiteral("journal_id")) journalId_ = rows.Value(row, QStringLiteral("value")).toString();
+      if (key == QStringLiteral("journal_id"))
+        journalId_ = rows.Value(row, QStringLiteral("value")).toString();
       if (key == QStringLiteral("format")) format = rows.Value(row, QStringLiteral("value")).toString();
     }
     if (format != QString::number(kFormat))
-      RaiseDatabaseFailure(DatabaseError::kUnavailable,
-                           QStringLiteral("the outbox journal has format ") + format + QStringLiteral(", not ") +
-                               QString::number(kFormat) + QStringLiteral(": ") + path);
+      RaiseDatabaseFailure(DatabaseError::kUnavailable, QStringLiteral("the outbox journal has format ") +
+                                                            format + QStringLiteral(", not ") +
+                                                            QString::number(kFormat) + QStringLiteral(": ") +
+                                                            path);
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
@@ -131,9 +135,10 @@ QString OutboxJournal::DeliveryKey(std::int64_t sequence) const {
 
 std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdIndex,
                                    const ProcedureParameters& parameters) {
-  SqliteStatement insert(db_, QStringLiteral("INSERT INTO outbox (queued_at, procedure, cmd_index, parameters) "
-                                             "VALUES (@queued_at, @procedure, @cmd_index, @parameters) "
-                                             "RETURNING sequence"));
+  SqliteStatement insert(db_,
+                         QStringLiteral("INSERT INTO outbox (queued_at, procedure, cmd_index, parameters) "
+                                        "VALUES (@queued_at, @procedure, @cmd_index, @parameters) "
+                                        "RETURNING sequence"));
   insert.Bind(QStringLiteral("@queued_at"), TimeText(QDateTime::currentDateTimeUtc()));
   insert.Bind(QStringLiteral("@procedure"), procedure);
   insert.Bind(QStringLiteral("@cmd_index"), static_cast<int>(cmdIndex));
@@ -158,6 +163,18 @@ std::int64_t OutboxJournal::WaitingCount() {
   return count.Run().Value(0, QStringLiteral("n")).toLongLong();
 }
 
+OutboxJournal::Summary OutboxJournal::Summarize() {
+  SqliteStatement select(db_, QStringLiteral("SELECT (SELECT count(*) FROM outbox) AS waiting, "
+                                             "(SELECT min(queued_at) FROM outbox) AS oldest, "
+                                             "(SELECT count(*) FROM dead_letters) AS dead"));
+  const RecordSet rows = select.Run();
+  Summary summary;
+  summary.waiting = rows.Value(0, QStringLiteral("waiting")).toLongLong();
+  summary.deadLetters = rows.Value(0, QStringLiteral("dead")).toLongLong();
+  summary.oldestQueuedAt = TimeOf(rows.Value(0, QStringLiteral("oldest")));
+  return summary;
+}
+
 void OutboxJournal::Remove(const std::vector<std::int64_t>& sequences) {
   if (sequences.empty()) return;
   Exec("BEGIN IMMEDIATE");
@@ -177,11 +194,11 @@ void OutboxJournal::Remove(const std::vector<std::int64_t>& sequences) {
 void OutboxJournal::SetAside(std::int64_t sequence, std::int32_t errorNumber, const QString& error) {
   Exec("BEGIN IMMEDIATE");
   try {
-    SqliteStatement move(db_, QStringLiteral(
-                                  "INSERT INTO dead_letters (sequence, queued_at, procedure, cmd_index, parameters,"
-                                  " set_aside_at, error_number, error) "
-                                  "SELECT sequence, queued_at, procedure, cmd_index, parameters, @now, @number, "
-                                  "@error FROM outbox WHERE sequence = @sequence"));
+    SqliteStatement move(
+        db_, QStringLiteral("INSERT INTO dead_letters (sequence, queued_at, procedure, cmd_index, parameters,"
+                            " set_aside_at, error_number, error) "
+                            "SELECT sequence, queued_at, procedure, cmd_index, parameters, @now, @number, "
+                            "@error FROM outbox WHERE sequence = @sequence"));
     move.Bind(QStringLiteral("@now"), TimeText(QDateTime::currentDateTimeUtc()));
     move.Bind(QStringLiteral("@number"), errorNumber);
     move.Bind(QStringLiteral("@error"), error);
@@ -205,7 +222,8 @@ std::vector<OutboxDeadLetter> OutboxJournal::DeadLetters() {
     OutboxDeadLetter letter;
     letter.entry = EntryOf(rows, row);
     letter.setAsideAt = TimeOf(rows.Value(row, QStringLiteral("set_aside_at")));
-    letter.errorNumber = static_cast<std::int32_t>(rows.Value(row, QStringLiteral("error_number")).toLongLong());
+    letter.errorNumber =
+        static_cast<std::int32_t>(rows.Value(row, QStringLiteral("error_number")).toLongLong());
     letter.error = rows.Value(row, QStringLiteral("error")).toString();
     letters.push_back(std::move(letter));
   }

@@ -38,6 +38,12 @@ class OutboxJournal {
   // The oldest waiting runs, in order, at most limit.
   std::vector<OutboxEntry> Waiting(int limit);
   std::int64_t WaitingCount();
+  struct Summary {
+    std::int64_t waiting = 0;
+    std::int64_t deadLetters = 0;
+    QDateTime oldestQueuedAt;  // of the waiting runs; invalid when none waits
+  };
+  Summary Summarize();
   // Removes delivered runs, in one transaction.
   void Remove(const std::vector<std::int64_t>& sequences);
   // Moves a waiting run to the dead letters with the host's refusal.

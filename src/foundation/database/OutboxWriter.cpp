@@ -10,8 +10,21 @@
 #include "foundation/database/OutboxDelivery.h"
 #include "foundation/database/OutboxDeliveryLog.h"
 #include "foundation/database/OutboxJournal.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
+namespace {
+
+// The journal's figures for the site watch; the number of rows waiting.
+std::int64_t ShowJournal(OutboxJournal& journal) {
+  const OutboxJournal::Summary summary = journal.Summarize();
+  Watch().outboxDepth.Set(summary.waiting);
+  Watch().deadLetters.Set(summary.deadLetters);
+  Watch().SetOutboxOldest(summary.oldestQueuedAt);
+  return summary.waiting;
+}
+
+}  // namespace
 
 struct OutboxWriter::Shared {
   QString journalPath;
@@ -72,9 +85,12 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
       if (!host.IsOpen()) host.OpenOrFail(shared->connectionString, shared->timing.hostLimits);
       const DeliveryStep step = OutboxDelivery(*journal, host).DeliverNext();
       failure = step.failure;
+      Watch().alarmRowsDelivered.Add(step.delivered);
+      Watch().alarmRowsDeadLettered.Add(step.setAside);
+      const std::int64_t waiting = ShowJournal(*journal);
       if (!failure) {
         busy = step.delivered + step.setAside > 0;
-        log.OnDelivered(OutboxDeliveryLog::Clock::now(), step.delivered, busy ? journal->WaitingCount() : 0);
+        log.OnDelivered(OutboxDeliveryLog::Clock::now(), step.delivered, waiting);
         backoff.reset();
       }
     } catch (const Failure& caught) {
@@ -84,10 +100,11 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
     std::chrono::milliseconds wait = busy ? std::chrono::milliseconds(0) : shared->timing.idlePoll;
     if (failure) {
       std::int64_t waiting = -1;
-      if (journal) Trap(QStringLiteral("Vistrand, AlarmOutbox"), [&] { waiting = journal->WaitingCount(); });
+      if (journal) Trap(QStringLiteral("Vistrand, AlarmOutbox"), [&] { waiting = ShowJournal(*journal); });
       log.OnFailure(OutboxDeliveryLog::Clock::now(), *failure, waiting);
       // A connection that failed is opened afresh for the next try.
-      if (failure->number == DatabaseError::kUnavailable || failure->number == DatabaseError::kConnectionClosed)
+      if (failure->number == DatabaseError::kUnavailable ||
+          failure->number == DatabaseError::kConnectionClosed)
         host.Close();
       wait = std::chrono::milliseconds(backoff.nextDelayMs());
     }

@@ -16,7 +16,7 @@ struct OutboxTiming {
   // With nothing to do the writer still looks at the journal this often, for
   // rows put back by "vistrand db outbox retry".
   std::chrono::milliseconds idlePoll{5000};
-  std::chrono::milliseconds reminder{60000};  // between the log lines of one outage
+  std::chrono::milliseconds reminder{60000};     // between the log lines of one outage
   CallLimits hostLimits = CallLimits::Worker();  // of the writer's own host connection
 };
 

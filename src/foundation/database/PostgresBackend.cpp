@@ -95,11 +95,11 @@ PostgresBackend::PostgresBackend(const QString& conninfo, QString password, Call
   const QByteArray info = conninfo.toUtf8();
   const QByteArray connectTimeout = QByteArray::number(limits_.connectTimeoutSeconds);
   const QByteArray userTimeout = QByteArray::number(limits_.connectTimeoutSeconds * 1000);
-  std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name", "keepalives_idle",
-                                       "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                                       "dbname"};
-  std::vector<const char*> values = {connectTimeout.constData(), "vistrand", "10", "5", "3",
-                                     userTimeout.constData(), info.constData()};
+  std::vector<const char*> keywords = {
+      "connect_timeout",  "fallback_application_name", "keepalives_idle", "keepalives_interval",
+      "keepalives_count", "tcp_user_timeout",          "dbname"};
+  std::vector<const char*> values = {connectTimeout.constData(), "vistrand",      "10", "5", "3",
+                                     userTimeout.constData(),    info.constData()};
   if (limits_.overrideConnectTimeout) {
     keywords.push_back("connect_timeout");
     values.push_back(connectTimeout.constData());
@@ -330,8 +330,10 @@ void PostgresBackend::ExecuteBatch(const QString& procedure,
     }
     Result result(raw);
     const ExecStatusType status = PQresultStatus(raw);
-    if (status == PGRES_PIPELINE_SYNC) synced = true;
-    else if (status == PGRES_FATAL_ERROR && !firstFailure) firstFailure.emplace(std::move(result));
+    if (status == PGRES_PIPELINE_SYNC)
+      synced = true;
+    else if (status == PGRES_FATAL_ERROR && !firstFailure)
+      firstFailure.emplace(std::move(result));
   }
   PQexitPipelineMode(conn_);
   if (!firstFailure && synced) return;

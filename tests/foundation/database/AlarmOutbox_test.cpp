@@ -1,3 +1,5 @@
+#include "foundation/database/AlarmOutbox.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -6,7 +8,6 @@
 #include <QThread>
 #include <cstdio>
 
-#include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseTestFixture.h"
 #include "foundation/database/OutboxJournal.h"
@@ -37,7 +38,9 @@ class AlarmOutboxTest : public DatabaseTestFixture {
     DatabaseTestFixture::TearDown();
   }
   QString journalPath() const { return pathOf(QStringLiteral("AlarmOutbox.db")); }
-  void Start(const QString& host) { outbox = std::make_unique<AlarmOutbox>(host, journalPath(), QuickTiming()); }
+  void Start(const QString& host) {
+    outbox = std::make_unique<AlarmOutbox>(host, journalPath(), QuickTiming());
+  }
   // Queues count rows cam-<first>… and returns how the host will store them.
   QStringList Queue(int first, int count) {
     QStringList expected;
@@ -50,25 +53,29 @@ class AlarmOutboxTest : public DatabaseTestFixture {
     return expected;
   }
   bool FirstFailureLogged() {
-    return Eventually(
-        [&] { return !logLinesWith(QStringLiteral("alarm rows cannot be delivered to the host database")).isEmpty(); });
+    return Eventually([&] {
+      return !logLinesWith(QStringLiteral("alarm rows cannot be delivered to the host database")).isEmpty();
+    });
   }
   bool RecoveryLogged(int rows) {
     return Eventually([&] {
-      return !logLinesWith(QStringLiteral("Vistrand, AlarmOutbox() delivered %1 rows after an outage of").arg(rows))
+      return !logLinesWith(
+                  QStringLiteral("Vistrand, AlarmOutbox() delivered %1 rows after an outage of").arg(rows))
                   .isEmpty();
     });
   }
   // The PostgreSQL server ends every session of the scratch database.
   bool EndSessions() {
-    return ScratchDatabase::RunOnServer(*ScratchDatabase::PostgresServer(),
-                                        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                                       "WHERE datname = '%1' AND pid <> pg_backend_pid()")
-                                            .arg(scratch().databaseName()));
+    return ScratchDatabase::RunOnServer(
+        *ScratchDatabase::PostgresServer(),
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                       "WHERE datname = '%1' AND pid <> pg_backend_pid()")
+            .arg(scratch().databaseName()));
   }
   bool AlterScratch(const QString& setting) {
-    return ScratchDatabase::RunOnServer(*ScratchDatabase::PostgresServer(),
-                                        QStringLiteral("ALTER DATABASE %1 %2").arg(scratch().databaseName(), setting));
+    return ScratchDatabase::RunOnServer(
+        *ScratchDatabase::PostgresServer(),
+        QStringLiteral("ALTER DATABASE %1 %2").arg(scratch().databaseName(), setting));
   }
 
   std::unique_ptr<AlarmOutbox> outbox;
@@ -86,7 +93,8 @@ TEST_P(AlarmOutboxTest, RowsWaitingAtStopAreCountedAndDeliveredByTheNextStart) {
   Start(QStringLiteral("sqlite:") + pathOf(QStringLiteral("missing.db")));  // no host to deliver to
   const QStringList expected = Queue(0, 2);
   outbox.reset();
-  EXPECT_EQ(logLinesWith(QStringLiteral("2 alarm rows wait in the journal; they are delivered after the next start"))
+  EXPECT_EQ(logLinesWith(
+                QStringLiteral("2 alarm rows wait in the journal; they are delivered after the next start"))
                 .size(),
             1);
   Start(connectionString());
@@ -102,7 +110,8 @@ class SqliteOutageTest : public AlarmOutboxTest {};
 
 TEST_P(SqliteOutageTest, WhileAnotherConnectionHoldsTheLockRowsWaitAndThenArriveInOrder) {
   sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(qPrintable(ConnectionString::Parse(connectionString()).sqlitePath()), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(qPrintable(ConnectionString::Parse(connectionString()).sqlitePath()), &holder),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   Start(connectionString());
   const QStringList expected = Queue(0, 5);
@@ -149,7 +158,8 @@ TEST_P(PostgresOutageTest, WhileTheDatabaseRefusesWritesRowsWaitAndNoneIsSetAsid
   EXPECT_TRUE(RecoveryLogged(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PostgresOutageTest, ::testing::Values(DatabaseKind::PostgreSql), KindTestName);
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresOutageTest, ::testing::Values(DatabaseKind::PostgreSql),
+                         KindTestName);
 
 // ---------------------------------------------------------------- a killed process
 
@@ -161,7 +171,8 @@ constexpr int kChildRows = 20;
 TEST(OutboxKilledChild, QueuesRowsAndWaitsToBeKilled) {
   const QString journal = qEnvironmentVariable(kChildJournal);
   if (journal.isEmpty()) GTEST_SKIP() << "runs only as the child of the killed-process test";
-  AlarmOutbox outbox(QStringLiteral("sqlite:") + journal + QStringLiteral(".missing-host"), journal, QuickTiming());
+  AlarmOutbox outbox(QStringLiteral("sqlite:") + journal + QStringLiteral(".missing-host"), journal,
+                     QuickTiming());
   for (int i = 0; i < kChildRows; ++i)
     ASSERT_TRUE(outbox.Enqueue(kAlarmInsert, 1, AlarmRowParameters(QStringLiteral("cam-%1").arg(i), i)));
   std::fputs("queued\n", stdout);
@@ -187,13 +198,15 @@ TEST_P(AlarmOutboxTest, RowsOfAKilledProcessAreDeliveredByTheNextStartInOrder) {
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
   Start(connectionString());
-  EXPECT_EQ(logLinesWith(QStringLiteral("%1 alarm rows from an earlier run wait in the journal").arg(kChildRows))
-                .size(),
-            1);
+  EXPECT_EQ(
+      logLinesWith(QStringLiteral("%1 alarm rows from an earlier run wait in the journal").arg(kChildRows))
+          .size(),
+      1);
   ASSERT_TRUE(outbox->WaitUntilDelivered(kPatience));
   QStringList expected;
   OutboxJournal journal(journalPath());
-  for (int i = 0; i < kChildRows; ++i) expected << QStringLiteral("cam-%1|").arg(i) + journal.DeliveryKey(i + 1);
+  for (int i = 0; i < kChildRows; ++i)
+    expected << QStringLiteral("cam-%1|").arg(i) + journal.DeliveryKey(i + 1);
   EXPECT_EQ(StoredRows(connectionString()), expected);
 }
 

@@ -35,9 +35,10 @@ TEST_F(OutboxDeliveryLogTest, AnOutageIsSaidOnceThenOnceAMinuteThenItsEnd) {
   EXPECT_TRUE(lines[0].contains(QStringLiteral(
       "??? ERROR, alarm rows cannot be delivered to the host database, 3 waiting in the journal, retrying: "
       "-2147467259, server closed the connection")));
-  EXPECT_TRUE(lines[1].contains(
-      QStringLiteral("??? 8 alarm rows wait for the host database: -2147467259, server closed the connection")));
-  EXPECT_TRUE(lines[2].endsWith(QStringLiteral("Vistrand, AlarmOutbox() delivered 120 rows after an outage of 120 s")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral(
+      "??? 8 alarm rows wait for the host database: -2147467259, server closed the connection")));
+  EXPECT_TRUE(lines[2].endsWith(
+      QStringLiteral("Vistrand, AlarmOutbox() delivered 120 rows after an outage of 120 s")));
   EXPECT_FALSE(log.InOutage());
 }
 

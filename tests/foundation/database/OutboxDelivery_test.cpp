@@ -1,3 +1,5 @@
+#include "foundation/database/OutboxDelivery.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -6,7 +8,6 @@
 #include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/DatabaseTestFixture.h"
-#include "foundation/database/OutboxDelivery.h"
 #include "foundation/database/OutboxJournal.h"
 #include "foundation/database/OutboxTestSupport.h"
 
@@ -75,8 +76,8 @@ TEST_P(OutboxDeliveryTest, ARedeliveryAfterALostAnswerStoresNoSecondRow) {
   EXPECT_EQ(again.delivered, 2) << "found stored already";
   EXPECT_EQ(again.setAside, 0);
   EXPECT_EQ(journal->WaitingCount(), 0);
-  EXPECT_EQ(StoredRows(connectionString()),
-            (QStringList{Stored(QStringLiteral("Front door"), first), Stored(QStringLiteral("Yard"), second)}));
+  EXPECT_EQ(StoredRows(connectionString()), (QStringList{Stored(QStringLiteral("Front door"), first),
+                                                         Stored(QStringLiteral("Yard"), second)}));
 }
 
 TEST_P(OutboxDeliveryTest, TwoIdenticalAlarmsAreOneRowAndBothLeaveTheJournal) {
@@ -95,8 +96,8 @@ TEST_P(OutboxDeliveryTest, ARowRefusedForGoodIsSetAsideAndTheOthersGoOnInOrder) 
   EXPECT_EQ(step.delivered, 2);
   EXPECT_EQ(step.setAside, 1);
   EXPECT_FALSE(step.failure);
-  EXPECT_EQ(StoredRows(connectionString()),
-            (QStringList{Stored(QStringLiteral("Front door"), before), Stored(QStringLiteral("Yard"), after)}));
+  EXPECT_EQ(StoredRows(connectionString()), (QStringList{Stored(QStringLiteral("Front door"), before),
+                                                         Stored(QStringLiteral("Yard"), after)}));
   const auto letters = journal->DeadLetters();
   ASSERT_EQ(letters.size(), 1u);
   EXPECT_EQ(letters[0].entry.sequence, refused);
@@ -128,7 +129,8 @@ TEST_P(OutboxDeliveryTest, ABatchIsStoredWholeOrNotAtAll) {
   const auto runs = [&](const QString& secondCamera) {
     std::vector<std::vector<BoundParameter>> lists;
     const QStringList declared = host.ParameterNames(kAlarmInsert);
-    lists.push_back(BindProcedureParameters(declared, 1, AlarmRowParameters(QStringLiteral("Front door"), 1)));
+    lists.push_back(
+        BindProcedureParameters(declared, 1, AlarmRowParameters(QStringLiteral("Front door"), 1)));
     lists.push_back(BindProcedureParameters(declared, 1, AlarmRowParameters(secondCamera, 2)));
     return lists;
   };

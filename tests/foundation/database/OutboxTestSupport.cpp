@@ -20,9 +20,10 @@ QStringList StoredRows(const QString& connectionString, std::int32_t dvr) {
   try {
     DatabaseConnection connection;
     connection.OpenOrFail(connectionString);
-    const ProcedureOutcome outcome = connection.Execute(
-        QStringLiteral("usp_DVR_Alarms_Select"),
-        {{QStringLiteral("@CmdIndex"), 1}, {QStringLiteral("@ID_DVR_Config"), dvr}, {QStringLiteral("@MaxRows"), 100000}});
+    const ProcedureOutcome outcome =
+        connection.Execute(QStringLiteral("usp_DVR_Alarms_Select"), {{QStringLiteral("@CmdIndex"), 1},
+                                                                     {QStringLiteral("@ID_DVR_Config"), dvr},
+                                                                     {QStringLiteral("@MaxRows"), 100000}});
     std::vector<std::pair<qlonglong, QString>> rows;
     for (int row = 0; row < outcome.records.RowCount(); ++row)
       rows.emplace_back(outcome.records.Value(row, QStringLiteral("ID")).toLongLong(),

@@ -1,0 +1,109 @@
+#include "OutboxCommand.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include "foundation/FailureTrap.h"
+#include "foundation/database/OutboxJournal.h"
+
+namespace vistrand::app {
+namespace {
+
+const char kUsage[] =
+    "usage: vistrand db outbox list [--journal FILE]\n"
+    "       vistrand db outbox retry SEQUENCE|--all [--journal FILE]\n"
+    "       vistrand db outbox drop SEQUENCE|--all [--journal FILE]\n";
+
+struct UsageError {};
+
+// Outside text on one line of the listing: control characters shown as \xNN.
+QString Printable(const QString& text) {
+  QString shown;
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+      shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+QString ParametersText(const ProcedureParameters& parameters) {
+  QStringList pairs;
+  for (const auto& [name, value] : parameters) pairs << name + u'=' + Printable(value);
+  return pairs.join(QStringLiteral(", "));
+}
+
+void List(OutboxJournal& journal, QTextStream& out) {
+  const OutboxJournal::Summary summary = journal.Summarize();
+  out << "journal " << journal.Path() << ": " << summary.waiting << " rows waiting";
+  if (summary.waiting > 0) out << " (oldest queued " << summary.oldestQueuedAt.toString(Qt::ISODate) << ")";
+  out << ", " << summary.deadLetters << " dead letters" << Qt::endl;
+  for (const OutboxDeadLetter& letter : journal.DeadLetters()) {
+    out << "dead letter " << letter.entry.sequence << ": queued "
+        << letter.entry.queuedAt.toString(Qt::ISODate) << ", set aside "
+        << letter.setAsideAt.toString(Qt::ISODate) << ", refused " << letter.errorNumber << " "
+        << Printable(letter.error) << Qt::endl;
+    out << "  " << letter.entry.procedure << " @CmdIndex=" << letter.entry.cmdIndex << ", "
+        << ParametersText(letter.entry.parameters) << Qt::endl;
+  }
+}
+
+int Run(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const QCommandLineOption journalOption(QStringLiteral("journal"), QStringLiteral("journal"),
+                                         QStringLiteral("FILE"));
+  const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("all"));
+  parser.addOption(journalOption);
+  parser.addOption(allOption);
+  if (!parser.parse(QStringList{QStringLiteral("vistrand db outbox")} + arguments)) throw UsageError{};
+  const QStringList positional = parser.positionalArguments();
+  if (positional.isEmpty()) throw UsageError{};
+  const QString action = positional.first();
+  const QString path =
+      parser.isSet(journalOption) ? parser.value(journalOption) : OutboxJournal::DefaultPath();
+  QTextStream out(stdout);
+  if (action == QStringLiteral("list")) {
+    if (positional.size() != 1 || parser.isSet(allOption)) throw UsageError{};
+    OutboxJournal journal(path);
+    List(journal, out);
+    return 0;
+  }
+  if (action != QStringLiteral("retry") && action != QStringLiteral("drop")) throw UsageError{};
+  // One dead letter by its sequence, or all of them: never none by accident.
+  std::optional<std::int64_t> sequence;
+  if (parser.isSet(allOption) == (positional.size() == 2)) throw UsageError{};
+  if (positional.size() == 2) {
+    bool ok = false;
+    sequence = positional[1].toLongLong(&ok);
+    if (!ok || *sequence <= 0) throw UsageError{};
+  } else if (positional.size() != 1) {
+    throw UsageError{};
+  }
+  OutboxJournal journal(path);
+  const int handled = action == QStringLiteral("retry") ? journal.Retry(sequence) : journal.Drop(sequence);
+  if (sequence && handled == 0) Raise(QStringLiteral("no dead letter %1 in %2").arg(*sequence).arg(path));
+  if (action == QStringLiteral("retry"))
+    out << handled << " dead letters back in the outbox; the running service delivers them within seconds"
+        << Qt::endl;
+  else
+    out << handled << " dead letters dropped" << Qt::endl;
+  return 0;
+}
+
+}  // namespace
+
+int OutboxCommand(const QStringList& arguments) {
+  QTextStream err(stderr);
+  try {
+    return Run(arguments);
+  } catch (const UsageError&) {
+    err << kUsage;
+    return 2;
+  } catch (const Failure& failure) {
+    err << "vistrand db outbox: " << failure.description() << Qt::endl;
+    return 1;
+  }
+}
+
+}  // namespace vistrand::app
