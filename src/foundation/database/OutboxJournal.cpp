@@ -9,7 +9,7 @@
 
 #include "foundation/ProgramFolder.h"
 #include "foundation/database/DatabaseErrors.h"
-#include "foundation/database/SqliteErrors.h"
+#include "foundation/database/SqliteFile.h"
 #include "foundation/database/SqliteStatement.h"
 
 namespace vistrand {
@@ -71,31 +71,20 @@ QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringL
 
 OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
   CreatePrivateFile(path);
-  const int rc =
-      sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    const QString message =
-        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    RaiseDatabaseFailure(DatabaseError::kUnavailable, message + QStringLiteral(": ") + path);
-  }
+  db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
   try {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
-    Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=FULL");
-    Exec("BEGIN IMMEDIATE");
-    Exec(kSchema);
-    SqliteStatement insert(
-        db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
-    insert.Bind(QStringLiteral("@key"), QStringLiteral("format"));
-    insert.Bind(QStringLiteral("@value"), QString::number(kFormat));
-    insert.Run();
-    insert.Bind(QStringLiteral("@key"), QStringLiteral("journal_id"));
-    insert.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-    insert.Run();
-    Exec("COMMIT");
+    InSqliteTransaction(db_, [&] {
+      Exec(kSchema);
+      SqliteStatement insert(
+          db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
+      insert.Bind(QStringLiteral("@key"), QStringLiteral("format"));
+      insert.Bind(QStringLiteral("@value"), QString::number(kFormat));
+      insert.Run();
+      insert.Bind(QStringLiteral("@key"), QStringLiteral("journal_id"));
+      insert.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+      insert.Run();
+    });
     SqliteStatement read(db_, QStringLiteral("SELECT key, value FROM journal"));
     const RecordSet rows = read.Run();
     QString format;
@@ -111,7 +100,6 @@ OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
                                                             QString::number(kFormat) + QStringLiteral(": ") +
                                                             path);
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw;
@@ -120,12 +108,7 @@ OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
 
 OutboxJournal::~OutboxJournal() { sqlite3_close_v2(db_); }
 
-void OutboxJournal::Exec(const char* sql) {
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
-  sqlite3_free(error);
-  if (rc != SQLITE_OK) RaiseSqliteFailure(db_, rc, QStringLiteral("outbox journal ") + path_);
-}
+void OutboxJournal::Exec(const char* sql) { ExecSqlite(db_, sql, QStringLiteral("outbox journal ") + path_); }
 
 int OutboxJournal::Changes() const { return sqlite3_changes(db_); }
 
@@ -177,41 +160,29 @@ OutboxJournal::Summary OutboxJournal::Summarize() {
 
 void OutboxJournal::Remove(const std::vector<std::int64_t>& sequences) {
   if (sequences.empty()) return;
-  Exec("BEGIN IMMEDIATE");
-  try {
+  InSqliteTransaction(db_, [&] {
     SqliteStatement remove(db_, QStringLiteral("DELETE FROM outbox WHERE sequence = @sequence"));
     for (const std::int64_t sequence : sequences) {
       remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
       remove.Run();
     }
-    Exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
 }
 
 void OutboxJournal::SetAside(std::int64_t sequence, std::int32_t errorNumber, const QString& error) {
-  Exec("BEGIN IMMEDIATE");
-  try {
+  InSqliteTransaction(db_, [&] {
     SqliteStatement move(
-        db_, QStringLiteral("INSERT INTO dead_letters (sequence, queued_at, procedure, cmd_index, parameters,"
-                            " set_aside_at, error_number, error) "
-                            "SELECT sequence, queued_at, procedure, cmd_index, parameters, @now, @number, "
-                            "@error FROM outbox WHERE sequence = @sequence"));
+        db_, QStringLiteral("INSERT INTO dead_letters (sequence, queued_at, procedure, cmd_index, "
+                            "parameters, set_aside_at, error_number, error) "
+                            "SELECT sequence, queued_at, procedure, cmd_index, parameters, @now, "
+                            "@number, @error FROM outbox WHERE sequence = @sequence"));
     move.Bind(QStringLiteral("@now"), TimeText(QDateTime::currentDateTimeUtc()));
     move.Bind(QStringLiteral("@number"), errorNumber);
     move.Bind(QStringLiteral("@error"), error);
     move.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
     move.Run();
-    SqliteStatement remove(db_, QStringLiteral("DELETE FROM outbox WHERE sequence = @sequence"));
-    remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
-    remove.Run();
-    Exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+    RunForSequence(QStringLiteral("DELETE FROM outbox"), sequence);
+  });
 }
 
 std::vector<OutboxDeadLetter> OutboxJournal::DeadLetters() {
@@ -230,34 +201,28 @@ std::vector<OutboxDeadLetter> OutboxJournal::DeadLetters() {
   return letters;
 }
 
+int OutboxJournal::RunForSequence(const QString& sql, std::optional<std::int64_t> sequence) {
+  SqliteStatement statement(db_,
+                            sql + (sequence ? QStringLiteral(" WHERE sequence = @sequence") : QString()));
+  if (sequence) statement.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
+  statement.Run();
+  return Changes();
+}
+
 int OutboxJournal::Retry(std::optional<std::int64_t> sequence) {
-  const QString which = sequence ? QStringLiteral(" WHERE sequence = @sequence") : QString();
-  Exec("BEGIN IMMEDIATE");
-  try {
-    SqliteStatement move(db_, QStringLiteral("INSERT INTO outbox (sequence, queued_at, procedure, cmd_index, "
-                                             "parameters) SELECT sequence, queued_at, procedure, cmd_index, "
-                                             "parameters FROM dead_letters") +
-                                  which);
-    if (sequence) move.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
-    move.Run();
-    const int moved = Changes();
-    SqliteStatement remove(db_, QStringLiteral("DELETE FROM dead_letters") + which);
-    if (sequence) remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
-    remove.Run();
-    Exec("COMMIT");
-    return moved;
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  int moved = 0;
+  InSqliteTransaction(db_, [&] {
+    moved = RunForSequence(QStringLiteral("INSERT INTO outbox (sequence, queued_at, procedure, cmd_index, "
+                                          "parameters) SELECT sequence, queued_at, procedure, cmd_index, "
+                                          "parameters FROM dead_letters"),
+                           sequence);
+    RunForSequence(QStringLiteral("DELETE FROM dead_letters"), sequence);
+  });
+  return moved;
 }
 
 int OutboxJournal::Drop(std::optional<std::int64_t> sequence) {
-  SqliteStatement remove(db_, QStringLiteral("DELETE FROM dead_letters") +
-                                  (sequence ? QStringLiteral(" WHERE sequence = @sequence") : QString()));
-  if (sequence) remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(*sequence));
-  remove.Run();
-  return Changes();
+  return RunForSequence(QStringLiteral("DELETE FROM dead_letters"), sequence);
 }
 
 }  // namespace vistrand

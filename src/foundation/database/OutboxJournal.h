@@ -59,6 +59,9 @@ class OutboxJournal {
  private:
   void Exec(const char* sql);
   int Changes() const;
+  // Runs sql on one row (with a sequence: "WHERE sequence = …" is added) or
+  // on every row; returns how many rows it changed.
+  int RunForSequence(const QString& sql, std::optional<std::int64_t> sequence);
 
   QString path_;
   QString journalId_;

@@ -8,6 +8,7 @@
 
 #include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/SqliteErrors.h"
+#include "foundation/database/SqliteFile.h"
 
 namespace vistrand {
 namespace {
@@ -86,21 +87,11 @@ void RegisterFunction(sqlite3* db, const char* name,
 
 }  // namespace
 
-SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing, CallLimits limits) {
-  const int flags = SQLITE_OPEN_READWRITE | (createIfMissing ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    const QString message =
-        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    RaiseDatabaseFailure(DatabaseError::kUnavailable, message + QStringLiteral(": ") + path);
-  }
+SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing, CallLimits limits)
+    : db_(OpenSqliteFile(
+          path, SQLITE_OPEN_READWRITE | (createIfMissing ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX,
+          limits.sqliteBusyWaitMs)) {
   try {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, limits.sqliteBusyWaitMs);
-    // The first statement reads the file: a file that is not a database fails here.
-    Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA foreign_keys=ON");
     RegisterFunction(db_, "vistrand_datetime", DateTimeFunction);
     RegisterFunction(db_, "vistrand_integer", IntegerFunction);
@@ -116,12 +107,7 @@ SqliteBackend::~SqliteBackend() {
   sqlite3_close_v2(db_);
 }
 
-void SqliteBackend::Exec(const char* sql) {
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
-  sqlite3_free(error);
-  if (rc != SQLITE_OK) RaiseSqliteFailure(db_, rc);
-}
+void SqliteBackend::Exec(const char* sql) { ExecSqlite(db_, sql); }
 
 SqliteBackend::Procedure& SqliteBackend::Lookup(const QString& procedure) {
   if (const auto it = procedures_.constFind(procedure); it != procedures_.constEnd()) return **it;
@@ -183,14 +169,9 @@ ProcedureOutcome SqliteBackend::Execute(const QString& procedure,
 void SqliteBackend::ExecuteBatch(const QString& procedure,
                                  const std::vector<std::vector<BoundParameter>>& runs) {
   if (runs.empty()) return;
-  Exec("BEGIN IMMEDIATE");
-  try {
+  InSqliteTransaction(db_, [&] {
     for (const auto& parameters : runs) Execute(procedure, parameters);
-    Exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
 }
 
 void SqliteBackend::ExecuteScript(const QString& script) {
