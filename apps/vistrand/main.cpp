@@ -6,6 +6,7 @@
 #include "DbusCommand.h"
 #include "KeyCommand.h"
 #include "RunCommand.h"
+#include "StatusCommand.h"
 #include "foundation/VistrandVersion.h"
 
 namespace {
@@ -23,6 +24,7 @@ int Usage() {
          "       vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]\n"
          "       vistrand run --config FILE [--for SECONDS] [--events-stdout]\n"
          "       vistrand check --config FILE [--timeout MS]\n"
+         "       vistrand status [--json]\n"
          "       vistrand dbus [--session | --system] [--config FILE]\n"
          "       vistrand db init|add-dvr|add-camera|add-user|release-user|list CONNECTION ...\n"
          "       vistrand key create [PATH]\n";
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("run")) return vistrand::app::RunCommand(args.mid(1));
   if (command == QStringLiteral("check")) return vistrand::app::CheckCommand(args.mid(1));
+  if (command == QStringLiteral("status")) return vistrand::app::StatusCommand(args.mid(1));
   if (command == QStringLiteral("dbus")) return vistrand::app::DbusCommand(args.mid(1));
   if (command == QStringLiteral("db")) return vistrand::app::DbCommand(args.mid(1));
   if (command == QStringLiteral("key")) return vistrand::app::KeyCommand(args.mid(1));

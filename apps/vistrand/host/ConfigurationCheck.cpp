@@ -33,6 +33,7 @@ void ConfigurationCheck::checkFiles(const HostConfiguration& configuration) {
     QString path;
   } files[] = {{"[database] key_file", configuration.keyFile},
                {"[workstations] secret_file", configuration.workstations.secretFile},
+               {"[metrics] token_file", configuration.metrics.tokenFile},
                {"[time_zones] registry_export_file", configuration.timeZones.registryExportFile}};
   for (const auto& file : files) {
     if (file.path.isEmpty()) continue;

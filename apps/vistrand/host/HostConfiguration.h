@@ -27,6 +27,14 @@ struct TimeZoneSettings {
   QString registryExportFile;
 };
 
+// The Prometheus metrics endpoint: off unless the [metrics] section gives a port.
+struct MetricsSettings {
+  bool enabled() const { return port != 0; }
+  QString listenAddress = QStringLiteral("127.0.0.1");
+  quint16 port = 0;
+  QString tokenFile;  // bearer token a scraper must send; required off loopback
+};
+
 // Everything the built-in host reads from its configuration file.
 struct HostConfiguration {
   QString path;
@@ -34,6 +42,7 @@ struct HostConfiguration {
   QString keyFile;             // key of the encryption object
   WorkstationSettings workstations;
   TimeZoneSettings timeZones;
+  MetricsSettings metrics;
   int closeTimeoutSeconds = 60;  // bound on the closing handshake at shutdown
   std::vector<DvrSettings> dvrs;
 };

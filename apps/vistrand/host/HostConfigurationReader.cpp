@@ -44,13 +44,16 @@ constexpr DvrKey kDvrKeys[] = {
 };
 
 const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral("workstations"),
-                                     QStringLiteral("time_zones"), QStringLiteral("host")};
+                                     QStringLiteral("time_zones"), QStringLiteral("host"),
+                                     QStringLiteral("metrics")};
 const QStringList kDatabaseKeys = {QStringLiteral("connection"), QStringLiteral("key_file")};
 const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),   QStringLiteral("secret_file"),
                                       QStringLiteral("max_record_bytes"), QStringLiteral("max_clients"),
                                       QStringLiteral("output_cap_bytes"), QStringLiteral("auth_deadline_ms")};
 const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("registry_export_file")};
 const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds")};
+const QStringList kMetricsKeys = {QStringLiteral("listen_address"), QStringLiteral("port"),
+                                  QStringLiteral("token_file")};
 
 // Decimal digits only, optionally signed: no blanks, fractions or hex inside.
 std::optional<qlonglong> WholeNumber(const QString& text) {
@@ -304,6 +307,32 @@ void ReadHost(QSettings& settings, ConfigurationReading& reading) {
     reading.configuration.closeTimeoutSeconds = static_cast<int>(*n);
 }
 
+void ReadMetrics(QSettings& settings, ConfigurationReading& reading) {
+  SectionReader reader(settings, QStringLiteral("metrics"), reading);
+  reader.warnUnknownKeys(kMetricsKeys);
+  MetricsSettings& metrics = reading.configuration.metrics;
+  if (reader.has(QStringLiteral("listen_address"))) {
+    if (const auto value = reader.text(QStringLiteral("listen_address"))) metrics.listenAddress = *value;
+  }
+  QHostAddress address;
+  if (!address.setAddress(metrics.listenAddress)) {
+    reader.fault(QStringLiteral("listen_address"),
+                 QStringLiteral("\"%1\" is not an IP address").arg(metrics.listenAddress));
+  }
+  if (const auto value = reader.text(QStringLiteral("token_file")))
+    metrics.tokenFile = FromProgramFolder(*value);
+  if (reader.has(QStringLiteral("port"))) {
+    if (const auto n = reader.number(QStringLiteral("port"), 1, 65535, QStringLiteral("a TCP port")))
+      metrics.port = static_cast<quint16>(*n);
+  } else if (settings.childGroups().contains(QStringLiteral("metrics"))) {
+    reader.fault(QStringLiteral("port"), QStringLiteral("missing; the metrics endpoint needs a port"));
+  }
+  if (!address.isNull() && !address.isLoopback() && metrics.tokenFile.isEmpty()) {
+    reader.fault(QStringLiteral("token_file"),
+                 QStringLiteral("missing; a scraper outside this computer must send a bearer token"));
+  }
+}
+
 // Two DVRs may not share a DVR index (one display window each) nor a
 // listening port (one socket component each).
 void CheckDvrsAreDistinct(ConfigurationReading& reading) {
@@ -370,6 +399,7 @@ ConfigurationReading ReadHostConfiguration(const QString& path, ConfigurationUse
   ReadWorkstations(settings, reading);
   ReadTimeZones(settings, reading);
   ReadHost(settings, reading);
+  ReadMetrics(settings, reading);
   const QStringList sections = settings.childGroups();
   bool anyDvrSection = false;
   for (const QString& section : sections) {

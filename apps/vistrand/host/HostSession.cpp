@@ -8,7 +8,12 @@ namespace vistrand::host {
 
 HostSession::HostSession(HostConfiguration configuration, RunOptions options, QTextStream& out,
                          QTextStream& err, QObject* parent)
-    : QObject(parent), configuration_(std::move(configuration)), options_(options), out_(out), err_(err) {
+    : QObject(parent),
+      configuration_(std::move(configuration)),
+      options_(options),
+      out_(out),
+      err_(err),
+      watch_(configuration_, err) {
   QIODevice* json = nullptr;
   if (options_.eventsOnStdout && jsonOut_.open(stdout, QIODevice::WriteOnly)) json = &jsonOut_;
   log_ = std::make_shared<HostEventLog>(DefaultHostEventLogPath(), json);
@@ -24,7 +29,9 @@ HostSession::HostSession(HostConfiguration configuration, RunOptions options, QT
 HostSession::~HostSession() = default;
 
 bool HostSession::start() {
+  watch_.start();
   started_ = host_->start();
+  watch_.ready();
   for (const QString& failure : host_->startFailures()) err_ << "vistrand: " << failure << Qt::endl;
   out_ << "vistrand: " << started_ << " of " << configuration_.dvrs.size() << " DVR(s) started; events in "
        << log_->path() << Qt::endl;
@@ -45,6 +52,7 @@ int HostSession::exec() {
 void HostSession::close(const QString& why) {
   if (closing_) return;
   closing_ = true;
+  watch_.stopping();
   out_ << "vistrand: closing every DVR (" << why << ")" << Qt::endl;
   emit closing();
   host_->close();

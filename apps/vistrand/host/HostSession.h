@@ -10,6 +10,7 @@
 #include "host/HostConfiguration.h"
 #include "host/HostEventLog.h"
 #include "host/ShutdownSignals.h"
+#include "host/watch/SiteWatchService.h"
 
 namespace vistrand::host {
 
@@ -37,6 +38,7 @@ class HostSession : public QObject {
 
   BuiltInHost& host() { return *host_; }
   HostEventLog& eventLog() { return *log_; }
+  SiteWatchService& watchService() { return watch_; }
 
  signals:
   void closing();
@@ -53,6 +55,7 @@ class HostSession : public QObject {
   std::shared_ptr<HostEventLog> log_;
   std::unique_ptr<BuiltInHost> host_;
   ShutdownSignals signals_;
+  SiteWatchService watch_;
   QTimer forTimer_;
   int started_ = 0;
   int exitCode_ = 0;

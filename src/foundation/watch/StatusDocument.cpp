@@ -9,7 +9,9 @@ namespace vistrand {
 namespace {
 
 QJsonValue Time(const QDateTime& time) {
-  return time.isValid() ? QJsonValue(time.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+  // With its offset from UTC, so that a reader elsewhere reads the same instant.
+  return time.isValid() ? QJsonValue(time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate))
+                        : QJsonValue(QJsonValue::Null);
 }
 
 QJsonObject DvrDocument(const DvrWatch& dvr, std::int64_t nowMs) {

@@ -1,0 +1,55 @@
+#include "host/watch/SiteWatchService.h"
+
+#include "foundation/watch/SiteWatch.h"
+#include "host/watch/MetricsEndpoint.h"
+#include "host/watch/SiteStatusServer.h"
+
+namespace vistrand::host {
+
+QString SystemdStatusText(const SiteWatch& watch) {
+  const std::vector<DvrWatch> dvrs = watch.Dvrs();
+  const auto loggedIn = std::count_if(
+      dvrs.begin(), dvrs.end(), [](const DvrWatch& dvr) { return dvr.state == DvrLinkState::LoggedIn; });
+  return QStringLiteral("%1 of %2 DVRs logged in, %3 rows waiting")
+      .arg(loggedIn)
+      .arg(dvrs.size())
+      .arg(watch.outboxDepth.Value());
+}
+
+SiteWatchService::SiteWatchService(const HostConfiguration& configuration, QTextStream& err, QObject* parent)
+    : QObject(parent), metricsSettings_(configuration.metrics), err_(err) {
+  connect(&probe_, &EventLoopProbe::ticked, this, &SiteWatchService::onTick);
+}
+
+SiteWatchService::~SiteWatchService() = default;
+
+void SiteWatchService::start() {
+  status_ = std::make_unique<SiteStatusServer>();
+  if (!status_->listen())
+    err_ << "vistrand: warning: no status socket at " << status_->path() << ", see DebugUnitdesk.log"
+         << Qt::endl;
+  if (metricsSettings_.enabled()) {
+    metrics_ = std::make_unique<MetricsEndpoint>(metricsSettings_);
+    if (!metrics_->start()) {
+      err_ << "vistrand: warning: no metrics endpoint on " << metricsSettings_.listenAddress << ':'
+           << metricsSettings_.port << ", see DebugUnitdesk.log" << Qt::endl;
+      metrics_.reset();
+    }
+  }
+  probe_.start();
+}
+
+void SiteWatchService::ready() {
+  systemd_.Status(SystemdStatusText(Watch()));
+  systemd_.Ready();
+  systemd_.Watchdog();
+}
+
+void SiteWatchService::stopping() { systemd_.Stopping(); }
+
+void SiteWatchService::onTick() {
+  systemd_.Status(SystemdStatusText(Watch()));
+  systemd_.Watchdog();
+}
+
+}  // namespace vistrand::host
