@@ -67,6 +67,15 @@ TEST_F(HostConfigurationReaderTest, OptionalEntriesTakeTheirDefaults) {
   EXPECT_EQ(dvr.entry(kIdPrefix), QStringLiteral("1"));
   EXPECT_EQ(dvr.entry(kLoginLeaseSeconds), QStringLiteral("30"));
   EXPECT_EQ(dvr.sCommands.size(), kConfigurationArraySize);
+  EXPECT_FALSE(reading.configuration.metrics.enabled());
+}
+
+TEST_F(HostConfigurationReaderTest, AMetricsPortTurnsTheEndpointOn) {
+  const auto reading = read(kDatabase + kLobby + "[metrics]\nport=9464\n");
+  ASSERT_TRUE(reading.ok()) << reading.faults.join(u'\n').toStdString();
+  EXPECT_TRUE(reading.configuration.metrics.enabled());
+  EXPECT_EQ(reading.configuration.metrics.port, 9464);
+  EXPECT_EQ(reading.configuration.metrics.listenAddress, QStringLiteral("127.0.0.1"));
 }
 
 struct FaultCase {
@@ -134,7 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"unknown source", kDatabase + kLobby + "[time_zones]\nsource=windows\n",
                   "source: \"windows\" is neither icu nor registry_export"},
         FaultCase{"close timeout", kDatabase + kLobby + "[host]\nclose_timeout_seconds=0\n",
-                  "close_timeout_seconds: \"0\""}),
+                  "close_timeout_seconds: \"0\""},
+        FaultCase{"metrics without port", kDatabase + kLobby + "[metrics]\nlisten_address=127.0.0.1\n",
+                  "[metrics] port: missing"},
+        FaultCase{"metrics bad port", kDatabase + kLobby + "[metrics]\nport=0\n", "[metrics] port: \"0\""},
+        FaultCase{"metrics bad address", kDatabase + kLobby + "[metrics]\nport=9464\nlisten_address=lo\n",
+                  "[metrics] listen_address: \"lo\" is not an IP address"},
+        FaultCase{"metrics off loopback without token",
+                  kDatabase + kLobby + "[metrics]\nport=9464\nlisten_address=0.0.0.0\n",
+                  "[metrics] token_file: missing; a scraper outside this computer"}),
     [](const auto& info) {
       std::string name = info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');

@@ -324,7 +324,7 @@ void ReadMetrics(QSettings& settings, ConfigurationReading& reading) {
   if (reader.has(QStringLiteral("port"))) {
     if (const auto n = reader.number(QStringLiteral("port"), 1, 65535, QStringLiteral("a TCP port")))
       metrics.port = static_cast<quint16>(*n);
-  } else if (settings.childGroups().contains(QStringLiteral("metrics"))) {
+  } else if (reader.has(QStringLiteral("listen_address")) || reader.has(QStringLiteral("token_file"))) {
     reader.fault(QStringLiteral("port"), QStringLiteral("missing; the metrics endpoint needs a port"));
   }
   if (!address.isNull() && !address.isLoopback() && metrics.tokenFile.isEmpty()) {

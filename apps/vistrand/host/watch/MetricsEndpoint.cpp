@@ -89,7 +89,8 @@ bool MetricsEndpoint::authorised(const QByteArray& head) const {
 }
 
 void MetricsEndpoint::answer(QTcpSocket* socket, const QByteArray& head) {
-  const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+  const qsizetype lineEnd = head.indexOf("\r\n");
+  const QList<QByteArray> requestLine = (lineEnd < 0 ? head : head.left(lineEnd)).split(' ');
   if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
     reply(socket, "400 Bad Request", "bad request\n");
   } else if (requestLine[0] != "GET") {

@@ -1,0 +1,36 @@
+#include "watch/HttpExchange.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include "client/EventWait.h"
+
+namespace vistrand::test {
+
+QByteArray HttpExchange(quint16 port, const QByteArray& request) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  ws::WaitUntil(
+      [&] {
+        return socket.state() == QAbstractSocket::ConnectedState ||
+               socket.state() == QAbstractSocket::UnconnectedState;
+      },
+      10000);
+  if (socket.state() != QAbstractSocket::ConnectedState) return {};  // refused: nothing listens
+  socket.write(request);
+  QByteArray answer;
+  ws::WaitUntil(
+      [&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+      },
+      10000);
+  return answer + socket.readAll();
+}
+
+QByteArray HttpBody(const QByteArray& answer) {
+  const qsizetype end = answer.indexOf("\r\n\r\n");
+  return end < 0 ? QByteArray() : answer.mid(end + 4);
+}
+
+}  // namespace vistrand::test
