@@ -126,6 +126,7 @@ bool ConnectionRetry::TakeLoginAgain() {
   if (!window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, window_.LeaseHolder, userName, password))
     return false;
   window_.UserName = userName;
+  Watch().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
   window_.Password = password;
   window_.blnUserReleased = false;
   return true;

@@ -4,6 +4,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/database/TarsenUserPool.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -32,6 +33,7 @@ void LoginLeaseRenewal::TimerLeaseRenewal() {
         QStringLiteral(") is lost: it was given back, or taken by another holder after it lapsed; "
                        "this server object holds it no longer;"));
     window->blnUserReleased = true;
+    Watch().DvrLogin(serverId_, window->UserName, QStringLiteral("(lease lost)"));
   });
 }
 

@@ -108,7 +108,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
              kServerLevel);
     m_ServerPassword = DecryptData(encryptedPassword).toString();
     m_ServerUsername = userName;
-    Watch().DvrLogin(m_ID, userName, loginTaken ? process.sRemoteHost : QString());
+    Watch().DvrLogin(m_ID, userName, loginTaken ? holder.name : QString());
 
     SetCurrentDVR();
     GrowFrmMain(m_DVRCurrentIndex);
