@@ -22,16 +22,18 @@ QString Bounded(const QString& text) {
 }  // namespace
 
 DvrWatch* SiteWatch::Find(const QString& id) {
-  for (DvrWatch& dvr : dvrs_)
-    if (dvr.id == id) return &dvr;
-  return nullptr;
+  const auto place = byId_.constFind(id);
+  return place == byId_.cend() ? nullptr : &dvrs_[*place];
 }
 
 void SiteWatch::DvrStarted(const QString& id, const QString& name, const QString& address) {
   const QDateTime now = CurrentLocalTime();
   std::lock_guard lock(mutex_);
   DvrWatch* dvr = Find(id);
-  if (!dvr) dvr = &dvrs_.emplace_back();
+  if (!dvr) {
+    byId_.insert(id, dvrs_.size());
+    dvr = &dvrs_.emplace_back();
+  }
   *dvr = DvrWatch{};
   dvr->id = Bounded(id);
   dvr->name = Bounded(name);

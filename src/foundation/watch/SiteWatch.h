@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -79,7 +80,8 @@ class SiteWatch {
   void SetHostDatabase(const QString& state, const QString& failure);
 
   mutable std::mutex mutex_;
-  std::vector<DvrWatch> dvrs_;  // few, in start order
+  std::vector<DvrWatch> dvrs_;        // in start order
+  QHash<QString, std::size_t> byId_;  // each DVR's place in dvrs_: a text's update finds it at once
   std::map<std::int32_t, std::int64_t> hostEvents_;
   HostDatabaseWatch database_;
   std::atomic<std::int64_t> outboxOldestMs_{0};  // ms since the epoch; 0 when nothing waits

@@ -89,6 +89,8 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
 
 TEST_F(StatusCommandTest, ExitsZeroWhenEveryDvrIsLoggedIn) {
   build(kLobbyOnly);
+  // What a crashed service left behind is no obstacle.
+  writeFile(QStringLiteral("vistrand-status.sock"), "left over");
   startService();
   StatusRun run;
   ws::WaitUntil(

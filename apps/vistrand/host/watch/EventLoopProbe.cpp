@@ -22,8 +22,10 @@ void EventLoopProbe::start() {
 void EventLoopProbe::onTick() {
   const std::int64_t now = MonotonicMilliseconds();
   Watch().eventLoopLag.Observe(static_cast<double>(std::max<std::int64_t>(0, now - dueMs_)) / 1000.0);
-  // The next tick is due one interval from now: a stall is counted once, not again on every later tick.
-  dueMs_ = now + kIntervalMs;
+  // As Qt schedules a repeating timer: one interval after the last due time,
+  // or one interval from now after a stall, so that a stall is counted once.
+  dueMs_ += kIntervalMs;
+  if (dueMs_ <= now) dueMs_ = now + kIntervalMs;
   emit ticked();
 }
 
