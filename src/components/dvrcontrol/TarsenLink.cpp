@@ -184,6 +184,8 @@ void TarsenLink::armTimeout() {
 
 void TarsenLink::onConnected() {
   linkUp_ = true;
+  // Requests are small and answered one by one: none may wait for an earlier one's acknowledgement.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("connected;"); });
   for (auto& pending : pending_) {
     if (!pending.written) writePending(pending);

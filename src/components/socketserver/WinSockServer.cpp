@@ -4,6 +4,7 @@
 #include <QHostAddress>
 
 #include "components/socketserver/ChallengeAuth.h"
+#include "components/socketserver/ImmediateWrite.h"
 #include "components/socketserver/SecretFile.h"
 #include "foundation/Clock.h"
 #include "foundation/ComponentFactory.h"
@@ -138,6 +139,8 @@ void WinSockServer::Accept(QTcpSocket* socket) {
   client->connectedMs = now;
   client->authenticated = secret_.isEmpty();
   socket->setReadBufferSize(kReadChunk);
+  // Replies and events are small writes: none may wait for the acknowledgement of the one before.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   clients_.insert(index, client);
   std::weak_ptr<WorkstationConnection> weak = client;
   connect(socket, &QIODevice::readyRead, this, [this, weak] {
@@ -295,7 +298,7 @@ void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
     Close(client, false, true);
     return;
   }
-  client->socket->write(bytes);
+  WriteImmediately(*client->socket, bytes);
 }
 
 void WinSockServer::OnPeerClosed(const Client& client) {

@@ -48,6 +48,19 @@ TEST_F(WinSockServerTest, RecordSentByteByByteArrivesWhole) {
   EXPECT_EQ(sink->TextsOf(kSocketEventDataArrival), QList<QString>{kRecord47});
 }
 
+TEST_F(WinSockServerTest, AReplyLeavesWithinTheCallThatMakesIt) {
+  ASSERT_TRUE(Start());
+  auto client = Connected();
+  ASSERT_TRUE(client);
+  server->CommandDone(1, QStringLiteral("41\x1a"
+                                        "OK"));
+  // Only the client's own socket is waited on: the component's event loop does not run in between.
+  ASSERT_TRUE(client->socket().waitForReadyRead(2000));
+  ASSERT_EQ(client->RecordCount(), 1);
+  EXPECT_EQ(client->TakeRecords().first(), QByteArray("\x18"
+                                                      "41\x1aOK\x19"));
+}
+
 TEST_F(WinSockServerTest, LineEndsAndNoiseBetweenRecordsAreDroppedWithATrace) {
   Switches().DebugFlags = kDebugFlagAllLevels;
   ASSERT_TRUE(Start());
