@@ -5,6 +5,7 @@
 
 #include "host/HostConfigurationReader.h"
 #include "host/HostSession.h"
+#include "host/StartPreconditions.h"
 #include "host/demo/DemoRun.h"
 
 namespace vistrand::app {
@@ -16,6 +17,13 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
   if (!reading.ok()) {
     for (const QString& fault : reading.faults) err << "vistrand: " << fault << Qt::endl;
     err << "vistrand: the configuration has faults; nothing started" << Qt::endl;
+    return 1;
+  }
+  // Without the key no stored DVR password can be read: every log-in would fail at the DVR (and risk
+  // its lock-out) while the host saw only failed log-ins. Refused before any DVR is contacted.
+  if (const auto fault = host::KeyFileFault(reading.configuration.keyFile)) {
+    err << "vistrand: [database] key_file: " << *fault << Qt::endl;
+    err << "vistrand: the key file cannot serve; nothing started" << Qt::endl;
     return 1;
   }
   host::HostSession session(reading.configuration, options, out, err);

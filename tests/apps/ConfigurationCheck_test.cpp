@@ -8,8 +8,10 @@
 
 #include "components/encryption/KeyFile.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "host/StartPreconditions.h"
 #include "host/TcpReachabilityProbe.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::host {
 namespace {
@@ -21,13 +23,13 @@ quint16 ClosedPort() {
   return server.serverPort();
 }
 
-QByteArray DvrSection(const char* label, int index, quint16 livePort) {
+QByteArray DvrSection(const char* label, int index, quint16 livePort, quint16 listenPort) {
   return QStringLiteral(
              "[dvr.%1]\naddress=127.0.0.1\ncommand_port=%2\nlive_port=%2\nlisten_port=%3\n"
              "index=%4\nname=%1\nconfig_key=%4\n")
       .arg(QString::fromLatin1(label))
       .arg(livePort)
-      .arg(9000 + index)
+      .arg(listenPort)
       .arg(index)
       .toUtf8();
 }
@@ -45,6 +47,17 @@ class ConfigurationCheckTest : public test::ProgramFolderFixture {
     *faults = check.faults();
     return check.lines();
   }
+  // A sound configuration: key file, database and a reachable DVR, with workstations on listenAddress.
+  QByteArray soundConfiguration(quint16 dvrPort, const QByteArray& listenAddress = "127.0.0.1") {
+    KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+    DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
+    return "[database]\nconnection=sqlite:host.db\nkey_file=" +
+           pathOf(QStringLiteral("vistrand.key")).toUtf8() +
+           "\n[workstations]\nlisten_address=" + listenAddress + "\n" +
+           DvrSection("lobby", 1, dvrPort, lobbyListen_.port());
+  }
+  test::ReservedPort lobbyListen_;
+  test::ReservedPort yardListen_;
 };
 
 TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
@@ -54,7 +67,8 @@ TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
   DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
   const QByteArray config =
       "[database]\nconnection=sqlite:host.db\nkey_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8() +
-      "\n" + DvrSection("lobby", 1, dvr.serverPort()) + DvrSection("yard", 2, ClosedPort());
+      "\n" + DvrSection("lobby", 1, dvr.serverPort(), lobbyListen_.port()) +
+      DvrSection("yard", 2, ClosedPort(), yardListen_.port());
   int faults = 0;
   const QString lines = check(config, &faults).join(u'\n');
   EXPECT_EQ(faults, 1) << lines.toStdString();
@@ -85,6 +99,69 @@ TEST_F(ConfigurationCheckTest, ValidationFaultsAndMissingFilesAreCounted) {
       "FAULT [time_zones] registry_export_file: /nonexistent/zones.reg is not a readable file")));
   EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [database] key_file: "))) << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [database] connection: "))) << lines.toStdString();
+}
+
+TEST_F(ConfigurationCheckTest, AListenPortInUseIsAFault) {
+  QTcpServer dvr;
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  const QByteArray config = soundConfiguration(dvr.serverPort());
+  int faults = 0;
+  QString lines = check(config, &faults).join(u'\n');
+  EXPECT_EQ(faults, 0) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(
+      QStringLiteral("OK    [dvr.lobby] listen_port: workstations can be served on 127.0.0.1:%1")
+          .arg(lobbyListen_.port())))
+      << lines.toStdString();
+
+  QTcpServer other;  // another program (or a running service) on the port
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost, lobbyListen_.port()));
+  lines = check(config, &faults).join(u'\n');
+  EXPECT_EQ(faults, 1) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [dvr.lobby] listen_port: cannot listen on 127.0.0.1:%1, ")
+                                 .arg(lobbyListen_.port())))
+      << lines.toStdString();
+}
+
+TEST_F(ConfigurationCheckTest, AListenAddressNothingCanListenOnIsAFault) {
+  QTcpServer dvr;
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  const struct {
+    const char* address;
+    const char* fault;
+  } cases[] = {
+      {"::ffff:127.0.0.1",
+       "FAULT [workstations] listen_address: \"::ffff:127.0.0.1\" is an IPv4 address written as IPv6, on "
+       "which "
+       "nothing can listen; write 127.0.0.1"},
+      // TEST-NET-1: an address of no machine here (a secret file, since it is no loopback address).
+      {"192.0.2.1", "FAULT [dvr.lobby] listen_port: cannot listen on 192.0.2.1:"},
+  };
+  writeFile(QStringLiteral("secret"), "0123456789abcdef0123456789abcdef");
+  QFile::setPermissions(pathOf(QStringLiteral("secret")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const QByteArray config = soundConfiguration(dvr.serverPort(), "%1") + "secret_file=secret\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    QByteArray text = config;
+    text.replace("%1", c.address);
+    int faults = 0;
+    const QString lines = check(text, &faults).join(u'\n');
+    EXPECT_GE(faults, 1) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.fault))) << lines.toStdString();
+  }
+}
+
+TEST(ListenFaultTest, SaysWhyNothingCanListen) {
+  test::ReservedPort free;
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+  EXPECT_EQ(ListenFault(QStringLiteral("127.0.0.1"), free.port()), std::nullopt);
+  const auto inUse = ListenFault(QStringLiteral("127.0.0.1"), taken.serverPort());
+  ASSERT_TRUE(inUse);
+  EXPECT_TRUE(inUse->startsWith(QStringLiteral("cannot listen on 127.0.0.1:%1, ").arg(taken.serverPort())))
+      << qPrintable(*inUse);
+  EXPECT_TRUE(ListenFault(QStringLiteral("::ffff:127.0.0.1"), free.port())) << "run could not listen there";
+  EXPECT_EQ(ListenFault(QStringLiteral("lobby"), free.port()),
+            QStringLiteral("\"lobby\" is not an IP address"));
 }
 
 TEST(TcpReachabilityProbeTest, TimeOutReportsOnceEvenIfTheConnectionComesLater) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 
 #include "client/EventWait.h"
 #include "components/encryption/EncryptionObject.h"
@@ -130,6 +133,53 @@ TEST_F(ProgramTest, AConfigurationWithFaultsStartsNothing) {
   EXPECT_EQ(program_.exitCode(), 1);
   EXPECT_TRUE(output().contains(QStringLiteral("[database] key_file: missing"))) << output().toStdString();
   EXPECT_TRUE(output().contains(QStringLiteral("nothing started")));
+}
+
+TEST_F(ProgramTest, RunRefusesAKeyFileThatCannotServeBeforeAnyDvrIsContacted) {
+  DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
+  const std::int32_t dvrKey = DatabaseAdministration(QStringLiteral("sqlite:host.db"))
+                                  .AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby"), {});
+  QTcpServer dvr;  // the DVR: it must see no connection
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  const test::ReservedPort workstations;
+  writeFile(QStringLiteral("empty.key"), "");
+  writeFile(QStringLiteral("garbage.key"), "not a key\n");
+  QDir(folder()).mkdir(QStringLiteral("folder.key"));
+  const struct {
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {"missing.key", "cannot read the key file %1: "},
+      {"folder.key", "cannot read the key file %1: "},
+      {"empty.key", "the key file %1 holds no key"},
+      {"garbage.key", "the key file %1 holds no key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString keyPath = pathOf(QString::fromLatin1(c.file));
+    writeFile(QStringLiteral("host.ini"),
+              QStringLiteral("[database]\nconnection=sqlite:host.db\nkey_file=%1\n"
+                             "[dvr.lobby]\naddress=127.0.0.1\ncommand_port=%2\nlive_port=%2\nlisten_port=%3\n"
+                             "index=0\nname=Lobby\nconfig_key=%4\n")
+                  .arg(keyPath)
+                  .arg(dvr.serverPort())
+                  .arg(workstations.port())
+                  .arg(dvrKey)
+                  .toUtf8());
+    output_.clear();
+    start({QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("host.ini"))});
+    ASSERT_TRUE(finished(20000)) << output().toStdString();
+    EXPECT_EQ(program_.exitCode(), 1);
+    const QString text = output();
+    EXPECT_TRUE(text.contains(QStringLiteral("vistrand: [database] key_file: ") +
+                              QString::fromLatin1(c.why).arg(keyPath)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the key file cannot serve; nothing started")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("DVR(s) started"))) << text.toStdString();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dvr.hasPendingConnections());
 }
 
 }  // namespace

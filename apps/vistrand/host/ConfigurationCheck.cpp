@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "components/encryption/KeyFile.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseConnection.h"
 #include "host/HostConfigurationReader.h"
+#include "host/StartPreconditions.h"
 #include "host/TcpReachabilityProbe.h"
 
 namespace vistrand::host {
@@ -20,6 +20,7 @@ void ConfigurationCheck::start() {
   if (reading.ok())
     ok(QStringLiteral("%1: %2 DVR section(s) read").arg(path_).arg(reading.configuration.dvrs.size()));
   checkFiles(reading.configuration);
+  checkListening(reading.configuration);
   checkDatabase(reading.configuration);
   // Held while the probes start, so that one finishing at once cannot end the check early.
   ++probesRunning_;
@@ -46,11 +47,21 @@ void ConfigurationCheck::checkFiles(const HostConfiguration& configuration) {
     ok(QStringLiteral("%1: %2 is readable").arg(key, file.path));
   }
   if (configuration.keyFile.isEmpty() || !QFileInfo(configuration.keyFile).isReadable()) return;
-  try {
-    KeyFile::Read(configuration.keyFile);
+  if (const auto why = KeyFileFault(configuration.keyFile))
+    fault(QStringLiteral("[database] key_file: ") + *why);
+  else
     ok(QStringLiteral("[database] key_file: holds a key"));
-  } catch (const Failure& failure) {
-    fault(QStringLiteral("[database] key_file: ") + failure.description());
+}
+
+void ConfigurationCheck::checkListening(const HostConfiguration& configuration) {
+  const QString& address = configuration.workstations.listenAddress;
+  for (const DvrSettings& dvr : configuration.dvrs) {
+    if (dvr.listenPort() == 0) continue;  // a fault of the section, reported already
+    const QString what = QStringLiteral("[%1] listen_port: ").arg(dvr.section);
+    if (const auto why = ListenFault(address, dvr.listenPort()))
+      fault(what + *why);
+    else
+      ok(what + QStringLiteral("workstations can be served on %1:%2").arg(address).arg(dvr.listenPort()));
   }
 }
 

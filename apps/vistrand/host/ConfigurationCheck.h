@@ -31,6 +31,9 @@ class ConfigurationCheck : public QObject {
   void fault(const QString& text);
   void add(const QString& text);
   void checkFiles(const HostConfiguration& configuration);
+  // A trial listen on every DVR's workstation port: a port in use, or an
+  // address this machine cannot listen on, is a fault (as it is for run).
+  void checkListening(const HostConfiguration& configuration);
   void checkDatabase(const HostConfiguration& configuration);
   void probeDvrs(const HostConfiguration& configuration);
   void probeDone();

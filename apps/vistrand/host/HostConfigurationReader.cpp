@@ -249,10 +249,20 @@ void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
     if (const auto value = reader.text(QStringLiteral("listen_address"))) ws.listenAddress = *value;
   }
   QHostAddress address;
+  bool mappedIpv4 = false;
   if (!address.setAddress(ws.listenAddress)) {
     reader.fault(QStringLiteral("listen_address"),
                  QStringLiteral("\"%1\" is not an IP address").arg(ws.listenAddress));
+  } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+    address.toIPv4Address(&mappedIpv4);
   }
+  // An IPv4 address written as IPv6 (::ffff:a.b.c.d) is no address a socket of this machine listens on.
+  if (mappedIpv4)
+    reader.fault(
+        QStringLiteral("listen_address"),
+        QStringLiteral("\"%1\" is an IPv4 address written as IPv6, on which nothing can listen; write "
+                       "%2")
+            .arg(ws.listenAddress, QHostAddress(address.toIPv4Address()).toString()));
   if (const auto value = reader.text(QStringLiteral("secret_file")))
     ws.secretFile = FromProgramFolder(*value);
   if (!address.isNull() && !address.isLoopback() && ws.secretFile.isEmpty()) {

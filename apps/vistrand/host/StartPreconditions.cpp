@@ -1,0 +1,31 @@
+#include "host/StartPreconditions.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include "components/encryption/KeyFile.h"
+#include "foundation/FailureTrap.h"
+
+namespace vistrand::host {
+
+std::optional<QString> KeyFileFault(const QString& path) {
+  try {
+    KeyFile::Read(path);
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure.description();
+  }
+}
+
+std::optional<QString> ListenFault(const QString& address, std::uint16_t port) {
+  QHostAddress host;
+  if (!host.setAddress(address)) return QStringLiteral("\"%1\" is not an IP address").arg(address);
+  // The same listen the socket component makes, so the trial fails where the component would.
+  QTcpServer trial;
+  if (!trial.listen(host, port))
+    return QStringLiteral("cannot listen on %1:%2, %3").arg(address).arg(port).arg(trial.errorString());
+  trial.close();
+  return std::nullopt;
+}
+
+}  // namespace vistrand::host

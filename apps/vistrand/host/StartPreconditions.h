@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vistrand::host {
+
+// What must hold before `vistrand run` contacts any DVR, as `run` refuses it
+// and as `vistrand check` reports it.
+
+// Why the key file cannot serve (missing, unreadable, holding no key), naming
+// the file; nothing when it holds a key.
+std::optional<QString> KeyFileFault(const QString& path);
+
+// Why nothing can listen on address:port for the workstations (the port in
+// use, an address this machine does not have); nothing when a trial listen
+// succeeded. The trial socket is closed again at once.
+std::optional<QString> ListenFault(const QString& address, std::uint16_t port);
+
+}  // namespace vistrand::host
