@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <memory>
+
+#include "client/EventWait.h"
+#include "components/encryption/EncryptionObject.h"
+#include "components/encryption/KeyFile.h"
+#include "dvrsim/DvrSimulator.h"
+#include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/ScratchDatabase.h"
+#include "server/ComputerName.h"
+#include "support/ProgramFolderFixture.h"
+#include "support/ReservedPort.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+
+const QString kUser = QStringLiteral("operator1");
+const QString kPassword = QStringLiteral("lobby-pass");
+
+// One service instance: the real program in a program folder of its own,
+// serving the one DVR on a workstation port of its own.
+class ServiceInstance {
+ public:
+  ServiceInstance(const QString& folder, const QByteArray& configuration) : folder_(folder) {
+    QDir().mkpath(folder_);
+    QFile file(folder_ + QStringLiteral("/vistrand.ini"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(configuration);
+  }
+  ~ServiceInstance() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished();
+  }
+  void start() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VISTRAND_HOME"), folder_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral(VISTRAND_PROGRAM), {QStringLiteral("run"), QStringLiteral("--config"),
+                                                      folder_ + QStringLiteral("/vistrand.ini")});
+    ASSERT_TRUE(process_.waitForStarted());
+  }
+  void killHard() {  // SIGKILL: nothing is given back
+    process_.kill();
+    ASSERT_TRUE(WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, 10000));
+  }
+  void terminate() { process_.terminate(); }
+  bool finished(int timeoutMs) {
+    return WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+  }
+  int exitCode() const { return process_.exitCode(); }
+  QString output() {
+    output_ += QString::fromUtf8(process_.readAll());
+    return output_;
+  }
+
+ private:
+  QString folder_;
+  QProcess process_;
+  QString output_;
+};
+
+// A simulated DVR with one login, and host databases of the test's kind that hold it.
+class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithParamInterface<DatabaseKind> {
+ protected:
+  void SetUp() override {
+    ProgramFolderFixture::SetUp();
+    scratch_ = std::make_unique<ScratchDatabase>(GetParam());
+    VISTRAND_REQUIRE_DATABASE(*scratch_);
+    KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+    DatabaseAdministration admin(scratch_->connectionString());
+    dvrKey_ = admin.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby"), QStringLiteral("A100"));
+    admin.AddUser(dvrKey_, kUser,
+                  EncryptionObject(pathOf(QStringLiteral("vistrand.key"))).Encrypt(kPassword));
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-0");
+    settings.users = {{kUser, kPassword}};
+    dvr_ = std::make_unique<DvrSimulator>(settings);
+    ASSERT_TRUE(dvr_->listen(0));
+  }
+  void TearDown() override {
+    instances_.clear();
+    dvr_.reset();
+    scratch_.reset();
+    ProgramFolderFixture::TearDown();
+  }
+
+  // An instance in its own folder under the test's, with its own workstation port.
+  ServiceInstance& instance(const char* name, int leaseSeconds) {
+    const ReservedPort& port = *ports_.emplace_back(std::make_unique<ReservedPort>());
+    const QByteArray configuration =
+        QStringLiteral(
+            "[database]\nconnection=\"%1\"\nkey_file=%2\n"
+            "[dvr.lobby]\naddress=127.0.0.1\ncommand_port=%3\nlive_port=%3\nlisten_port=%4\nindex=0\n"
+            "name=Lobby\nconfig_key=%5\nlogin_lease_seconds=%6\n")
+            .arg(scratch_->connectionString(), pathOf(QStringLiteral("vistrand.key")))
+            .arg(dvr_->port())
+            .arg(port.port())
+            .arg(dvrKey_)
+            .arg(leaseSeconds)
+            .toUtf8();
+    holders_[name] = ReadComputerName() + QStringLiteral("/1-0-") + QString::number(port.port());
+    return *instances_.emplace_back(
+        std::make_unique<ServiceInstance>(pathOf(QString::fromLatin1(name)), configuration));
+  }
+  QString loginLine() const {
+    return DatabaseAdministration(scratch_->connectionString())
+        .Listing()
+        .filter(QStringLiteral("login "))
+        .value(0);
+  }
+  bool heldBy(const char* name) const {
+    return loginLine().contains(QStringLiteral(", holder ") + holders_.at(name) + u',');
+  }
+
+  std::unique_ptr<ScratchDatabase> scratch_;
+  std::unique_ptr<DvrSimulator> dvr_;
+  std::int32_t dvrKey_ = 0;
+  std::vector<std::unique_ptr<ReservedPort>> ports_;
+  std::vector<std::unique_ptr<ServiceInstance>> instances_;
+  std::map<std::string, QString> holders_;
+};
+
+TEST_P(LoginTakeoverTest, AKilledServiceStartedAgainTakesItsOwnLoginBackAtOnce) {
+  // The default lease: the login would lapse only 90 s after the kill.
+  ServiceInstance& service = instance("host-a", 30);
+  service.start();
+  ASSERT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 30000)) << service.output().toStdString();
+  service.killHard();
+  ASSERT_TRUE(WaitUntil([&] { return dvr_->linkCount() == 0; }, 10000));
+  EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
+
+  service.start();
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 30000)) << service.output().toStdString();
+  EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
+  service.terminate();
+  ASSERT_TRUE(service.finished(30000)) << service.output().toStdString();
+  EXPECT_EQ(service.exitCode(), 0) << service.output().toStdString();
+  EXPECT_EQ(loginLine(), QStringLiteral("  login operator1: free"));
+}
+
+// Two hosts share a PostgreSQL server; here they are two processes on one machine.
+class StandbyHostTest : public LoginTakeoverTest {};
+
+TEST_P(StandbyHostTest, AStandbyTakesTheLoginOnlyOnceTheDeadHostsLeaseHasLapsed) {
+  ServiceInstance& active = instance("host-a", 1);
+  ServiceInstance& standby = instance("host-b", 1);
+  active.start();
+  ASSERT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 30000)) << active.output().toStdString();
+  standby.start();
+  // For longer than three lease periods, the live host keeps the login and the DVR has one log-in.
+  int mostLoggedIn = 0;
+  WaitUntil(
+      [&] {
+        mostLoggedIn = std::max(mostLoggedIn, dvr_->loggedInCount());
+        return false;
+      },
+      5000);
+  EXPECT_EQ(mostLoggedIn, 1);
+  EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
+  EXPECT_TRUE(standby.output().contains(QStringLiteral("1 of 1 DVR(s) started")))
+      << standby.output().toStdString();
+
+  active.killHard();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        mostLoggedIn = std::max(mostLoggedIn, dvr_->loggedInCount());
+        return dvr_->loggedInCount() == 1 && heldBy("host-b");
+      },
+      90000))
+      << qPrintable(loginLine()) << standby.output().toStdString();
+  EXPECT_EQ(mostLoggedIn, 1);
+  standby.terminate();
+  ASSERT_TRUE(standby.finished(30000)) << standby.output().toStdString();
+  EXPECT_EQ(standby.exitCode(), 0) << standby.output().toStdString();
+  EXPECT_EQ(loginLine(), QStringLiteral("  login operator1: free"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LoginTakeoverTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql),
+                         [](const auto& info) { return std::string(DatabaseKindName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Backends, StandbyHostTest, ::testing::Values(DatabaseKind::PostgreSql),
+                         [](const auto& info) { return std::string(DatabaseKindName(info.param)); });
+
+}  // namespace
+}  // namespace vistrand::test
