@@ -26,6 +26,11 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
     err << "vistrand: the key file cannot serve; nothing started" << Qt::endl;
     return 1;
   }
+  if (const auto fault = host::SchemaFault(reading.configuration.databaseConnection)) {
+    err << "vistrand: [database] connection: " << *fault << Qt::endl;
+    err << "vistrand: the host database is not this program's; nothing started" << Qt::endl;
+    return 1;
+  }
   host::HostSession session(reading.configuration, options, out, err);
   session.start();
   return session.exec();

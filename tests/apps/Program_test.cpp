@@ -11,6 +11,7 @@
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/ScratchDatabase.h"
 #include "host/HostConfigurationReader.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
@@ -133,6 +134,47 @@ TEST_F(ProgramTest, AConfigurationWithFaultsStartsNothing) {
   EXPECT_EQ(program_.exitCode(), 1);
   EXPECT_TRUE(output().contains(QStringLiteral("[database] key_file: missing"))) << output().toStdString();
   EXPECT_TRUE(output().contains(QStringLiteral("nothing started")));
+}
+
+TEST_F(ProgramTest, RunRefusesAVersion1DatabaseUntilDbUpgradeHasRun) {
+  const test::ScratchDatabase version1(test::DatabaseKind::Sqlite,
+                                       QStringLiteral(VISTRAND_SCHEMA_FIXTURES "/schema-version-1"));
+  ASSERT_TRUE(version1.problem().isEmpty()) << qPrintable(version1.problem());
+  KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+  QTcpServer dvr;  // the DVR: it must see no connection while the database is refused
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  const test::ReservedPort workstations;
+  writeFile(QStringLiteral("host.ini"),
+            QStringLiteral("[database]\nconnection=%1\nkey_file=vistrand.key\n"
+                           "[dvr.lobby]\naddress=127.0.0.1\ncommand_port=%2\nlive_port=%2\nlisten_port=%3\n"
+                           "index=0\nname=Lobby\nconfig_key=1\n")
+                .arg(version1.connectionString())
+                .arg(dvr.serverPort())
+                .arg(workstations.port())
+                .toUtf8());
+  start({QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("host.ini"))});
+  ASSERT_TRUE(finished(20000)) << output().toStdString();
+  EXPECT_EQ(program_.exitCode(), 1);
+  EXPECT_TRUE(
+      output().contains(QStringLiteral("vistrand: [database] connection: the database has schema version "
+                                       "1; this program needs version 2: back it up, then run vistrand db "
+                                       "upgrade CONNECTION")))
+      << output().toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dvr.hasPendingConnections());
+
+  output_.clear();
+  start({QStringLiteral("db"), QStringLiteral("upgrade"), version1.connectionString()});
+  ASSERT_TRUE(finished(20000));
+  EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
+  EXPECT_TRUE(
+      output().contains(QStringLiteral("host database upgraded from schema version 1 to 2, every row kept")))
+      << output().toStdString();
+  output_.clear();
+  start({QStringLiteral("db"), QStringLiteral("upgrade"), version1.connectionString()});
+  ASSERT_TRUE(finished(20000));
+  EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
+  EXPECT_TRUE(output().contains(QStringLiteral("already at schema version 2"))) << output().toStdString();
 }
 
 TEST_F(ProgramTest, RunRefusesAKeyFileThatCannotServeBeforeAnyDvrIsContacted) {

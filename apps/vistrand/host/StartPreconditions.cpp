@@ -5,12 +5,32 @@
 
 #include "components/encryption/KeyFile.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/database/ConnectionString.h"
+#include "foundation/database/DatabaseBackendFactory.h"
+#include "foundation/database/DatabaseSchema.h"
 
 namespace vistrand::host {
 
 std::optional<QString> KeyFileFault(const QString& path) {
   try {
     KeyFile::Read(path);
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure.description();
+  }
+}
+
+std::optional<QString> SchemaFault(const QString& connectionString) {
+  const ConnectionString connection = ConnectionString::Parse(connectionString);
+  if (connection.kind() == ConnectionString::Kind::None) return std::nullopt;
+  std::unique_ptr<DatabaseBackend> backend;
+  try {
+    backend = OpenDatabaseBackend(connection, BackendOpenMode::ExistingDatabase);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  try {
+    CheckSchemaVersion(*backend);
     return std::nullopt;
   } catch (const Failure& failure) {
     return failure.description();

@@ -13,6 +13,11 @@ namespace vistrand::host {
 // the file; nothing when it holds a key.
 std::optional<QString> KeyFileFault(const QString& path);
 
+// Why the host database's schema is not this program's (an older version
+// names vistrand db upgrade); nothing when it is, and nothing when the
+// database cannot be opened now: the server objects report that themselves.
+std::optional<QString> SchemaFault(const QString& connectionString);
+
 // Why nothing can listen on address:port for the workstations (the port in
 // use, an address this machine does not have); nothing when a trial listen
 // succeeded. The trial socket is closed again at once.

@@ -115,6 +115,8 @@ DemoState PrepareDemoState(const QString& folder) {
     state.createdNow = true;
   } else {
     state.dvrUsers = ReadUsers(usersPath);
+    // A demo database of an earlier version is the demo's own: brought up to date, not refused.
+    DatabaseAdministration::UpgradeDatabase(state.connectionString);
     state.dvrConfigKey = ExistingDvr(state.connectionString);
     // Nothing else uses the demo's database: logins still marked taken were
     // left so by a run that was killed, and would keep this one from logging in.
