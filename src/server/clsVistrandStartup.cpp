@@ -138,6 +138,9 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     window->DVRName = sCmd[7];
     window->ServerUsername = m_ServerUsername;
     window->LeaseHolder = holder;
+    // From the take on, whatever fails later in the start: the window keeps its DVR link, so it keeps the
+    // lease.
+    leaseRenewal_.Start(m_ID, holder.leaseSeconds);
     window->ServerPassword = m_ServerPassword;
     window->iPortUnit = PortNumber(sCmd[2]);
     window->IDWindow = ToInteger16(sCmd[6]);
@@ -189,7 +192,6 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
                  QStringLiteral(", TimeZone=") + window->TimeZone,
              kServerLevel);
     clockSync_.SynchronizeDVRClockPeriod();
-    leaseRenewal_.Start(m_ID, holder.leaseSeconds);
     started = true;
     LogDebug(head + QStringLiteral("Done") + QStringLiteral(", Initialize=") + BoolText(true) + u';',
              kServerLevel);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include "client/EventWait.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
@@ -92,6 +94,25 @@ TEST_F(LoginLeaseTest, ALeaseTakenOverIsSaidOnceAndTheLoginLeftToItsNewHolder) {
   // Closing gives nothing back: the login stays with the standby.
   DisplayWindowAt(3)->ConnectionClose();
   EXPECT_TRUE(loginLine().contains(QStringLiteral("holder standby/2-3-9"))) << qPrintable(loginLine());
+}
+
+class LoginLeaseStartTest : public ServerFixture {};
+
+TEST_F(LoginLeaseStartTest, AStartThatFailsAfterTheTakeStillRenewsTheLeaseOfItsLinkedWindow) {
+  DvrSimulatorSettings settings;
+  settings.logicalName = QStringLiteral("Vistrand-3");
+  settings.users.insert(kDvrUser, kClearPassword);
+  DvrSimulator dvr(settings);
+  ASSERT_TRUE(dvr.listen());
+  QTcpServer taken;  // the workstation port, in use
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+  const auto server = NewServerObject();
+  QStringList sCmd = Configuration(3);
+  sCmd[2] = sCmd[3] = QString::number(dvr.port());
+  sCmd[4] = QString::number(taken.serverPort());
+  EXPECT_FALSE(Start(server, sCmd));
+  ASSERT_TRUE(WaitUntil([&] { return server->Connected(); }));
+  EXPECT_TRUE(server->LoginLease().IsActive());
 }
 
 }  // namespace
