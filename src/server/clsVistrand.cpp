@@ -68,6 +68,11 @@ bool clsVistrand::Guard(const QString& procedure, const std::function<void()>& b
 
 void clsVistrand::SetCurrentDVR() { ServerProcess().g_DVRCurrent = m_DVRCurrentIndex; }
 
+void clsVistrand::SetConnected(bool value) {
+  if (value && !m_Connected) directory_.Refresh();
+  m_Connected = value;
+}
+
 QString clsVistrand::FirstAddress() const {
   if (sIP.empty()) Raise(QStringLiteral("Subscript out of range: sIP(0)"));
   return sIP[0];

@@ -14,6 +14,7 @@
 #include "dvr/DisplayWindowParent.h"
 #include "foundation/ComObject.h"
 #include "foundation/HostObject.h"
+#include "server/DvrDirectoryCache.h"
 #include "server/LoginLeaseRenewal.h"
 #include "timesync/DvrClockOwner.h"
 #include "timesync/DvrClockSync.h"
@@ -55,7 +56,8 @@ class clsVistrand : public ComObject,
   std::int32_t DVR_ID_DVR_Config() const { return m_DVR_ID_DVR_Config; }
   void SetDVR_ID_DVR_Config(std::int32_t value) { m_DVR_ID_DVR_Config = value; }
   bool Connected() override { return m_Connected; }
-  void SetConnected(bool value) override { m_Connected = value; }
+  // A DVR that connects (again) has its names read afresh in the background.
+  void SetConnected(bool value) override;
   bool ConnectedPlay() override { return m_ConnectedPlay; }
   void SetConnectedPlay(bool value) override { m_ConnectedPlay = value; }
   std::shared_ptr<HostObject> oParent() const { return m_oParent; }
@@ -136,6 +138,8 @@ class clsVistrand : public ComObject,
   bool blnFormVideoUnloads(std::int32_t i) const;
   // The lease renewal of the DVR login (its timer handler callable directly).
   LoginLeaseRenewal& LoginLease() { return leaseRenewal_; }
+  // The DVR's names from the host database, as the alerts use them.
+  DvrDirectoryCache& Directory() { return directory_; }
 
  private:
   void ShowMessage(const QString& message);
@@ -145,7 +149,8 @@ class clsVistrand : public ComObject,
   bool QueueGenerateAlarm(std::int16_t Index, const CommandRecord& record);
   void SwitchDebugMode(const CommandRecord& record);
   void HandClientEventToHost(const CommandRecord& record);
-  // The camera's name and host address from the database; nothing (logged) when they cannot be had.
+  // The camera's name and host address from the names read from the host
+  // database; nothing (logged) when they are not known.
   std::optional<QString> LookUpCamera(std::int16_t Camera);
   std::shared_ptr<frmDisplayTemplate> Window() const;
   void SetFormVideoUnloads(std::int32_t i, bool value);
@@ -201,6 +206,7 @@ class clsVistrand : public ComObject,
 
   DvrClockSync clockSync_{*this};
   LoginLeaseRenewal leaseRenewal_{[this] { return Window(); }};
+  DvrDirectoryCache directory_;
 };
 
 // Makes the server object creatable by its ProgID.

@@ -4,7 +4,6 @@
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
-#include "foundation/database/DBspCommandOutput.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
 
@@ -27,15 +26,6 @@ QString AlertText(std::int32_t lAlertID, std::int16_t Camera, const QString& cam
   }
 }
 
-// The first record of a run, or nothing when the run failed or found no row.
-std::optional<RecordSet> RunSelect(const QString& procedure, std::int16_t cmdIndex,
-                                   const ProcedureParameters& parameters, std::int32_t& lReturnCode) {
-  std::int32_t lOutputValue = 0;
-  auto records = DBspCommandOutput(lReturnCode, procedure, cmdIndex, QString(), lOutputValue, parameters);
-  if (lReturnCode != 0 || !records || records->AtEnd()) return std::nullopt;
-  return records;
-}
-
 }  // namespace
 
 std::optional<QString> clsVistrand::LookUpCamera(std::int16_t Camera) {
@@ -46,28 +36,22 @@ std::optional<QString> clsVistrand::LookUpCamera(std::int16_t Camera) {
                        QStringLiteral(", the alert goes out with the DVR's address;"));
     return std::nullopt;
   };
-  std::int32_t lReturnCode = 0;
-  const auto dvr =
-      RunSelect(QStringLiteral("usp_DVR_Config_Select"), 15, {{QStringLiteral("@IP"), m_DVRIP}}, lReturnCode);
-  if (lReturnCode != 0) {
-    Trace(kServerLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
-    return missing(QStringLiteral("the DVR cannot be read from the database"));
+  // The names come from the copy read at Initialize and kept fresh in the
+  // background: the alert never waits on the host database.
+  switch (directory_.What()) {
+    case DvrDirectoryCache::Known::Nothing:
+      return missing(QStringLiteral("the DVR's names could not be read from the database yet"));
+    case DvrDirectoryCache::Known::NotInDatabase:
+      return missing(QStringLiteral("the DVR is not in the database"));
+    case DvrDirectoryCache::Known::Names:
+      break;
   }
-  if (!dvr) return missing(QStringLiteral("the DVR is not in the database"));
-  m_GlobalAddressID = dvr->Text(QStringLiteral("GlobalAddressID"));
-  const QString dvrRow = dvr->Text(QStringLiteral("ID"));
-
-  const auto camera = RunSelect(QStringLiteral("usp_DVR_Cameras_Select"), 2,
-                                {{QStringLiteral("@ID_DVR_Config"), dvrRow},
-                                 {QStringLiteral("@CameraIndex"), QString::number(Camera - 1)}},
-                                lReturnCode);
-  if (lReturnCode != 0) {
-    Trace(kServerLevel, [&] { return head + QStringLiteral("??? Database access error 2"); });
-    return missing(QStringLiteral("the camera cannot be read from the database"));
-  }
-  if (!camera) return missing(QStringLiteral("the camera is not in the database"));
-  m_CameraGlobalAddressID = camera->Text(QStringLiteral("GlobalAddressID"));
-  return camera->Text(QStringLiteral("CameraName"));
+  const DvrDirectory& names = *directory_.Names();
+  m_GlobalAddressID = names.globalAddressId;
+  const auto camera = names.cameras.find(Camera - 1);
+  if (camera == names.cameras.end()) return missing(QStringLiteral("the camera is not in the database"));
+  m_CameraGlobalAddressID = camera->second.globalAddressId;
+  return camera->second.name;
 }
 
 bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, std::int16_t Duration,

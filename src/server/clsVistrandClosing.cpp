@@ -5,6 +5,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/database/HostDatabaseWorkers.h"
 #include "foundation/watch/SiteWatch.h"
 #include "server/ServerProcessState.h"
 #include "server/TimerCloseForm.h"
@@ -147,7 +148,7 @@ void clsVistrand::UnloadForm() {
         std::none_of(windows.begin(), windows.end(), [](const auto& w) { return bool(w); });
     if (blnAllUnloaded) {
       Database().oConnection.reset();
-      Database().outbox.reset();  // rows not yet delivered wait in its journal for the next start
+      StopHostDatabaseWorkers();  // rows not yet delivered wait in the journal for the next start
     }
     LogDebug(TraceFields(head + QStringLiteral("DONE"))(u"blnAllUnloaded", blnAllUnloaded)(
                  u"(oConnection Is Nothing)", !Database().oConnection)

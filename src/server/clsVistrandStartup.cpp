@@ -11,9 +11,9 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DatabaseConnection.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/database/HostDatabaseWorkers.h"
 #include "foundation/database/TarsenUserPool.h"
 #include "foundation/watch/SiteWatch.h"
 #include "server/ComputerName.h"
@@ -41,7 +41,7 @@ void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
   if (!connection->Open(connectionString, CallLimits::EventLoop()))
     Raise(QStringLiteral("The database connection cannot be opened"));
   Database().oConnection = std::move(connection);
-  StartAlarmOutbox(connectionString);
+  StartHostDatabaseWorkers(connectionString);
 }
 
 // The holder of this server object's DVR login: the same again when the server object starts again here.
@@ -96,6 +96,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     }
     m_DVRName = sCmd[7];
     m_GlobalAddressID = sCmd[8];
+    directory_.Start(m_ID, m_DVRIP, Database().oConnection.get());
     Watch().DvrStarted(m_ID, m_DVRName, m_DVRIP);
 
     QString userName;

@@ -3,9 +3,9 @@
 #include "foundation/Clock.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/database/HostDatabaseWorkers.h"
 
 namespace vistrand::test {
 
@@ -34,7 +34,7 @@ void GenerateAlarmFixture::OpenDatabase(DatabaseKind kind) {
   auto connection = std::make_shared<DatabaseConnection>();
   ASSERT_TRUE(connection->Open(scratch->connectionString()));
   Database().oConnection = connection;
-  StartAlarmOutbox(scratch->connectionString());
+  StartHostDatabaseWorkers(scratch->connectionString());
 }
 
 bool GenerateAlarmFixture::Queue(std::int16_t camera, std::int16_t duration, const QString& name,

@@ -5,8 +5,8 @@
 
 #include "alarms/AlarmRowReader.h"
 #include "alarms/GenerateAlarmFixture.h"
-#include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/database/HostDatabaseWorkers.h"
 #include "foundation/database/OutboxJournal.h"
 
 namespace vistrand::test {
@@ -82,7 +82,7 @@ TEST_P(GeneratedAlarmRowTest, ARowThatCannotBeMadeDurableTakesTheFailurePath) {
   Database().outbox.reset();
   for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(OutboxJournal::DefaultPath() + suffix);
   ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("AlarmOutbox.db")));  // no journal file can be made here
-  StartAlarmOutbox(scratch->connectionString());
+  StartHostDatabaseWorkers(scratch->connectionString());
   ASSERT_TRUE(Queue(0, 5));
   Tick();
   EXPECT_EQ(window.requests, QStringList{TriggerStart(1)});

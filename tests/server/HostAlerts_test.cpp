@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "alarms/AlarmRowReader.h"
 #include "client/EventWait.h"
+#include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseState.h"
 #include "server/WorkstationDvrFixture.h"
 
@@ -14,6 +16,14 @@ using ws::WaitUntil;
 class HostAlertsTest : public WorkstationDvrFixture {
  protected:
   HostAlertsTest() : WorkstationDvrFixture(DatabaseKind::Sqlite) {}
+  QString HostDatabasePath() const { return ConnectionString::Parse(ConnectionString()).sqlitePath(); }
+  QStringList MainLogLinesWith(const QString& text) const { return mainLogLines().filter(text); }
+  void RunOnHostDatabase(const char* sql) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(qPrintable(HostDatabasePath()), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
   QStringList NextEvent() {
     if (!WaitForEvents(1)) return {};
     return EventFields(TakeEvents().first()).mid(1, 9);
@@ -53,15 +63,65 @@ TEST_F(HostAlertsTest, TheEventTextAndDurationFollowTheAlertNumber) {
   EXPECT_TRUE(AlarmRows(dvrId).isEmpty()) << "nothing asked to be stored";
 }
 
-TEST_F(HostAlertsTest, WithoutTheDatabaseTheAlertStillGoesOutWithWhatIsKnown) {
-  Database().oConnection.reset();
-  EXPECT_FALSE(server->GenerateAlert(2, QStringLiteral("01/02/2010 08:00:00"), 0, QStringLiteral("Alarm"),
+TEST_F(HostAlertsTest, WhileTheDatabaseIsLockedTheAlertKeepsItsNamesAndItsRowWaits) {
+  // Another program holds the host database: no look-up or insert could be made now.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(qPrintable(HostDatabasePath()), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(server->GenerateAlert(2, QStringLiteral("01/02/2010 08:00:00"), 4, QStringLiteral("Alarm"),
+                                    10312, true));
+  EXPECT_EQ(NextEvent(), (QStringList{"10312", "2010/01/02 08:00:00", "ADDR-7-CAM-002", "Lobby", "127.0.0.1",
+                                      "input 2", "4", "", ""}));
+  EXPECT_TRUE(MainLogLinesWith(QStringLiteral("Database access error")).isEmpty());
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  EXPECT_EQ(AlarmRows(dvrId),
+            QStringList{QStringLiteral("Yard|2010-01-02 08:00:00|2010-01-02 08:00:04|Alarm|0")});
+}
+
+TEST_F(HostAlertsTest, TheNamesAreReadAgainInTheBackgroundAndAFailedReadKeepsTheOldOnes) {
+  const auto refreshed = [&] {
+    server->Directory().TimerRefresh();
+    return WaitUntil([&] { return !server->Directory().IsRefreshing(); }, 10000);
+  };
+  RunOnHostDatabase("UPDATE dvr_cameras SET camera_name = 'Back stairs' WHERE camera_index = 1");
+  ASSERT_TRUE(refreshed());
+  EXPECT_TRUE(server->GenerateAlert(2, QStringLiteral("01/02/2010 08:00:00"), 0, QStringLiteral("Alarm"),
+                                    10334, false));
+  EXPECT_EQ(NextEvent().value(5), QStringLiteral("camera Back stairs"));
+
+  RunOnHostDatabase("ALTER TABLE dvr_cameras RENAME TO dvr_cameras_away");
+  ASSERT_TRUE(refreshed());
+  ASSERT_TRUE(refreshed());
+  EXPECT_EQ(
+      MainLogLinesWith(QStringLiteral("??? ERROR, the DVR's names cannot be read from the host database"))
+          .size(),
+      1)
+      << "said once";
+  EXPECT_TRUE(server->GenerateAlert(2, QStringLiteral("01/02/2010 08:00:01"), 0, QStringLiteral("Alarm"),
+                                    10334, false));
+  EXPECT_EQ(NextEvent().value(2), QStringLiteral("ADDR-7-CAM-002"));
+
+  RunOnHostDatabase("ALTER TABLE dvr_cameras_away RENAME TO dvr_cameras");
+  RunOnHostDatabase("UPDATE dvr_cameras SET camera_name = 'Yard' WHERE camera_index = 1");
+  ASSERT_TRUE(refreshed());
+  EXPECT_EQ(MainLogLinesWith(QStringLiteral("the DVR's names are read from the host database again")).size(),
+            1);
+  EXPECT_TRUE(server->GenerateAlert(2, QStringLiteral("01/02/2010 08:00:02"), 0, QStringLiteral("Alarm"),
+                                    10334, false));
+  EXPECT_EQ(NextEvent().value(5), QStringLiteral("camera Yard"));
+}
+
+TEST_F(HostAlertsTest, ADvrThatConnectsAgainHasItsNamesReadAgain) {
+  RunOnHostDatabase("UPDATE dvr_config SET global_address_id = 'ADDR-8'");
+  server->SetConnected(false);
+  server->SetConnected(true);
+  ASSERT_TRUE(WaitUntil([&] { return !server->Directory().IsRefreshing(); }, 10000));
+  EXPECT_FALSE(server->GenerateAlert(9, QStringLiteral("01/02/2010 08:00:00"), 0, QStringLiteral("Alarm"),
                                      10334, false));
-  EXPECT_EQ(NextEvent(), (QStringList{"10334", "2010/01/02 08:00:00", "ADDR-7", "Lobby", "127.0.0.1",
-                                      "camera 2", "", "", ""}));
-  EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, GenerateAlert(2-3-") + sCmd[4] +
-                         QStringLiteral(") ??? Database access error 1")));
-  EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, the DVR cannot be read from the database")));
+  EXPECT_EQ(NextEvent().value(2), QStringLiteral("ADDR-8"))
+      << "camera 9 is not in the database: the DVR's address";
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, the camera is not in the database")));
 }
 
 TEST_F(HostAlertsTest, AStartTimeThatIsNoDateSendsNothing) {

@@ -3,7 +3,6 @@
 #include <QThread>
 
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseState.h"
 #include "foundation/database/OutboxJournal.h"
 #include "foundation/watch/SiteWatch.h"
 
@@ -75,13 +74,6 @@ bool AlarmOutbox::WaitUntilDelivered(std::chrono::milliseconds timeout) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     QThread::msleep(10);
   }
-}
-
-void StartAlarmOutbox(const QString& connectionString) {
-  auto& outbox = Database().outbox;
-  if (outbox && outbox->ConnectionString() == connectionString) return;
-  outbox.reset();  // the old one's rows stay in the journal for the new one
-  outbox = std::make_shared<AlarmOutbox>(connectionString, OutboxJournal::DefaultPath());
 }
 
 }  // namespace vistrand

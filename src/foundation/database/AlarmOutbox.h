@@ -45,9 +45,4 @@ class AlarmOutbox {
   std::unique_ptr<OutboxWriter> writer_;
 };
 
-// Makes sure the process's outbox (Database().outbox) delivers to the host
-// database this connection string names, starting it when needed, with its
-// journal in the program folder.
-void StartAlarmOutbox(const QString& connectionString);
-
 }  // namespace vistrand

@@ -8,6 +8,7 @@
 namespace vistrand {
 
 class AlarmOutbox;
+class DatabaseWorker;
 
 // The process-wide database values, one copy shared by every server object.
 struct DatabaseState {
@@ -22,6 +23,8 @@ struct DatabaseState {
   // The alarm-row outbox delivering to the host database of oConnection;
   // null before the first Initialize and after the last display window has unloaded.
   std::shared_ptr<AlarmOutbox> outbox;
+  // The thread that answers the server objects' look-ups in the background, with its own connection.
+  std::shared_ptr<DatabaseWorker> lookups;
 };
 
 DatabaseState& Database();

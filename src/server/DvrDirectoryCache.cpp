@@ -1,0 +1,132 @@
+#include "server/DvrDirectoryCache.h"
+
+#include <QCoreApplication>
+
+#include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
+#include "foundation/database/DatabaseConnection.h"
+#include "foundation/database/DatabaseState.h"
+#include "foundation/database/DatabaseWorker.h"
+
+namespace vistrand {
+
+// Shared with the answers on their way back from the worker, which find it gone
+// when the server object has gone meanwhile.
+struct DvrDirectoryCache::State {
+  QString serverId;
+  QString ip;
+  Known known = Known::Nothing;
+  DvrDirectory names;
+  QTimer period;
+  QTimer retry;
+  Backoff backoff;
+  bool refreshing = false;
+  bool again = false;  // asked for while a read was under way: read once more after it
+  bool failing = false;
+
+  QString Head() const { return TraceHead(u"Vistrand", u"DvrDirectory", serverId); }
+
+  // A read's result, on the event loop: names, no such DVR, or why it failed.
+  void Apply(const std::optional<DvrDirectory>& read, const std::optional<QString>& failure) {
+    refreshing = false;
+    if (failure) {
+      if (!failing)
+        LogAlwaysEventFile(Head() +
+                           QStringLiteral("??? ERROR, the DVR's names cannot be read from the host "
+                                          "database, alerts keep the names read before: ") +
+                           *failure);
+      failing = true;
+    } else {
+      if (failing)
+        LogAlwaysEventFile(Head() + QStringLiteral("the DVR's names are read from the host database again"));
+      failing = false;
+      backoff.reset();
+      known = read ? Known::Names : Known::NotInDatabase;
+      if (read) names = *read;
+    }
+    if (again) {
+      again = false;
+      retry.start(0);  // asked for since this read began: the newer read decides
+    } else if (failing) {
+      retry.start(backoff.nextDelayMs());
+    } else {
+      retry.stop();
+    }
+  }
+};
+
+namespace {
+
+std::optional<QString> Describe(const Failure& failure) {
+  return QString::number(failure.number()) + QStringLiteral(", ") + failure.description();
+}
+
+}  // namespace
+
+DvrDirectoryCache::DvrDirectoryCache() : state_(std::make_shared<State>()) {
+  state_->period.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshPeriod));
+  state_->retry.setSingleShot(true);
+  QObject::connect(&state_->period, &QTimer::timeout, [this] { TimerRefresh(); });
+  QObject::connect(&state_->retry, &QTimer::timeout, [this] { TimerRefresh(); });
+}
+
+DvrDirectoryCache::~DvrDirectoryCache() = default;
+
+void DvrDirectoryCache::Start(const QString& serverId, const QString& ip, DatabaseConnection* connection) {
+  state_->serverId = serverId;
+  state_->ip = ip;
+  std::optional<DvrDirectory> read;
+  std::optional<QString> failure;
+  try {
+    if (!connection) Raise(QStringLiteral("Operation is not allowed when the object is closed."));
+    read = ReadDvrDirectory(*connection, ip);
+  } catch (const Failure& caught) {
+    failure = Describe(caught);
+  }
+  state_->Apply(read, failure);
+  state_->period.start();
+}
+
+void DvrDirectoryCache::Stop() {
+  state_->period.stop();
+  state_->retry.stop();
+}
+
+void DvrDirectoryCache::Refresh() {
+  const std::shared_ptr<DatabaseWorker> worker = Database().lookups;
+  if (!worker || state_->ip.isEmpty()) return;
+  if (state_->refreshing) {
+    state_->again = true;
+    return;
+  }
+  state_->refreshing = true;
+  const std::weak_ptr<State> weak = state_;
+  worker->Post([weak, ip = state_->ip](DatabaseConnection& connection) {
+    std::optional<DvrDirectory> read;
+    std::optional<QString> failure;
+    try {
+      read = ReadDvrDirectory(connection, ip);
+    } catch (const Failure& caught) {
+      failure = Describe(caught);
+    }
+    // The application object lives as long as the event loop; the state may not.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak, read, failure] {
+          if (const auto state = weak.lock()) state->Apply(read, failure);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+DvrDirectoryCache::Known DvrDirectoryCache::What() const { return state_->known; }
+
+const DvrDirectory* DvrDirectoryCache::Names() const {
+  return state_->known == Known::Names ? &state_->names : nullptr;
+}
+
+bool DvrDirectoryCache::IsRefreshing() const {
+  return state_->refreshing || (state_->retry.isActive() && state_->retry.interval() == 0);
+}
+
+}  // namespace vistrand
