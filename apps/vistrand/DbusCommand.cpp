@@ -10,6 +10,7 @@
 #include "host/ShutdownSignals.h"
 #include "host/dbus/DbusNames.h"
 #include "host/dbus/DbusService.h"
+#include "host/watch/SiteWatchService.h"
 
 namespace vistrand::app {
 
@@ -59,9 +60,17 @@ int DbusCommand(const QStringList& arguments) {
   out << "vistrand dbus: " << host::kDbusServiceName << " on the " << (onSystemBus ? "system" : "session")
       << " bus; factory at " << host::kDbusFactoryPath << Qt::endl;
 
+  // The DVRs appear in `vistrand status` and the metrics as the host product initialises them.
+  host::SiteWatchService watch(configuration, err);
+  watch.start();
+  watch.ready();
+
   // A service has no closing handshake of its own: its hosts close their DVRs.
   host::ShutdownSignals signals_;
-  QObject::connect(&signals_, &host::ShutdownSignals::received, [] { QCoreApplication::exit(0); });
+  QObject::connect(&signals_, &host::ShutdownSignals::received, [&watch] {
+    watch.stopping();
+    QCoreApplication::exit(0);
+  });
   return QCoreApplication::exec();
 }
 
