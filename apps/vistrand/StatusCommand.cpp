@@ -28,11 +28,10 @@ QString Seconds(const QJsonValue& value) {
 
 QString DvrLine(const QJsonObject& dvr) {
   QString state = dvr.value(u"state").toString();
-  if (state == u"retrying") {
-    const QString failure = dvr.value(u"failure").toString();
-    if (!failure.isEmpty()) state += QStringLiteral(" (") + failure + u')';
+  const QString failure = dvr.value(u"failure").toString();
+  if (!failure.isEmpty()) state += QStringLiteral(" (") + failure + u')';
+  if (state.startsWith(u"retrying"))
     state += QStringLiteral(", next attempt ") + TimeText(dvr.value(u"next_attempt"));
-  }
   const QString login = dvr.value(u"login").toString();
   const QString holder = dvr.value(u"login_holder").toString();
   const QString eventType = dvr.value(u"last_event_type").toString();

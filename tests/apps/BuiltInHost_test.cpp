@@ -8,6 +8,7 @@
 #include "client/WorkstationClient.h"
 #include "dvr/DisplayWindows.h"
 #include "foundation/Clock.h"
+#include "foundation/watch/SiteWatch.h"
 #include "support/DvrTestBed.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
@@ -95,6 +96,13 @@ TEST_F(BuiltInHostTest, AFailedStartIsReportedAndClosesAtOnce) {
   EXPECT_EQ(host.start(), 0);
   ASSERT_EQ(host.startFailures().size(), 1);
   EXPECT_TRUE(host.startFailures().front().contains(QStringLiteral("Initialize failed")));
+  // The watch shows the DVR as not started rather than leaving it out.
+  const std::vector<DvrWatch> watched = Watch().Dvrs();
+  const auto dvr = std::find_if(watched.begin(), watched.end(),
+                                [&](const DvrWatch& d) { return d.id == configuration.dvrs.front().id(); });
+  ASSERT_NE(dvr, watched.end());
+  EXPECT_EQ(dvr->state, DvrLinkState::NotStarted);
+  EXPECT_TRUE(dvr->failure.contains(QStringLiteral("Initialize failed")));
   QSignalSpy closed(&host, &BuiltInHost::closed);
   host.close();
   if (closed.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "foundation/ComponentFactory.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
+#include "foundation/watch/SiteWatch.h"
 #include "host/HostCallbackObject.h"
 #include "host/HostDatabaseObject.h"
 #include "host/HostExtensionObject.h"
@@ -64,6 +65,8 @@ int BuiltInHost::start() {
         log_, settings.id(), [this, index](std::int32_t lID, const QString& sData, const QString&) {
           onCallback(index, lID, sData);
         });
+    // Watched from the start: a DVR whose Initialize fails is shown as not started, never left out.
+    Watch().DvrStarted(settings.id(), settings.name(), settings.address());
     const bool ok = Trap(kHostProcedure + QStringLiteral(", start-") + settings.id(), false, [&] {
       dvr.server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
       if (!dvr.server) Raise(QStringLiteral("Object variable not set: ") + kServerObjectProgId);
@@ -75,6 +78,8 @@ int BuiltInHost::start() {
     } else {
       startFailures_ << QStringLiteral("[%1] %2 (%3): Initialize failed, see DebugUnitdesk.log")
                             .arg(settings.section, settings.name(), settings.id());
+      Watch().DvrStateChanged(settings.id(), DvrLinkState::NotStarted,
+                              QStringLiteral("Initialize failed, see DebugUnitdesk.log"));
     }
   }
   return initialised;

@@ -4,6 +4,8 @@ namespace vistrand {
 
 QString DvrLinkStateText(DvrLinkState state) {
   switch (state) {
+    case DvrLinkState::NotStarted:
+      return QStringLiteral("not started");
     case DvrLinkState::Connecting:
       return QStringLiteral("connecting");
     case DvrLinkState::LoggedIn:

@@ -50,7 +50,7 @@ void SiteWatch::DvrStateChanged(const QString& id, DvrLinkState state, const QSt
   if (dvr->state != state) dvr->since = now;
   dvr->state = state;
   const bool retrying = state == DvrLinkState::Retrying;
-  dvr->failure = retrying ? Bounded(failure) : QString();
+  dvr->failure = retrying || state == DvrLinkState::NotStarted ? Bounded(failure) : QString();
   dvr->nextAttempt = retrying ? nextAttempt : QDateTime();
 }
 
@@ -102,6 +102,14 @@ std::vector<DvrWatch> SiteWatch::Dvrs() const {
   for (DvrWatch& dvr : copy)
     if (dvr.reconnectsDay != today) dvr.reconnectsToday = 0;
   return copy;
+}
+
+SiteWatch::LoggedInCount SiteWatch::CountLoggedIn() const {
+  std::lock_guard lock(mutex_);
+  LoggedInCount count;
+  count.dvrs = static_cast<int>(dvrs_.size());
+  for (const DvrWatch& dvr : dvrs_) count.loggedIn += dvr.state == DvrLinkState::LoggedIn;
+  return count;
 }
 
 void SiteWatch::HostEventSent(std::int32_t eventNumber) {

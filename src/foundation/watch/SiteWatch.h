@@ -36,7 +36,7 @@ class SiteWatch {
   // --- Per DVR, by the server object's ID. A DVR appears with DvrStarted;
   // calls for an ID it does not know are ignored (a window without a server object).
   void DvrStarted(const QString& id, const QString& name, const QString& address);
-  // A change of the link's state. failure and nextAttempt matter only for Retrying.
+  // A change of the link's state. failure matters for Retrying and NotStarted, nextAttempt for Retrying.
   void DvrStateChanged(const QString& id, DvrLinkState state, const QString& failure = {},
                        const QDateTime& nextAttempt = {});
   void DvrLogin(const QString& id, const QString& user, const QString& holder);
@@ -47,6 +47,12 @@ class SiteWatch {
   void DvrReconnecting(const QString& id);
   void DvrWorkstations(const QString& id, int connected);
   std::vector<DvrWatch> Dvrs() const;
+  struct LoggedInCount {
+    int loggedIn = 0;
+    int dvrs = 0;
+  };
+  // Without copying the table: for the status line that every probe tick refreshes.
+  LoggedInCount CountLoggedIn() const;
 
   // --- Host events sent, by event number.
   void HostEventSent(std::int32_t eventNumber);

@@ -7,12 +7,10 @@
 namespace vistrand::host {
 
 QString SystemdStatusText(const SiteWatch& watch) {
-  const std::vector<DvrWatch> dvrs = watch.Dvrs();
-  const auto loggedIn = std::count_if(
-      dvrs.begin(), dvrs.end(), [](const DvrWatch& dvr) { return dvr.state == DvrLinkState::LoggedIn; });
+  const SiteWatch::LoggedInCount count = watch.CountLoggedIn();
   return QStringLiteral("%1 of %2 DVRs logged in, %3 rows waiting")
-      .arg(loggedIn)
-      .arg(dvrs.size())
+      .arg(count.loggedIn)
+      .arg(count.dvrs)
       .arg(watch.outboxDepth.Value());
 }
 
