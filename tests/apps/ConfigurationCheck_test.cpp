@@ -122,6 +122,28 @@ TEST_F(ConfigurationCheckTest, AListenPortInUseIsAFault) {
       << lines.toStdString();
 }
 
+TEST_F(ConfigurationCheckTest, AMetricsPortInUseIsAFault) {
+  QTcpServer dvr;
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  test::ReservedPort metricsPort;
+  const QByteArray config = soundConfiguration(dvr.serverPort()) +
+                            "[metrics]\nport=" + QByteArray::number(metricsPort.port()) + "\n";
+  int faults = 0;
+  QString lines = check(config, &faults).join(u'\n');
+  EXPECT_EQ(faults, 0) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(
+      QStringLiteral("OK    [metrics] port: metrics can be served on 127.0.0.1:%1").arg(metricsPort.port())))
+      << lines.toStdString();
+
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost, metricsPort.port()));
+  lines = check(config, &faults).join(u'\n');
+  EXPECT_EQ(faults, 1) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(
+      QStringLiteral("FAULT [metrics] port: cannot listen on 127.0.0.1:%1, ").arg(metricsPort.port())))
+      << lines.toStdString();
+}
+
 TEST_F(ConfigurationCheckTest, AListenAddressNothingCanListenOnIsAFault) {
   QTcpServer dvr;
   ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));

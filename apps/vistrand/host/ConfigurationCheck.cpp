@@ -63,6 +63,14 @@ void ConfigurationCheck::checkListening(const HostConfiguration& configuration) 
     else
       ok(what + QStringLiteral("workstations can be served on %1:%2").arg(address).arg(dvr.listenPort()));
   }
+  const MetricsSettings& metrics = configuration.metrics;
+  if (!metrics.enabled()) return;
+  if (const auto why = ListenFault(metrics.listenAddress, metrics.port))
+    fault(QStringLiteral("[metrics] port: ") + *why);
+  else
+    ok(QStringLiteral("[metrics] port: metrics can be served on %1:%2")
+           .arg(metrics.listenAddress)
+           .arg(metrics.port));
 }
 
 void ConfigurationCheck::checkDatabase(const HostConfiguration& configuration) {
