@@ -61,28 +61,50 @@ DatabaseBackend& DatabaseConnection::Backend() {
   return *backend_;
 }
 
+namespace {
+
+// The site watch's view of a failed call. A database that refuses a row (a
+// duplicate, a value too long) has answered: it is up.
+void WatchFailure(const QString& procedure, const Failure& failure) {
+  const bool unreachable = failure.number() == DatabaseError::kUnavailable ||
+                           failure.number() == DatabaseError::kConnectionClosed ||
+                           failure.number() == DatabaseError::kBusy || failure.number() == 0;
+  Watch().HostDatabaseCall(
+      !unreachable, unreachable ? procedure + QStringLiteral(": ") + failure.description() : QString());
+}
+
+}  // namespace
+
 QStringList DatabaseConnection::ParameterNames(const QString& procedure) {
-  return Backend().ParameterNames(procedure);
+  // Not timed (mostly answered from the backend's cache), but a lost server shows here first.
+  try {
+    return Backend().ParameterNames(procedure);
+  } catch (const Failure& failure) {
+    WatchFailure(procedure, failure);
+    throw;
+  }
 }
 
 template <typename Call>
 auto DatabaseConnection::Observed(const QString& procedure, Call&& call) {
   // Measured on the real steady clock: tests that stop the monotonic clock still get true durations.
   const auto started = std::chrono::steady_clock::now();
-  const auto observe = [&started](bool ok, const QString& failure) {
+  const auto timed = [&started] {
     Watch().databaseCallDuration.Observe(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    Watch().HostDatabaseCall(ok, failure);
   };
   try {
     auto outcome = call(Backend());
-    observe(true, {});
+    timed();
+    Watch().HostDatabaseCall(true);
     return outcome;
   } catch (const Failure& failure) {
-    observe(false, procedure + QStringLiteral(": ") + failure.description());
+    timed();
+    WatchFailure(procedure, failure);
     throw;
   } catch (...) {
-    observe(false, procedure + QStringLiteral(": failed"));
+    timed();
+    Watch().HostDatabaseCall(false, procedure + QStringLiteral(": failed"));
     throw;
   }
 }
