@@ -53,10 +53,16 @@ TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
   workstation.ConnectTo(QHostAddress::LocalHost, port_);
   ASSERT_TRUE(ws::WaitUntil([&] { return workstation.IsReady(); }));
   workstation.SendRecord({"41"});
-  ASSERT_TRUE(ws::WaitUntil([&] { return workstation.RecordCount() > 0; }));
-  EXPECT_EQ(workstation.TakeRecords().front(), QByteArray("\x18"
-                                                          "41\x1a"
-                                                          "OK\x19"));
+  // The DVR's log-in may still be on its way to the server object: its event record can come first.
+  const QByteArray reply(
+      "\x18"
+      "41\x1a"
+      "OK\x19");
+  QList<QByteArray> records;
+  EXPECT_TRUE(ws::WaitUntil([&] {
+    records += workstation.TakeRecords();
+    return records.contains(reply);
+  })) << records.size();
 
   FastClock();
   QSignalSpy closed(host_.get(), &BuiltInHost::closed);
