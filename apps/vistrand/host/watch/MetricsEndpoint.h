@@ -39,8 +39,8 @@ class MetricsEndpoint : public QObject {
 
   MetricsSettings settings_;
   QByteArray token_;
+  int connections_ = 0;  // before server_: its sockets count down as they go, also when server_ goes
   QTcpServer server_;
-  int connections_ = 0;
 };
 
 }  // namespace vistrand::host
