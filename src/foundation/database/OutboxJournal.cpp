@@ -69,11 +69,11 @@ void CreatePrivateFile(const QString& path) {
 
 QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringLiteral("AlarmOutbox.db")); }
 
-OutboxJournal::OutboxJournal(const QString& path) : path_(path) {
+OutboxJournal::OutboxJournal(const QString& path, Sync sync) : path_(path) {
   CreatePrivateFile(path);
   db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
   try {
-    Exec("PRAGMA synchronous=FULL");
+    Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     InSqliteTransaction(db_, [&] {
       Exec(kSchema);
       SqliteStatement insert(

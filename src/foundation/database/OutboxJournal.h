@@ -21,8 +21,19 @@ class OutboxJournal {
   // "AlarmOutbox.db" in the program folder.
   static QString DefaultPath();
 
+  // How a connection's own commits reach the disk.
+  enum class Sync {
+    // Every commit is on disk when it returns: for appends, which make rows durable.
+    Full,
+    // Commits reach the disk at the next checkpoint: for the writer, whose
+    // removals and dead letters a power cut may undo without loss (a row
+    // delivered again is found stored under its delivery key; a row set aside
+    // again is set aside again).
+    Normal,
+  };
+
   // Opens the journal, creating the file (mode 0600) and its tables when missing.
-  explicit OutboxJournal(const QString& path);
+  explicit OutboxJournal(const QString& path, Sync sync = Sync::Full);
   ~OutboxJournal();
   OutboxJournal(const OutboxJournal&) = delete;
   OutboxJournal& operator=(const OutboxJournal&) = delete;

@@ -81,7 +81,8 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
     std::optional<DeliveryFailure> failure;
     bool busy = false;  // delivered something: look again at once
     try {
-      if (!journal) journal = std::make_unique<OutboxJournal>(shared->journalPath);
+      if (!journal)
+        journal = std::make_unique<OutboxJournal>(shared->journalPath, OutboxJournal::Sync::Normal);
       if (!host.IsOpen()) host.OpenOrFail(shared->connectionString, shared->timing.hostLimits);
       const DeliveryStep step = OutboxDelivery(*journal, host).DeliverNext();
       failure = step.failure;
