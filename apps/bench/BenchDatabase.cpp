@@ -18,7 +18,7 @@ bool RunOnServer(const QString& connectionString, const QString& sql) {
       conn, [](void*, const char*) {}, nullptr);
   if (ok) {
     PGresult* result = PQexec(conn, sql.toUtf8().constData());
-    ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     PQclear(result);
   }
   PQfinish(conn);
