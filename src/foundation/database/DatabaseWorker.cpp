@@ -66,8 +66,15 @@ void DatabaseWorker::Run(std::shared_ptr<Shared> shared) {
     } catch (const Failure&) {
       // The job finds the connection closed and takes its own failure path.
     }
-    // A job catches its own failures; one that does not must not end the thread.
-    Trap(QStringLiteral("Vistrand, DatabaseWorker"), [&] { job(connection); });
+    // A job catches its own failures; one that does not must not end the thread. Off the
+    // event loop, the line goes to the main log only (LogError may show a box).
+    try {
+      job(connection);
+    } catch (...) {
+      const CaughtFailure failure = DescribeCurrentFailure();
+      LogAlwaysEventFile(QStringLiteral("??? Vistrand, DatabaseWorker() ??? ERROR, Line: ") +
+                         QString::number(failure.line) + QStringLiteral(", ") + failure.description);
+    }
   }
   const std::lock_guard lock(shared->mutex);
   shared->ended = true;

@@ -94,14 +94,20 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
         log.OnDelivered(OutboxDeliveryLog::Clock::now(), step.delivered, waiting);
         backoff.reset();
       }
-    } catch (const Failure& caught) {
-      failure = DeliveryFailure{caught.number() ? caught.number() : DatabaseError::kUnavailable,
-                                caught.description()};
+    } catch (...) {
+      // Whatever failed, the rows stay in the journal and the writer tries again.
+      const CaughtFailure caught = DescribeCurrentFailure();
+      failure =
+          DeliveryFailure{caught.number ? caught.number : DatabaseError::kUnavailable, caught.description};
     }
     std::chrono::milliseconds wait = busy ? std::chrono::milliseconds(0) : shared->timing.idlePoll;
     if (failure) {
       std::int64_t waiting = -1;
-      if (journal) Trap(QStringLiteral("Vistrand, AlarmOutbox"), [&] { waiting = ShowJournal(*journal); });
+      try {
+        if (journal) waiting = ShowJournal(*journal);
+      } catch (const Failure&) {
+        // The journal's own failure is the one just logged.
+      }
       log.OnFailure(OutboxDeliveryLog::Clock::now(), *failure, waiting);
       // A connection that failed is opened afresh for the next try.
       if (failure->number == DatabaseError::kUnavailable ||
