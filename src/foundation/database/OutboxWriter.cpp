@@ -34,6 +34,7 @@ struct OutboxWriter::Shared {
   std::condition_variable changed;
   bool woken = false;
   bool stopping = false;
+  bool abandoned = false;  // the stop stopped waiting: end after the step under way
   bool ended = false;
 };
 
@@ -61,6 +62,7 @@ bool OutboxWriter::Stop(std::chrono::milliseconds wait) {
   shared_->stopping = true;
   shared_->changed.notify_all();
   const bool ended = shared_->changed.wait_for(lock, wait, [this] { return shared_->ended; });
+  if (!ended) shared_->abandoned = true;
   lock.unlock();
   // A delivery stuck on a hung server must not hold up the process: the thread
   // keeps what it needs and ends by itself, or with the process.
@@ -116,10 +118,14 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
       wait = std::chrono::milliseconds(backoff.nextDelayMs());
     }
     std::unique_lock lock(shared->mutex);
-    const bool retrying = failure.has_value();
-    shared->changed.wait_for(lock, wait, [&] { return shared->stopping || (!retrying && shared->woken); });
-    shared->woken = false;
-    if (shared->stopping) break;
+    // Stopping: what still waits is delivered first, for as long as the database takes it.
+    if (shared->stopping && (failure || !busy || shared->abandoned)) break;
+    if (!shared->stopping) {
+      const bool retrying = failure.has_value();
+      shared->changed.wait_for(lock, wait, [&] { return shared->stopping || (!retrying && shared->woken); });
+      shared->woken = false;
+      if (shared->stopping && retrying) break;
+    }
   }
   const std::lock_guard lock(shared->mutex);
   shared->ended = true;

@@ -32,8 +32,9 @@ class OutboxWriter {
 
   // New rows are waiting: deliver them now, unless the writer is waiting out a failure.
   void Wake();
-  // Ends the thread after the step under way, waiting for that at most wait;
-  // true when it ended. Rows not yet delivered stay in the journal.
+  // Ends the thread once what waits is delivered (or the database fails),
+  // waiting for that at most wait, after which the thread ends with the step
+  // under way; true when it ended. Rows not yet delivered stay in the journal.
   bool Stop(std::chrono::milliseconds wait);
 
  private:

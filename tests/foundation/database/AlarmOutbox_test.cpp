@@ -89,6 +89,23 @@ TEST_P(AlarmOutboxTest, RowsQueuedAtOnceReachTheHostInOrder) {
   EXPECT_TRUE(logLinesWith(QStringLiteral("AlarmOutbox() ???")).isEmpty()) << "no outage, no failure line";
 }
 
+TEST_P(AlarmOutboxTest, AStopDeliversWhatWaitsWhileTheDatabaseTakesIt) {
+  QStringList expected;
+  {
+    OutboxJournal journal(journalPath());
+    for (int i = 0; i < 250; ++i) {
+      const QString camera = QStringLiteral("cam-%1").arg(i);
+      expected << camera + u'|' +
+                      journal.DeliveryKey(journal.Append(kAlarmInsert, 1, AlarmRowParameters(camera, i)));
+    }
+  }
+  Start(connectionString());
+  outbox.reset();  // at once: the stop itself delivers them
+  EXPECT_EQ(StoredRows(connectionString()), expected);
+  EXPECT_EQ(OutboxJournal(journalPath()).WaitingCount(), 0);
+  EXPECT_TRUE(logLinesWith(QStringLiteral("they are delivered after the next start")).isEmpty());
+}
+
 TEST_P(AlarmOutboxTest, RowsWaitingAtStopAreCountedAndDeliveredByTheNextStart) {
   Start(QStringLiteral("sqlite:") + pathOf(QStringLiteral("missing.db")));  // no host to deliver to
   const QStringList expected = Queue(0, 2);
