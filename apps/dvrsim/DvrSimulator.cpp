@@ -30,16 +30,22 @@ DvrSimulator::~DvrSimulator() {
 
 bool DvrSimulator::listen(quint16 port) {
   if (server_) return true;
+  const QHostAddress address(settings_.listenAddress);
+  if (!address.isLoopback()) {
+    note(QStringLiteral("cannot listen: ") + settings_.listenAddress +
+         QStringLiteral(" is not a loopback address"));
+    return false;
+  }
   server_ = new QTcpServer(this);
   connect(server_, &QTcpServer::newConnection, this, &DvrSimulator::onNewConnection);
-  if (!server_->listen(QHostAddress::LocalHost, port_ != 0 ? port_ : port)) {
+  if (!server_->listen(address, port_ != 0 ? port_ : port)) {
     note(QStringLiteral("cannot listen: ") + server_->errorString());
     delete std::exchange(server_, nullptr);
     return false;
   }
   port_ = server_->serverPort();
   applyKeepAlive();
-  note(QStringLiteral("listening on 127.0.0.1:") + QString::number(port_));
+  note(QStringLiteral("listening on ") + settings_.listenAddress + u':' + QString::number(port_));
   return true;
 }
 
@@ -89,6 +95,12 @@ void DvrSimulator::onLinkEnded(DvrSimulatorLink* link) {
   links_.removeOne(link);
   note(link->peer() + QStringLiteral(": link ended"));
   link->deleteLater();  // it may still be inside its own handler
+}
+
+int DvrSimulator::pollingCount() const {
+  int count = 0;
+  for (const DvrSimulatorLink* link : links_) count += link->loggedIn() && link->eventPolling() ? 1 : 0;
+  return count;
 }
 
 int DvrSimulator::reportEvent(const QString& type, int channel, const QString& status) {

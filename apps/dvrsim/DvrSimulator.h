@@ -14,7 +14,7 @@ namespace vistrand {
 
 class DvrSimulatorLink;
 
-// One simulated Tarsen TX8100 on 127.0.0.1, speaking the control's link
+// One simulated Tarsen TX8100 on a loopback address, speaking the control's link
 // (docs/dvr-protocol.md): log-in, live streams, triggers, event polling,
 // event reports and keep-alives, and the faults of DvrSimulatorFaults.
 class DvrSimulator : public QObject {
@@ -27,7 +27,7 @@ class DvrSimulator : public QObject {
   explicit DvrSimulator(DvrSimulatorSettings settings, QObject* parent = nullptr);
   ~DvrSimulator() override;
 
-  // Listens on 127.0.0.1; port 0 takes a free one. Listening again after
+  // Listens on its loopback address; port 0 takes a free one. Listening again after
   // stopListening reuses the port of the first listen.
   bool listen(quint16 port = 0);
   // Stops taking links and drops those there are, like a unit switched off.
@@ -35,6 +35,7 @@ class DvrSimulator : public QObject {
   bool isListening() const;
   quint16 port() const { return port_; }
   QString logicalName() const { return settings_.logicalName; }
+  QString address() const { return settings_.listenAddress; }
 
   DvrSimulatorSettings& settings() { return settings_; }
   DvrSimulatorFaults& faults() { return faults_; }
@@ -54,6 +55,7 @@ class DvrSimulator : public QObject {
 
   int linkCount() const { return links_.size(); }
   int loggedInCount() const;
+  int pollingCount() const;                                  // links logged in with event polling on
   const QStringList& requests() const { return requests_; }  // passwords masked
 
   // For the links.

@@ -110,6 +110,11 @@ QString DvrSimulatorGroup::execute(const QString& line) {
     return kOk;
   }
   if (command == u"status") return status();
+  if (command == u"polling") {
+    int polling = 0;
+    for (const DvrSimulator* dvr : targets()) polling += dvr->pollingCount();
+    return kOk + u' ' + QString::number(polling);
+  }
   if (command == u"quit") {
     emit quitRequested();
     return kOk;

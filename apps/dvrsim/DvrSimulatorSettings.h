@@ -5,9 +5,10 @@
 
 namespace vistrand {
 
-// What one simulated TX8100 is: its logical name, its users and its limits.
+// What one simulated TX8100 is: its logical name, its address, its users and its limits.
 struct DvrSimulatorSettings {
   QString logicalName = QStringLiteral("DVR1");
+  QString listenAddress = QStringLiteral("127.0.0.1");  // a loopback address
   QMap<QString, QString> users;  // user name to password; none means no log-in succeeds
   int channels = 16;
   int maximumFramerate = 30;

@@ -8,6 +8,7 @@
 #include "dvrsim/DvrSimulator.h"
 #include "dvrsim/DvrSimulatorConsole.h"
 #include "dvrsim/DvrSimulatorControlPort.h"
+#include "dvrsim/DvrSimulatorCount.h"
 #include "dvrsim/DvrSimulatorGroup.h"
 #include "dvrsim/DvrSimulatorScript.h"
 
@@ -22,24 +23,42 @@ void Print(FILE* stream, const QString& line) {
 
 // The DVRs that the command line defines: --dvr NAME[:PORT] each, or --count of them.
 bool AddCommandLineDvrs(const QCommandLineParser& options, DvrSimulatorGroup& group) {
-  QStringList dvrs = options.values(QStringLiteral("dvr"));
-  if (options.isSet(QStringLiteral("count"))) {
-    const int count = options.value(QStringLiteral("count")).toInt();
-    const int basePort = options.value(QStringLiteral("base-port")).toInt();
-    if (count < 1 || count > 1000 || basePort < 0 || basePort + count - 1 > 65535) {
-      Print(stderr, QStringLiteral("--count must be 1 to 1000 and the ports must fit"));
+  QList<CountedDvr> dvrs;
+  for (const QString& dvr : options.values(QStringLiteral("dvr"))) {
+    const QStringList parts = dvr.split(u':');
+    bool portOk = true;
+    const int port = parts.size() > 1 ? parts[1].toInt(&portOk) : 0;
+    if (parts.size() > 2 || !portOk || port < 0 || port > 65535) {
+      Print(stderr, QStringLiteral("--dvr takes NAME[:PORT]: ") + dvr);
       return false;
     }
-    for (int i = 1; i <= count; ++i) {
-      dvrs.append(QStringLiteral("DVR") + QString::number(i) + u':' +
-                  QString::number(basePort == 0 ? 0 : basePort + i - 1));
-    }
+    dvrs.append({parts.first(), QStringLiteral("127.0.0.1"), quint16(port)});
   }
-  if (dvrs.isEmpty() && !options.isSet(QStringLiteral("scenario"))) dvrs.append(QStringLiteral("DVR1"));
-  for (const QString& dvr : dvrs) {
-    const QStringList parts = dvr.split(u':');
+  if (options.isSet(QStringLiteral("count"))) {
+    DvrSimulatorCount count;
+    bool ok = true, numbersOk = true;
+    count.count = options.value(QStringLiteral("count")).toInt(&ok);
+    count.basePort = options.value(QStringLiteral("base-port")).toInt(&numbersOk);
+    ok = ok && numbersOk;
+    count.firstNumber = options.value(QStringLiteral("first-number")).toInt(&numbersOk);
+    ok = ok && numbersOk;
+    count.namePattern = options.value(QStringLiteral("name-pattern"));
+    count.baseAddress = options.value(QStringLiteral("base-address"));
+    QString error;
+    const auto counted = ok ? CountedDvrs(count, error) : std::nullopt;
+    if (!counted) {
+      Print(stderr,
+            ok ? error : QStringLiteral("--count, --base-port and --first-number take whole numbers"));
+      return false;
+    }
+    dvrs += *counted;
+  }
+  if (dvrs.isEmpty() && !options.isSet(QStringLiteral("scenario")))
+    dvrs.append({QStringLiteral("DVR1"), {}, 0});
+  for (const CountedDvr& dvr : dvrs) {
     DvrSimulatorSettings settings;
-    settings.logicalName = parts.first();
+    settings.logicalName = dvr.name;
+    if (!dvr.address.isEmpty()) settings.listenAddress = dvr.address;
     settings.keepAliveMs = options.value(QStringLiteral("keepalive")).toInt();
     for (const QString& user : options.values(QStringLiteral("user"))) {
       const qsizetype colon = user.indexOf(u':');
@@ -49,10 +68,10 @@ bool AddCommandLineDvrs(const QCommandLineParser& options, DvrSimulatorGroup& gr
       }
       settings.users.insert(user.left(colon), user.mid(colon + 1));
     }
-    bool portOk = true;
-    const int port = parts.size() > 1 ? parts[1].toInt(&portOk) : 0;
-    if (!portOk || port < 0 || port > 65535 || !group.add(settings, static_cast<quint16>(port))) {
-      Print(stderr, QStringLiteral("cannot start DVR ") + dvr);
+    if (!group.add(settings, dvr.port)) {
+      Print(
+          stderr,
+          QStringLiteral("cannot start DVR %1 on %2:%3").arg(dvr.name, settings.listenAddress).arg(dvr.port));
       return false;
     }
   }
@@ -64,13 +83,22 @@ bool AddCommandLineDvrs(const QCommandLineParser& options, DvrSimulatorGroup& gr
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser options;
-  options.setApplicationDescription(QStringLiteral("Simulated Tarsen TX8100 DVRs on 127.0.0.1"));
+  options.setApplicationDescription(QStringLiteral("Simulated Tarsen TX8100 DVRs on loopback addresses"));
   options.addHelpOption();
   options.addOptions({
       {QStringLiteral("dvr"), QStringLiteral("A DVR with this logical name, on PORT (0: any free)."),
        QStringLiteral("NAME[:PORT]")},
-      {QStringLiteral("count"), QStringLiteral("DVR1 to DVRn, for scale tests."), QStringLiteral("n")},
-      {QStringLiteral("base-port"), QStringLiteral("First port of --count (0: any free)."),
+      {QStringLiteral("count"), QStringLiteral("n DVRs, for scale tests (1 to 1000)."), QStringLiteral("n")},
+      {QStringLiteral("name-pattern"), QStringLiteral("Names of --count's DVRs; %n is each one's number."),
+       QStringLiteral("PATTERN"), QStringLiteral("DVR%n")},
+      {QStringLiteral("first-number"), QStringLiteral("Number of --count's first DVR."), QStringLiteral("N"),
+       QStringLiteral("1")},
+      {QStringLiteral("base-address"),
+       QStringLiteral("--count's DVRs each on its own loopback address, from this one up."),
+       QStringLiteral("ADDRESS")},
+      {QStringLiteral("base-port"),
+       QStringLiteral("First port of --count, the others follow; with --base-address every DVR's port "
+                      "(0: any free)."),
        QStringLiteral("PORT"), QStringLiteral("0")},
       {QStringLiteral("user"), QStringLiteral("A user of the command line's DVRs."),
        QStringLiteral("USER:PASSWORD")},
@@ -114,8 +142,8 @@ int main(int argc, char** argv) {
     Print(stdout, QStringLiteral("control on 127.0.0.1:") + QString::number(control.port()));
   }
   for (const DvrSimulator* dvr : group.dvrs()) {
-    Print(stdout, QStringLiteral("DVR ") + dvr->logicalName() + QStringLiteral(" listening on 127.0.0.1:") +
-                      QString::number(dvr->port()));
+    Print(stdout, QStringLiteral("DVR ") + dvr->logicalName() + QStringLiteral(" listening on ") +
+                      dvr->address() + u':' + QString::number(dvr->port()));
   }
   std::unique_ptr<DvrSimulatorConsole> console;
   if (!options.isSet(QStringLiteral("no-stdin"))) console = std::make_unique<DvrSimulatorConsole>(group);

@@ -26,6 +26,9 @@ ResponseTick* ExistingResponseTick() { return SharedSlot().data(); }
 ResponseTick::ResponseTick(QObject* parent) : QObject(parent) {
   timer_.setInterval(kIntervalMs);
   connect(&timer_, &QTimer::timeout, this, &ResponseTick::Tick);
+  continuation_.setSingleShot(true);
+  continuation_.setInterval(0);
+  connect(&continuation_, &QTimer::timeout, this, &ResponseTick::Tick);
 }
 
 ResponseTick::~ResponseTick() = default;
@@ -42,7 +45,10 @@ void ResponseTick::Leave(frmDisplayTemplate& window) {
   const auto index = static_cast<std::size_t>(at - windows_.begin());
   windows_.erase(at);
   if (index < next_) --next_;
-  if (windows_.empty()) timer_.stop();
+  if (windows_.empty()) {
+    timer_.stop();
+    continuation_.stop();
+  }
 }
 
 bool ResponseTick::Serves(const frmDisplayTemplate& window) const {
@@ -71,6 +77,7 @@ void ResponseTick::Tick() {
     // one, so that one busy DVR cannot hold the others up.
     const auto at = std::find(windows_.begin(), windows_.end(), window.data());
     next_ = at == windows_.end() ? first + 1 : static_cast<std::size_t>(at - windows_.begin()) + 1;
+    if (!continuation_.isActive()) continuation_.start();
     break;
   }
   ticking_ = false;

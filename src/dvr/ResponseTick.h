@@ -13,7 +13,10 @@ class frmDisplayTemplate;
 // tick each window in turn handles the texts waiting in its ring, in arrival
 // order, until they are done or the tick's time budget is spent; the rest
 // waits for the next tick, which begins with the window after the one the
-// budget ran out in, so that one busy DVR cannot hold the others up.
+// budget ran out in, so that one busy DVR cannot hold the others up. While
+// texts are left over, that next tick comes as soon as the event loop has
+// served whatever else waits, not 100 ms later: a backlog is worked off at
+// full speed in slices of one budget each.
 // One timer for every window keeps an idle process with many DVRs from waking
 // up once per window and tick.
 class ResponseTick : public QObject {
@@ -40,6 +43,7 @@ class ResponseTick : public QObject {
   std::size_t next_ = 0;  // the window the next tick begins with
   bool ticking_ = false;  // a tick never runs inside another one
   QTimer timer_;
+  QTimer continuation_;  // the next tick at once, while texts are left over
 };
 
 // The process's shared tick; it goes with the application object.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindowFixture.h"
 #include "foundation/Clock.h"
@@ -65,7 +67,7 @@ TEST_F(ResponseTickTest, OneTickServesEveryStartedWindowEachInItsOwnOrder) {
   EXPECT_EQ(views.filter(QStringLiteral("B")), QStringList({"B0", "B1", "B2"}));
 }
 
-TEST_F(ResponseTickTest, TheBudgetIsSharedAndTheNextTickBeginsWithTheNextWindow) {
+TEST_F(ResponseTickTest, TheBudgetIsSharedAndTheNextTickBeginsWithTheNextWindowAtOnce) {
   ResponseTick& tick = SharedResponseTick();
   qint64 now = 0;
   SetMonotonicClock([&now] { return now += 10; });  // every reading: 10 ms later; the budget is 20 ms
@@ -73,10 +75,14 @@ TEST_F(ResponseTickTest, TheBudgetIsSharedAndTheNextTickBeginsWithTheNextWindow)
   for (int n = 0; n < 2; ++n) other->TarsenAPI1_Response(Moved(QStringLiteral("B") + QString::number(n)));
   tick.Tick();
   EXPECT_EQ(Dispatched(), QStringList({"A0", "A1"}));
-  tick.Tick();  // the window after the one the budget ran out in goes first
+  // What is left over does not wait 100 ms: the next tick follows once the event
+  // loop has served what else waits, and the window after the cut one goes first.
+  QCoreApplication::processEvents();
   EXPECT_EQ(Dispatched(), QStringList({"A0", "A1", "B0", "B1"}));
-  tick.Tick();
+  QCoreApplication::processEvents();
   EXPECT_EQ(Dispatched(), QStringList({"A0", "A1", "B0", "B1", "A2", "A3"}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Dispatched().size(), 6);
 }
 
 TEST_F(ResponseTickTest, AStoppedOrDestroyedWindowIsServedNoMore) {

@@ -41,9 +41,11 @@ TEST_F(DvrSimulatorGroupTest, ServesSeveralDvrsAndAddressesTheSelectedOne) {
   ASSERT_TRUE(group.execute("dvr DVR2").startsWith("OK DVR2 "));
   EXPECT_EQ(group.execute("select all"), "OK");
   EXPECT_EQ(group.execute("user op pw"), "OK");
+  EXPECT_EQ(group.execute("polling"), "OK 0");
   QStringList first, second;
   auto control1 = pollingControl("DVR1", first);
   auto control2 = pollingControl("DVR2", second);
+  EXPECT_EQ(group.execute("polling"), "OK 2");
 
   EXPECT_EQ(group.execute("alarm 3 set"), "OK 2");
   ASSERT_EQ(group.execute("select dvr2"), "OK");

@@ -1,0 +1,112 @@
+// vistrand-load: one site of N simulated DVRs and the real service, and what
+// it costs: ready time, memory, idle CPU, event latency of a burst, workstation
+// round trips against the echo floor, and SIGTERM to exit. docs/performance.md.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QThread>
+
+#include "load/LoadFigures.h"
+#include "load/LoadPlot.h"
+#include "load/LoadRun.h"
+
+using namespace vistrand::load;
+
+namespace {
+
+QString ProgramBeside(const char* built, const char* environment) {
+  const QString chosen = qEnvironmentVariable(environment);
+  return chosen.isEmpty() ? QString::fromUtf8(built) : chosen;
+}
+
+QString MachineCaption() {
+  return QStringLiteral("%1, %2 cores, %3")
+      .arg(QSysInfo::prettyProductName())
+      .arg(QThread::idealThreadCount())
+      .arg(QSysInfo::kernelVersion());
+}
+
+bool WriteText(const QString& path, const QString& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);  // the plot's fonts
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Runs the service against N simulated DVRs and measures it."));
+  parser.addHelpOption();
+  const QCommandLineOption dvrs(QStringLiteral("dvrs"),
+                                QStringLiteral("DVR counts, one run each (1 to 1000)."),
+                                QStringLiteral("N[,N...]"), QStringLiteral("1,16,64,256,1000"));
+  const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("The idle CPU window."),
+                                QStringLiteral("S"), QStringLiteral("60"));
+  const QCommandLineOption reports(QStringLiteral("reports"), QStringLiteral("Reports per DVR in the burst."),
+                                   QStringLiteral("K"), QStringLiteral("16"));
+  const QCommandLineOption clients(QStringLiteral("clients"), QStringLiteral("Workstations for command 41."),
+                                   QStringLiteral("C"), QStringLiteral("64"));
+  const QCommandLineOption trips(QStringLiteral("round-trips"),
+                                 QStringLiteral("Command 41 round trips per workstation and batch."),
+                                 QStringLiteral("R"), QStringLiteral("200"));
+  const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("Where the sites are made."),
+                                  QStringLiteral("DIR"),
+                                  QDir::temp().filePath(QStringLiteral("vistrand-load")));
+  const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("The CSV written."),
+                               QStringLiteral("FILE"), QStringLiteral("vistrand-load.csv"));
+  const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("The plot written (none without)."),
+                               QStringLiteral("FILE"));
+  const QCommandLineOption plotOnly(QStringLiteral("plot"), QStringLiteral("Only draw the plot of this CSV."),
+                                    QStringLiteral("CSV"));
+  parser.addOptions({dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly});
+  parser.process(app);
+  QTextStream out(stdout), err(stderr);
+
+  std::vector<LoadFigures> runs;
+  if (parser.isSet(plotOnly)) {
+    QFile file(parser.value(plotOnly));
+    if (!file.open(QIODevice::ReadOnly)) {
+      err << "vistrand-load: cannot read " << file.fileName() << Qt::endl;
+      return 1;
+    }
+    runs = FiguresFromCsv(QString::fromUtf8(file.readAll()));
+  } else {
+    LoadRunSettings settings;
+    settings.idleSeconds = parser.value(idle).toInt();
+    settings.reportsPerDvr = parser.value(reports).toInt();
+    settings.roundTripClients = parser.value(clients).toInt();
+    settings.roundTripsPerClient = parser.value(trips).toInt();
+    settings.serviceProgram = ProgramBeside(VISTRAND_PROGRAM, "VISTRAND_PROGRAM");
+    settings.simulatorProgram = ProgramBeside(VISTRAND_DVRSIM_PROGRAM, "VISTRAND_DVRSIM");
+    settings.floorProgram = ProgramBeside(VISTRAND_ECHO_FLOOR_PROGRAM, "VISTRAND_ECHO_FLOOR");
+    for (const QString& count : parser.value(dvrs).split(u',', Qt::SkipEmptyParts)) {
+      settings.dvrs = count.toInt();
+      if (settings.dvrs < 1 || settings.dvrs > 1000 || settings.idleSeconds < 1 ||
+          settings.reportsPerDvr < 0 || settings.roundTripClients < 1 || settings.roundTripsPerClient < 1) {
+        err << "vistrand-load: --dvrs takes counts of 1 to 1000, the other options positive numbers"
+            << Qt::endl;
+        return 2;
+      }
+      settings.folder =
+          QDir(parser.value(folder)).filePath(QStringLiteral("n") + QString::number(settings.dvrs));
+      out << "vistrand-load: " << settings.dvrs << " DVR(s) in " << settings.folder << Qt::endl;
+      runs.push_back(LoadRun(settings).Run());
+      if (!runs.back().note.isEmpty()) err << "vistrand-load: " << runs.back().note << Qt::endl;
+      if (!WriteText(parser.value(csv), FiguresCsv(runs)))
+        err << "vistrand-load: cannot write the CSV" << Qt::endl;
+    }
+    out << FiguresTable(runs) << "machine: " << MachineCaption() << Qt::endl;
+  }
+  if (parser.isSet(png) &&
+      !WriteLoadPlot(runs, parser.value(png), QStringLiteral("vistrand-load on ") + MachineCaption())) {
+    err << "vistrand-load: cannot write " << parser.value(png) << Qt::endl;
+    return 1;
+  }
+  return 0;
+}
