@@ -144,9 +144,7 @@ void ConnectionResponses::LogInRefused(frmDisplayTemplate& window, const QString
   window.ConnectionClose();
   window.sLogicalName.clear();
   window.sConnectedVS.clear();
-  const bool report = window.ConnectRetry.FailureToReport(sMessage);
-  if (report && window.oParent)
-    window.oParent->LogOrvintaEvent(window.IdParent, kEventConnectionFailed, sMessage, {});
+  const bool report = window.ConnectRetry.Report(sMessage);
   if (report) MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), window.DVRIP, window.DVRName);
   window.ConnectRetry.AttemptFailed(sMessage, report);
 }
@@ -181,8 +179,11 @@ void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const Response
     } else {
       window.oParent->SetConnected(false);
     }
-    if (!closedByUs)
-      window.oParent->LogOrvintaEvent(window.IdParent, kEventConnectionFailed, sResult.Value(k), {});
+  }
+  if (!closedByUs) {
+    // A lost link: the host hears of it once per outage, and the reconnect policy takes over.
+    const bool report = window.ConnectRetry.Report(sResult.Value(k));
+    window.ConnectRetry.LinkLost(sResult.Value(k), report);
   }
   if (window.blnDeviceFormCloseStep3) {
     window.blnDeviceFormCloseStep3 = false;

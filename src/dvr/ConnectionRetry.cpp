@@ -1,7 +1,6 @@
 #include "dvr/ConnectionRetry.h"
 
-#include <algorithm>
-
+#include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
@@ -11,15 +10,13 @@
 
 namespace vistrand {
 
+namespace {
+constexpr int kTraceLevel = 8;
+}
+
 ConnectionRetry::ConnectionRetry(frmDisplayTemplate& window) : window_(window) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, &window, [this] { onRetryTimer(); });
-}
-
-void ConnectionRetry::setDelaysMs(int initialMs, int maximumMs) {
-  initialMs_ = std::max(1, initialMs);
-  maximumMs_ = std::max(initialMs_, maximumMs);
-  delayMs_ = initialMs_;
 }
 
 QString ConnectionRetry::Head() const {
@@ -29,9 +26,16 @@ QString ConnectionRetry::Head() const {
 bool ConnectionRetry::FailureToReport(const QString& sMessage) {
   if (!window_.blnVistrand) return true;
   const QString message = sMessage.toUpper();
-  if (failureReported_ && message == lastReported_) return false;
-  failureReported_ = true;
-  lastReported_ = message;
+  if (reported_.contains(message)) return false;
+  reported_.insert(message);
+  return true;
+}
+
+bool ConnectionRetry::Report(const QString& sMessage) {
+  const bool report = FailureToReport(sMessage);
+  if (!report) return false;
+  if (window_.oParent)
+    window_.oParent->LogOrvintaEvent(window_.IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, {});
   return true;
 }
 
@@ -49,13 +53,67 @@ void ConnectionRetry::AttemptFailed(const QString& sMessage, bool reported) {
            sMessage);
 }
 
+void ConnectionRetry::LinkLost(const QString& sMessage, bool reported) {
+  if (!window_.blnVistrand) return;
+  if (closing_ || !window_.IsLoaded()) {
+    LogAlwaysEventFile(TraceFields(Head() + QStringLiteral("the link to the DVR was lost, no reconnect, the "
+                                                           "window is closing"))(u"sMessage", sMessage)
+                           .end());
+    return;
+  }
+  window_.DvrIpLast.clear();  // no connection stands: the next MakeConnection sends a Connect
+  Schedule(TraceFields(Head() + QStringLiteral("the link to the DVR was lost"))(u"sMessage", sMessage)(
+               u"DVRIP", window_.DVRIP)(u"DVRName", window_.DVRName)(u"reported to the host", reported)
+               .text(),
+           sMessage);
+}
+
 void ConnectionRetry::Schedule(const QString& why, const QString& failure) {
-  const int delay = delayMs_;
+  const int delay = backoff_.nextDelayMs();
   Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, failure, CurrentLocalTime().addMSecs(delay));
   LogAlwaysEventFile(why + QStringLiteral(", retry ") + QString::number(retries_ + 1) +
                      QStringLiteral(" in ") + QString::number(delay) + QStringLiteral(" ms;"));
-  delayMs_ = delay > maximumMs_ / 2 ? maximumMs_ : delay * 2;
   timer_.start(delay);
+}
+
+bool ConnectionRetry::LoginForConnect() {
+  if (!window_.blnVistrand) return true;
+  const LoginPoolAnswer answer = window_.blnUserReleased ? TakeLogin() : LoginPoolAnswer::Taken;
+  if (answer) {
+    if (waitingForLogin_) {
+      LogAlwaysEventFile(Head() + QStringLiteral("a DVR login is free again after ") +
+                         QString::number(loginLooks_) + QStringLiteral(" looks at the pool, connecting;"));
+    }
+    waitingForLogin_ = false;
+    loginLooks_ = 0;
+    return true;
+  }
+  // Told once per kind: a pool that has none free, or a pool that cannot be read.
+  const QString& message =
+      answer == LoginPoolAnswer::NoneFree ? kNoFreeLoginMessage : kLoginPoolFailedMessage;
+  if (!waitingForLogin_ || message != waitingMessage_) {
+    waitingForLogin_ = true;
+    waitingMessage_ = message;
+    const bool reported = Report(message);
+    LogAlwaysEventFile(TraceFields(Head() + QStringLiteral("??? ERROR, ") +
+                                   (answer == LoginPoolAnswer::NoneFree
+                                        ? QStringLiteral("no free DVR login")
+                                        : QStringLiteral("the DVR login pool cannot be read")) +
+                                   QStringLiteral(", nothing sent to the DVR"))(
+                           u"DVR_ID_DVR_Config", window_.DVR_ID_DVR_Config)(u"reported to the host", reported)
+                           .text() +
+                       QStringLiteral(", the pool is looked at every ") + QString::number(kLoginLookMs) +
+                       QStringLiteral(" ms;"));
+    Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, message,
+                            CurrentLocalTime().addMSecs(kLoginLookMs));
+  } else {
+    Trace(kTraceLevel, [&] {
+      return Head() + QStringLiteral("still no DVR login after ") + QString::number(loginLooks_) +
+             QStringLiteral(" looks at the pool;");
+    });
+  }
+  if (!closing_) timer_.start(kLoginLookMs);
+  return false;
 }
 
 void ConnectionRetry::Accepted() {
@@ -67,13 +125,15 @@ void ConnectionRetry::Accepted() {
   }
   timer_.stop();
   retries_ = 0;
-  delayMs_ = initialMs_;
-  failureReported_ = false;
-  lastReported_.clear();
+  loginLooks_ = 0;
+  waitingForLogin_ = false;
+  backoff_.reset();
+  reported_.clear();
 }
 
 void ConnectionRetry::Closing() {
   closing_ = true;
+  waitingForLogin_ = false;
   if (!timer_.isActive()) return;
   timer_.stop();
   LogAlwaysEventFile(Head() + QStringLiteral("retry ") + QString::number(retries_ + 1) +
@@ -83,10 +143,11 @@ void ConnectionRetry::Closing() {
 void ConnectionRetry::Reset() {
   timer_.stop();
   retries_ = 0;
-  delayMs_ = initialMs_;
+  loginLooks_ = 0;
   closing_ = false;
-  failureReported_ = false;
-  lastReported_.clear();
+  waitingForLogin_ = false;
+  backoff_.reset();
+  reported_.clear();
 }
 
 void ConnectionRetry::onRetryTimer() {
@@ -97,39 +158,35 @@ void ConnectionRetry::onRetryTimer() {
       LogAlwaysEventFile(Head() + retry + QStringLiteral(" dropped, the window is closing;"));
       return;
     }
-    if (window_.Connected) {
+    if (window_.DvrConnected()) {
       LogAlwaysEventFile(Head() + retry + QStringLiteral(" dropped, the DVR is connected;"));
       return;
     }
-    ++retries_;
+    if (waitingForLogin_)
+      ++loginLooks_;
+    else
+      ++retries_;
     Watch().DvrReconnecting(window_.ID);
-    if (!TakeLoginAgain()) {
-      Schedule(TraceFields(Head() + QStringLiteral("??? ERROR, no free DVR login for ") + retry)(
-                   u"DVR_ID_DVR_Config", window_.DVR_ID_DVR_Config)
-                   .text(),
-               QStringLiteral("no free DVR login"));
-      return;
-    }
-    // The failed attempt emptied the logical name and no connection stands.
+    // A failed attempt emptied the logical name; no connection stands.
     if (window_.sLogicalName.isEmpty()) window_.sLogicalName = window_.sLogicalNameOrg;
     window_.DvrIpLast.clear();
     window_.MakeConnection();
   });
 }
 
-bool ConnectionRetry::TakeLoginAgain() {
+LoginPoolAnswer ConnectionRetry::TakeLogin() {
   // A failed attempt gives the login back to the pool, where another server
-  // object may take it; the retry uses a login of its own.
-  if (!window_.blnUserReleased) return true;
+  // object may take it; the next attempt needs one of its own.
   QString userName;
   QString password;
-  if (!window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, window_.LeaseHolder, userName, password))
-    return false;
+  const LoginPoolAnswer answer =
+      window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, window_.LeaseHolder, userName, password);
+  if (!answer) return answer;
   window_.UserName = userName;
   Watch().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
   window_.Password = password;
   window_.blnUserReleased = false;
-  return true;
+  return answer;
 }
 
 }  // namespace vistrand

@@ -1,69 +1,89 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QTimer>
+
+#include "foundation/Backoff.h"
+#include "foundation/database/TarsenUserPool.h"
 
 namespace vistrand {
 
 class frmDisplayTemplate;
 
-// Brings a server-mode display window back to its DVR after a failed
-// connection attempt (a DVR that was down, refused or did not answer):
-// MakeConnection again after a backoff, 5 s doubling to 5 min, until the DVR
-// accepts or the window begins to close. Each decision writes one main-log line.
+// The one reconnect policy of a server-mode display window. The DVR control
+// only reports what happened to the link (a failed Connect, an unasked
+// SERVER CLOSED); this decides when the window connects again: after the
+// backoff of Backoff (1 s doubling to 60 s, with jitter so that the DVRs of a
+// restarted site do not come back in lockstep), and never without a DVR login
+// of its own: while the pool has none to give, nothing is sent to the DVR and
+// the pool is looked at every kLoginLookMs. Each decision writes one main-log
+// line.
 //
-// It also decides which failures the host and the operator hear of: the first
-// of a run of failed attempts, and any whose message differs from the last one
-// reported. A DVR that stays down for a week then raises one host event, not
-// one every five minutes; a DVR that answers again but refuses the log-in is
-// reported anew.
+// It also decides which failures the host (event 10316) and the operator
+// hear of: each distinct message once per outage, an outage ending when the
+// DVR accepts a connection. A DVR that stays down for a week raises one host
+// event, not one a minute; one that answers again but refuses the log-in is
+// new news.
 class ConnectionRetry {
  public:
-  static constexpr int kDefaultInitialMs = 5000;
-  static constexpr int kDefaultMaximumMs = 5 * 60 * 1000;
+  static constexpr int kLoginLookMs = 5000;
+  // The host's message when no login is free; nothing was sent to the DVR.
+  static inline const QString kNoFreeLoginMessage =
+      QStringLiteral("NO FREE DVR LOGIN, NOTHING SENT TO THE DVR");
+  // The host's message when the pool could not be read (the database failed).
+  static inline const QString kLoginPoolFailedMessage =
+      QStringLiteral("DVR LOGIN POOL UNAVAILABLE, NOTHING SENT TO THE DVR");
 
   explicit ConnectionRetry(frmDisplayTemplate& window);
 
-  // The backoff: the first retry after initialMs, each further one after
-  // twice the wait before, at most maximumMs.
-  void setDelaysMs(int initialMs, int maximumMs);
-  int delayMs() const { return delayMs_; }  // the wait before the next retry to be scheduled
+  void setBackoff(Backoff::Settings settings) { backoff_.setSettings(settings); }
+  const Backoff& backoff() const { return backoff_; }
   bool pending() const { return timer_.isActive(); }
-  int interval() const { return timer_.interval(); }  // the wait of the retry scheduled last
-  int retries() const { return retries_; }            // retries made since the last accepted connection
+  int interval() const { return timer_.interval(); }  // the wait scheduled last
+  int retries() const { return retries_; }            // attempts made since the last accepted connection
+  bool waitingForLogin() const { return waitingForLogin_; }
 
-  // A connection attempt failed with sMessage: true when the host (event
-  // 10316) and the operator (message box) are to be told. A window that is
-  // not in server mode never retries by itself, so each of its failures is told.
+  // A failure with sMessage: true when the host and the operator are to be
+  // told. A window that is not in server mode never retries by itself, so
+  // each of its failures is told.
   bool FailureToReport(const QString& sMessage);
-  // After the failure's own steps: schedules the next retry of a server-mode window.
+  // FailureToReport, and when true host event 10316 with sMessage.
+  bool Report(const QString& sMessage);
+  // After a failed connection attempt's own steps: schedules the next attempt.
   void AttemptFailed(const QString& sMessage, bool reported);
-  // The DVR accepted the connection: no retry, and the next failure is told again.
+  // The logged-in link ended without a Close of ours: schedules a reconnect
+  // with the login the window holds.
+  void LinkLost(const QString& sMessage, bool reported);
+  // Before a Connect leaves: true when the window holds a DVR login (taking
+  // one from the pool if it gave its own back). False when none is free: the
+  // host is told, and the pool is looked at again every kLoginLookMs.
+  bool LoginForConnect();
+  // The DVR accepted the connection: the outage is over.
   void Accepted();
   // The window begins to close for good: no retry from now on.
   void Closing();
   // The window unloaded: everything back to the start.
   void Reset();
 
-  // The retry timer's handler: one more connection attempt, with the DVR
-  // login taken again from the pool when the failure gave it back.
+  // The timer's handler: one more connection attempt (or look at the pool).
   void onRetryTimer();
 
  private:
   QString Head() const;
   // failure: the DVR's message (or why no attempt was made), for the site watch.
   void Schedule(const QString& why, const QString& failure);
-  bool TakeLoginAgain();
+  LoginPoolAnswer TakeLogin();
 
   frmDisplayTemplate& window_;
   QTimer timer_;
-  int initialMs_ = kDefaultInitialMs;
-  int maximumMs_ = kDefaultMaximumMs;
-  int delayMs_ = kDefaultInitialMs;
+  Backoff backoff_;
   int retries_ = 0;
+  int loginLooks_ = 0;
   bool closing_ = false;
-  bool failureReported_ = false;  // a failure of the current run was told
-  QString lastReported_;          // its message, upper case
+  bool waitingForLogin_ = false;
+  QString waitingMessage_;  // why it waits: no login free, or the pool unreadable
+  QSet<QString> reported_;  // messages told in this outage, upper case
 };
 
 }  // namespace vistrand

@@ -177,6 +177,9 @@ void frmDisplayTemplate::MakeConnection() {
           .end();
     });
     if (DVRIP == DvrIpLast) return;
+    // Never a log-in without a login of its own: an empty or borrowed one
+    // fails at the DVR and may lock the account out.
+    if (!ConnectRetry.LoginForConnect()) return;
     if (blnVistrand) Watch().DvrStateChanged(ID, DvrLinkState::Connecting);
     ConnectLive(0, false);
   });
@@ -269,9 +272,7 @@ void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QStrin
     if (blnConnectionClose) ConnectionClose();
     sLogicalName.clear();
     sConnectedVS.clear();
-    const bool report = ConnectRetry.FailureToReport(sMessage);
-    if (report && oParent)
-      oParent->LogOrvintaEvent(IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, QString());
+    const bool report = ConnectRetry.Report(sMessage);
     if (report) MsgBoxSafe(sMessage, kMsgBoxCritical, QStringLiteral("ERROR!"), DVRIP, DVRName);
     ConnectRetry.AttemptFailed(sMessage, report);
   });

@@ -18,6 +18,8 @@
 namespace vistrand {
 
 clsVistrand::clsVistrand() {
+  m_FormClosedTimer.setSingleShot(true);
+  QObject::connect(&m_FormClosedTimer, &QTimer::timeout, [this] { TimerFormClosed_Timer(); });
   InitializeConstants();
   auto& switches = Switches();
   switches.ServerLogLevel = kServerLevel;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,11 @@ class clsVistrand : public ComObject,
   void CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) override;
   void DisplayFormClose(const QString& localFormID) override;
   void UnloadForm();
+  // The end of the five-second wait before "Form Closed" goes to the host:
+  // the handler of this object's own timer, so that many objects wait side
+  // by side and events keep running. Callable directly.
+  void TimerFormClosed_Timer();
+  bool FormClosedWaiting() const { return m_FormClosedTimer.isActive(); }
 
   // --- State that the window and the tests read.
   std::int16_t m_DVRCurrent() const { return m_DVRCurrentIndex; }
@@ -203,6 +209,8 @@ class clsVistrand : public ComObject,
   // Closing.
   bool m_blnDeviceFormCloseServer = false;
   std::vector<bool> m_blnFormVideoUnloads;
+  QTimer m_FormClosedTimer;
+  std::shared_ptr<clsVistrand> m_FormClosedHold;  // the host may drop the object while it waits
 
   DvrClockSync clockSync_{*this};
   LoginLeaseRenewal leaseRenewal_{[this] { return Window(); }};

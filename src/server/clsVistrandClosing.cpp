@@ -1,7 +1,6 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Cursor.h"
-#include "foundation/Delay.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
 #include "foundation/database/DatabaseState.h"
@@ -85,14 +84,11 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
                    u"blnDeviceFormCloseServer", m_blnDeviceFormCloseServer)(u"lID", lID)(u"sData", sData)
                    .end(),
                kServerLevel);
-      Delay2(kFormClosedWaitMs);
-      ShowNormalCursor();
-      LogDebug(
-          TraceFields(head + QStringLiteral("Case sFormClosed"))(u"(oParent Is Nothing)", !m_oParent).end(),
-          kServerLevel);
-      Watch().DvrStateChanged(m_ID, DvrLinkState::Closed);
-      Relay(m_oParent, lID, sData, sData2);
-      m_oParent.reset();
+      // Its own timer, not a nested wait: the closes of many DVRs overlap and
+      // none waits for another's five seconds.
+      if (m_FormClosedTimer.isActive()) return;
+      m_FormClosedHold = keepAlive;
+      m_FormClosedTimer.start(kFormClosedWaitMs);
     } else if (sData == kAdministration) {
       Relay(m_oParent, lID, sData, sData2);
     } else if (sData == kCanCloseForm) {
@@ -123,6 +119,23 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
                    .end(),
                kServerLevel);
     }
+  });
+}
+
+void clsVistrand::TimerFormClosed_Timer() {
+  // The hold goes when this handler returns, and with it perhaps the object.
+  const std::shared_ptr<clsVistrand> hold = std::exchange(m_FormClosedHold, nullptr);
+  m_FormClosedTimer.stop();
+  Guard(QStringLiteral("Vistrand, CallBackForm"), [&] {
+    SetCurrentDVR();
+    ShowNormalCursor();
+    LogDebug(TraceFields(TraceHead(kClassHead, u"CallBackForm", m_ID) + QStringLiteral("Case sFormClosed"))(
+                 u"(oParent Is Nothing)", !m_oParent)
+                 .end(),
+             kServerLevel);
+    Watch().DvrStateChanged(m_ID, DvrLinkState::Closed);
+    Relay(m_oParent, 0, kFormClosed, QString());
+    m_oParent.reset();
   });
 }
 

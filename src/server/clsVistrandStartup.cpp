@@ -1,5 +1,7 @@
 #include <limits>
+#include <optional>
 
+#include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
@@ -32,6 +34,15 @@ constexpr int kConfigurationEntries = 18;
 // The entry with the lease period of the DVR login in seconds (empty: the default).
 constexpr int kLoginLeaseSecondsEntry = 16;
 constexpr std::int32_t kNoDvrLoginEvent = 10320;
+// The DVR's keep-alive period in seconds; empty for the DVR's default.
+constexpr int kKeepAliveEntry = 15;
+
+std::optional<int> KeepAlivePeriodMs(const QString& seconds) {
+  bool ok = false;
+  const int value = seconds.toInt(&ok);
+  if (!ok || value < 1 || value > 3600) return std::nullopt;
+  return value * 1000;
+}
 
 void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
   if (!oADODB) Raise(QStringLiteral("Object variable not set: oADODB"));
@@ -149,6 +160,10 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
 
     m_ServerPort = static_cast<std::uint16_t>(window->lPortSocket);
     Connect(sCmd[1], sCmd[2], sCmd[3]);
+    // Without a login of its own the window sends nothing to the DVR and waits for one.
+    window->blnUserReleased = !loginTaken;
+    if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveEntry]))
+      window->TarsenAPI1->setKeepAlivePeriodMs(*keepAlive);
     window->Load();
     ShowMessage(QStringLiteral("Initialize(") + m_ID + QStringLiteral(") adddress=") + sCmd[1] +
                 QStringLiteral(", Control Port=") + sCmd[2] + QStringLiteral(", Live Port=") + sCmd[3]);

@@ -26,7 +26,7 @@ TEST_F(HostConfigurationReaderTest, ReadableNamesFillTheConfigurationArray) {
            "[dvr.lobby]\nvendor=Tarsen TX8100\naddress=10.1.1.20\ncommand_port=2000\nlive_port=2001\n"
            "listen_port=900\ndebug=yes\nindex=3\nname=Lobby\naddress_id=$A17\n"
            "time_sync_enabled=true\ntime_sync_interval=60\ntime_zone=Eastern Standard Time\n"
-           "id_prefix=2\nconfig_key=12\nlogin_lease_seconds=5\n");
+           "id_prefix=2\nkeepalive_seconds=4\nconfig_key=12\nlogin_lease_seconds=5\n");
   ASSERT_TRUE(reading.ok()) << reading.faults.join(u'\n').toStdString();
   EXPECT_TRUE(reading.warnings.isEmpty()) << reading.warnings.join(u'\n').toStdString();
   ASSERT_EQ(reading.configuration.dvrs.size(), 1u);
@@ -46,7 +46,7 @@ TEST_F(HostConfigurationReaderTest, ReadableNamesFillTheConfigurationArray) {
                                 QStringLiteral("60"),
                                 QStringLiteral("Eastern Standard Time"),
                                 QStringLiteral("2"),
-                                QString(),
+                                QStringLiteral("4"),
                                 QStringLiteral("5"),
                                 QStringLiteral("12")};
   EXPECT_EQ(dvr.sCommands, expected);
@@ -66,6 +66,7 @@ TEST_F(HostConfigurationReaderTest, OptionalEntriesTakeTheirDefaults) {
   EXPECT_EQ(dvr.entry(kTimeSyncInterval), QStringLiteral("0"));
   EXPECT_EQ(dvr.entry(kIdPrefix), QStringLiteral("1"));
   EXPECT_EQ(dvr.entry(kLoginLeaseSeconds), QStringLiteral("30"));
+  EXPECT_EQ(dvr.entry(kKeepAliveSeconds), QStringLiteral("10"));
   EXPECT_EQ(dvr.sCommands.size(), kConfigurationArraySize);
   EXPECT_FALSE(reading.configuration.metrics.enabled());
 }
@@ -142,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[time_zones] registry_export_file: missing"},
         FaultCase{"unknown source", kDatabase + kLobby + "[time_zones]\nsource=windows\n",
                   "source: \"windows\" is neither icu nor registry_export"},
+        FaultCase{"keepalive zero", kDatabase + kLobby + "keepalive_seconds=0\n",
+                  "[dvr.lobby] keepalive_seconds: \"0\" is not a number of seconds (1 to 3600)"},
         FaultCase{"close timeout", kDatabase + kLobby + "[host]\nclose_timeout_seconds=0\n",
                   "close_timeout_seconds: \"0\""},
         FaultCase{"metrics without port", kDatabase + kLobby + "[metrics]\nlisten_address=127.0.0.1\n",

@@ -50,13 +50,14 @@ TEST_F(ConnectionRetryDvrLinkTest, AWindowWhoseDvrWasDownConnectsOnceTheDvrComes
     SetUp();
     failuresBefore = static_cast<int>(MainLog().count(kFailed));
     c.setDown(*dvr, true);
+    window->ConnectRetry.setBackoff({1000, 60000, 0.0});
     window->Load();
     ASSERT_TRUE(AttemptFailed(1));
     ASSERT_TRUE(window->ConnectRetry.pending());
-    EXPECT_EQ(window->ConnectRetry.interval(), 5000);
+    EXPECT_EQ(window->ConnectRetry.interval(), 1000);
     window->ConnectRetry.onRetryTimer();
     ASSERT_TRUE(AttemptFailed(2));
-    EXPECT_EQ(window->ConnectRetry.interval(), 10000);
+    EXPECT_EQ(window->ConnectRetry.interval(), 2000);
     // One host event for the DVR being down, not one per attempt.
     ASSERT_EQ(parent->hostEvents.size(), 1u);
     EXPECT_EQ(parent->hostEvents[0].eventId, 10316);

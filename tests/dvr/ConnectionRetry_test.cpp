@@ -36,12 +36,13 @@ class ConnectionRetryTest : public test::DisplayWindowFixture {
   }
 };
 
-TEST_F(ConnectionRetryTest, RetriesBackOffToFiveMinutesAndTheHostHearsOnlyOfNewFailures) {
+TEST_F(ConnectionRetryTest, RetriesBackOffToAMinuteAndTheHostHearsEachMessageOncePerOutage) {
   const QString down = QStringLiteral("UNABLE TO FIND SERVER");
   const QString refused = QStringLiteral("CONNECTED BUT LOG IN FAILED");
+  window->ConnectRetry.setBackoff({1000, 60000, 0.0});
   window->Load();
   Respond(ConnectAnswer(down));
-  const int expected[] = {5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000};
+  const int expected[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(window->ConnectRetry.pending());
@@ -61,7 +62,10 @@ TEST_F(ConnectionRetryTest, RetriesBackOffToFiveMinutesAndTheHostHearsOnlyOfNewF
     if (k < 7) Respond(ConnectAnswer(down));
   }
   EXPECT_EQ(HostMessages(), QStringList{down});
-  Respond(ConnectAnswer(refused));  // the DVR is back but refuses: a new failure
+  Respond(ConnectAnswer(refused));  // the DVR is back but refuses: new news
+  EXPECT_EQ(HostMessages(), (QStringList{down, refused}));
+  window->ConnectRetry.onRetryTimer();
+  Respond(ConnectAnswer(down));  // and down again: already told in this outage
   EXPECT_EQ(HostMessages(), (QStringList{down, refused}));
   window->ConnectRetry.onRetryTimer();
   Respond(kLoggedIn);
@@ -69,30 +73,73 @@ TEST_F(ConnectionRetryTest, RetriesBackOffToFiveMinutesAndTheHostHearsOnlyOfNewF
   EXPECT_FALSE(window->ConnectRetry.pending());
   EXPECT_EQ(window->ConnectRetry.retries(), 0);
   EXPECT_TRUE(MainLog().contains(QStringLiteral(
-      "Tarsen, frmDisplayTemplate, ConnectRetry(2-3-900) connected to the DVR again after 9 retries, "
+      "Tarsen, frmDisplayTemplate, ConnectRetry(2-3-900) connected to the DVR again after 10 retries, "
       "DVRIP=127.0.0.1;")));
   // After a connection the next failure is told again and the backoff starts afresh.
   Respond(ConnectAnswer(down));
   EXPECT_EQ(HostMessages(), (QStringList{down, refused, down}));
-  EXPECT_EQ(window->ConnectRetry.interval(), 5000);
+  EXPECT_EQ(window->ConnectRetry.interval(), 1000);
 }
 
-TEST_F(ConnectionRetryTest, ARetryWithoutAFreeLoginSendsNothingAndTriesAgainLater) {
+TEST_F(ConnectionRetryTest, TheDefaultBackoffSpreadsTheFirstRetryWithinASecond) {
   window->Load();
-  Respond(ConnectAnswer(QStringLiteral("CONNECTION FAILED")));
-  ASSERT_TRUE(window->blnUserReleased);
-  pool.freeLogin = false;
-  window->ConnectRetry.onRetryTimer();
-  EXPECT_EQ(Connects(), 1);
-  EXPECT_TRUE(window->ConnectRetry.pending());
-  EXPECT_TRUE(MainLog().contains(
-      QStringLiteral("Tarsen, frmDisplayTemplate, ConnectRetry(2-3-900) ??? ERROR, no free DVR login for "
-                     "retry 1, DVR_ID_DVR_Config=12, retry 2 in 10000 ms;")));
-  pool.freeLogin = true;
-  window->ConnectRetry.onRetryTimer();
-  EXPECT_EQ(Connects(), 2);
-  EXPECT_FALSE(window->blnUserReleased);
-  EXPECT_EQ(window->UserName, QStringLiteral("operator"));
+  Respond(ConnectAnswer(QStringLiteral("UNABLE TO FIND SERVER")));
+  ASSERT_TRUE(window->ConnectRetry.pending());
+  EXPECT_LE(window->ConnectRetry.interval(), 1000);
+  EXPECT_GE(window->ConnectRetry.interval(), 750);
+}
+
+// Without a login of its own the window sends nothing to the DVR; the pool is
+// looked at every 5 s whatever the backoff has reached.
+TEST_F(ConnectionRetryTest, WithoutAFreeLoginNothingIsSentAndThePoolIsLookedAtEveryFiveSeconds) {
+  const QString kNoLoginLine = QStringLiteral(
+      "ConnectRetry(2-3-900) ??? ERROR, no free DVR login, nothing sent to the DVR, DVR_ID_DVR_Config=12, "
+      "reported to the host=True, the pool is looked at every 5000 ms;");
+  const struct {
+    const char* name;
+    int failuresFirst;  // failed attempts before the pool runs dry
+  } cases[] = {{"no login at start-up", 0}, {"the pool runs dry after six failures", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    window->ConnectRetry.setBackoff({1000, 60000, 0.0});
+    const qsizetype noLoginLinesBefore = MainLog().count(kNoLoginLine);  // the log outlives a case
+    if (c.failuresFirst == 0) {
+      pool.freeLogin = false;
+      window->blnUserReleased = true;  // as the server object leaves a window it found no login for
+      window->Load();
+    } else {
+      window->Load();
+      for (int k = 0; k < c.failuresFirst; ++k) {
+        Respond(ConnectAnswer(QStringLiteral("CONNECTION FAILED")));
+        if (k + 1 < c.failuresFirst) window->ConnectRetry.onRetryTimer();
+      }
+      ASSERT_EQ(window->ConnectRetry.interval(), 32000);
+      pool.freeLogin = false;
+      window->ConnectRetry.onRetryTimer();
+    }
+    const int connectsBefore = Connects();
+    EXPECT_EQ(connectsBefore, c.failuresFirst);
+    for (int look = 0; look < 3; ++look) {
+      ASSERT_TRUE(window->ConnectRetry.waitingForLogin());
+      EXPECT_EQ(window->ConnectRetry.interval(), ConnectionRetry::kLoginLookMs);
+      window->ConnectRetry.onRetryTimer();
+    }
+    EXPECT_EQ(Connects(), connectsBefore) << "nothing goes to the DVR without a login";
+    EXPECT_EQ(HostMessages().count(ConnectionRetry::kNoFreeLoginMessage), 1);
+    EXPECT_EQ(MainLog().count(kNoLoginLine), noLoginLinesBefore + 1);
+    pool.freeLogin = true;
+    window->ConnectRetry.onRetryTimer();
+    EXPECT_EQ(Connects(), connectsBefore + 1);
+    EXPECT_FALSE(window->blnUserReleased);
+    EXPECT_EQ(window->UserName, QStringLiteral("operator"));
+    EXPECT_TRUE(MainLog().contains(QStringLiteral(
+        "ConnectRetry(2-3-900) a DVR login is free again after 4 looks at the pool, connecting;")));
+    Respond(kLoggedIn);
+    EXPECT_TRUE(window->Connected);
+    EXPECT_FALSE(window->ConnectRetry.pending());
+  }
 }
 
 TEST_F(ConnectionRetryTest, AWindowThatIsNotInServerModeLeavesTheRetryToItsOperator) {

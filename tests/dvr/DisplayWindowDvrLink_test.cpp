@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DvrLinkFixture.h"
 
@@ -84,26 +86,76 @@ TEST_F(DisplayWindowDvrLinkTest, ARefusedLogInIsClosedAndTheLoginGivenBack) {
   EXPECT_FALSE(log.contains(QStringLiteral("s3cret!")));
 }
 
-TEST_F(DisplayWindowDvrLinkTest, ADroppedLinkIsReportedAndTheRestoredLinkConnectsAgain) {
-  window->Load();
-  ASSERT_TRUE(ConnectedAndPolling());
-  ASSERT_TRUE(Pump([&] { return parent->sentEvents.size() == 1; }));
-  dvr->dropLinks();
-  ASSERT_TRUE(Pump([&] { return !window->blnVistrandConnected && !parent->hostEvents.empty(); }));
-  EXPECT_EQ(parent->hostEvents[0].eventId, 10316);
-  EXPECT_EQ(parent->hostEvents[0].message, QStringLiteral("SERVER CLOSED"));
-  // The control restores the link and sends the Connect again: the DVR's answer
-  // brings the window back the normal way.
-  ASSERT_TRUE(Pump([&] {
-    if (window->TarsenAPI1->restoringLink()) {
-      now += TarsenApi::kDefaultReconnectMaximumMs;
-      window->TarsenAPI1->onReconnectTick();
+// A logged-in link that is lost, three ways, and a DVR that is back after
+// `downAttempts` failed reconnects: one host event per distinct message, a
+// first reconnect within 1 s, the backoff doubling, event 10322 when back.
+TEST_F(DisplayWindowDvrLinkTest, ALostLinkIsReportedOnceAndTheReconnectPolicyBringsTheDvrBack) {
+  const struct {
+    const char* name;
+    std::function<void()> lose;
+    std::function<void(DvrSimulator&)> comeBack;
+    int downAttempts;
+    QStringList hostMessages;
+  } cases[] = {
+      {"links dropped",
+       [this] { dvr->dropLinks(); },
+       [](DvrSimulator&) {},
+       0,
+       {QStringLiteral("SERVER CLOSED")}},
+      {"stops listening and comes back",
+       [this] { dvr->stopListening(); },
+       [](DvrSimulator& dvr) { ASSERT_TRUE(dvr.listen()); },
+       2,
+       {QStringLiteral("SERVER CLOSED"), QStringLiteral("UNABLE TO FIND SERVER")}},
+      {"falls silent",
+       [this] {
+         dvr->faults().silent = true;
+         now += 3 * TarsenApi::kDefaultKeepAlivePeriodMs;
+         window->TarsenAPI1->onSilenceCheck();
+         ASSERT_TRUE(window->TarsenAPI1->linkProbing());
+         ASSERT_TRUE(
+             Pump([&] { return RequestCount(QStringLiteral("<REQUEST>EventPolling</REQUEST>")) == 2; }));
+         PassResponseTimeout();
+       },
+       [](DvrSimulator& dvr) { dvr.faults().silent = false; },
+       0,
+       {QStringLiteral("SERVER CLOSED")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    window->ConnectRetry.setBackoff({1000, 60000, 0.0});
+    window->Load();
+    ASSERT_TRUE(ConnectedAndPolling());
+    ASSERT_TRUE(Pump([&] { return parent->sentEvents.size() == 1; }));
+    c.lose();
+    ASSERT_TRUE(Pump([&] { return !window->blnVistrandConnected && window->ConnectRetry.pending(); }));
+    EXPECT_EQ(window->ConnectRetry.interval(), 1000) << "the first reconnect within a second";
+    EXPECT_FALSE(window->blnUserReleased) << "the lost link keeps its login";
+    for (int k = 0; k < c.downAttempts; ++k) {
+      window->ConnectRetry.onRetryTimer();
+      ASSERT_TRUE(Pump([&] { return window->blnConnectionFailed && window->ConnectRetry.pending(); }));
+      EXPECT_EQ(window->ConnectRetry.interval(), 2000 << k);
     }
-    return window->blnVistrandConnected && parent->sentEvents.size() == 2;
-  }));
-  EXPECT_EQ(parent->sentEvents[1].EventID, 10322);
-  EXPECT_TRUE(Pump([&] { return RequestCount(QStringLiteral("<REQUEST>EventPolling</REQUEST>")) == 2; }));
-  EXPECT_EQ(parent->hostEvents.size(), 1u);
+    c.comeBack(*dvr);
+    window->ConnectRetry.onRetryTimer();
+    ASSERT_TRUE(Pump([&] { return window->blnVistrandConnected && parent->sentEvents.size() == 2; }));
+    EXPECT_EQ(parent->sentEvents[1].EventID, 10322);
+    EXPECT_TRUE(Pump([&] { return RequestCount(QStringLiteral("<REQUEST>EventPolling</REQUEST>")) >= 2; }));
+    QStringList messages;
+    for (const auto& event : parent->hostEvents) {
+      EXPECT_EQ(event.eventId, 10316);
+      messages << event.message;
+    }
+    EXPECT_EQ(messages, c.hostMessages);
+    EXPECT_EQ(dvr->loggedInCount(), 1);
+    EXPECT_FALSE(window->ConnectRetry.pending());
+    EXPECT_TRUE(
+        MainLog().contains(QStringLiteral("ConnectRetry(2-3-900) the link to the DVR was lost, "
+                                          "sMessage=SERVER CLOSED, DVRIP=127.0.0.1, DVRName=Lobby DVR, "
+                                          "reported to the host=True, retry 1 in 1000 ms;")));
+  }
 }
 
 TEST_F(DisplayWindowDvrLinkTest, ADvrThatNeverAnswersTheCloseStillLetsTheWindowClose) {

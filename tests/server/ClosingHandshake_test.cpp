@@ -3,7 +3,6 @@
 #include "client/EventWait.h"
 #include "dvr/DisplayWindows.h"
 #include "dvrsim/DvrSimulator.h"
-#include "foundation/Clock.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/TarsenUserPool.h"
 #include "server/ServerFixture.h"
@@ -64,9 +63,11 @@ TEST_F(ClosingHandshakeTest, ConnectedWindowClosesUnloadsAndReportsFormClosed) {
   ASSERT_TRUE(CloseFormTimerArmed(timer));
   EXPECT_TRUE(Database().oConnection);
 
-  SetMonotonicClock([ms = qint64{0}]() mutable { return ms += 1000; });  // the five-second wait ends at once
   TimerCloseForm(timer);
   EXPECT_FALSE(CloseFormTimerArmed(timer));
+  ASSERT_TRUE(server->FormClosedWaiting()) << "the five-second wait before Form Closed runs on its own timer";
+  EXPECT_EQ(Notifications(), QStringList{QStringLiteral("Can Close Form")});
+  server->TimerFormClosed_Timer();
   EXPECT_EQ(Notifications(), (QStringList{QStringLiteral("Can Close Form"), QStringLiteral("Form Closed")}));
   EXPECT_FALSE(server->oParent());
   EXPECT_FALSE(DisplayWindowAt(3));
@@ -87,8 +88,8 @@ TEST_F(ClosingHandshakeTest, AWindowClosedBeforeItsDvrAnsweredEndsTheSessionAndU
   EXPECT_FALSE(server->Connected());
   EXPECT_FALSE(MainLogHas(QStringLiteral("oSocket Is Nothing")));
 
-  SetMonotonicClock([ms = qint64{0}]() mutable { return ms += 1000; });
   TimerCloseForm(server->TimerCloseFormID());
+  server->TimerFormClosed_Timer();
   EXPECT_EQ(Notifications(), (QStringList{QStringLiteral("Can Close Form"), QStringLiteral("Form Closed")}));
   EXPECT_FALSE(DisplayWindowAt(3));
 }

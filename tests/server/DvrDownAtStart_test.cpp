@@ -52,7 +52,7 @@ TEST_F(DvrDownAtStartTest, TheServerObjectConnectsOnceItsDvrIsUpWithALoginTakenA
   ASSERT_TRUE(Start(server, sCmd));
   const auto window = DisplayWindowAt(3);
   ASSERT_TRUE(window);
-  window->ConnectRetry.setDelaysMs(60000, 300000);  // the test drives every retry itself
+  window->ConnectRetry.setBackoff({60000, 300000, 0.0});  // the test drives every retry itself
   client = ConnectedClient(server->ServerPort());
   ASSERT_TRUE(client);
   ASSERT_TRUE(WaitUntil([&] { return window->ConnectRetry.pending(); }));
@@ -64,15 +64,18 @@ TEST_F(DvrDownAtStartTest, TheServerObjectConnectsOnceItsDvrIsUpWithALoginTakenA
   ASSERT_TRUE(GetTarsenUser(dvrId, otherUser, otherPassword, {}, {}, 0));
   window->ConnectRetry.onRetryTimer();
   EXPECT_TRUE(MainLogHas(QStringLiteral("ConnectRetry(") + window->ID +
-                         QStringLiteral(") ??? ERROR, no free DVR login for retry 1")));
+                         QStringLiteral(") ??? ERROR, no free DVR login, nothing sent to the DVR")));
   EXPECT_TRUE(dvr->requests().isEmpty());
+  EXPECT_TRUE(window->ConnectRetry.waitingForLogin());
+  EXPECT_EQ(window->ConnectRetry.interval(), ConnectionRetry::kLoginLookMs) << "the pool, not the backoff";
 
   ASSERT_TRUE(ReleaseTarsenUser(dvrId, otherUser, 0));
   ASSERT_TRUE(dvr->listen());
   window->ConnectRetry.onRetryTimer();
   ASSERT_TRUE(
       WaitUntil([&] { return server->Connected() && EventNumbers().contains(QStringLiteral("10322")); }));
-  EXPECT_EQ(EventNumbers(), (QStringList{QStringLiteral("10316"), QStringLiteral("10322")}));
+  EXPECT_EQ(EventNumbers(),
+            (QStringList{QStringLiteral("10316"), QStringLiteral("10316"), QStringLiteral("10322")}));
   EXPECT_EQ(window->UserName, kDvrUser);
   EXPECT_FALSE(window->blnUserReleased);
   EXPECT_EQ(dvr->loggedInCount(), 1);

@@ -39,11 +39,6 @@ class ClosingTest : public ServerFixture {
       if (call.lID == 1 && call.sData.startsWith(QStringLiteral("test:"))) texts.append(call.sData);
     return texts;
   }
-  // From now on every reading of the monotonic clock is a second later: the five-second wait ends at once.
-  void FastClock() {
-    SetMonotonicClock([this] { return clockMs += 1000; });
-  }
-  qint64 clockMs = 0;
   std::shared_ptr<TestHost> parent = std::make_shared<TestHost>();
   std::shared_ptr<clsVistrand> server;
   QStringList sCmd;
@@ -103,12 +98,15 @@ TEST_F(ClosingTest, UnloadFormBeforeCanCloseFormKeepsEverything) {
 }
 
 TEST_F(ClosingTest, FormClosedIsRelayedAfterTheWaitAndTheLastWindowDropsTheConnection) {
-  FastClock();
   server->DisplayFormClose(server->ID());
   EXPECT_FALSE(DisplayWindowAt(3));
+  ASSERT_TRUE(server->FormClosedWaiting());
+  EXPECT_TRUE(Relayed().isEmpty()) << "Form Closed comes at the end of the wait";
+  server->DisplayFormClose(server->ID());  // a second report during the wait starts no second wait
+  server->TimerFormClosed_Timer();
   EXPECT_EQ(Relayed(), QStringList{QStringLiteral("0:Form Closed")});
   EXPECT_FALSE(server->oParent());
-  EXPECT_GE(clockMs, 5000);
+  EXPECT_FALSE(server->FormClosedWaiting());
   EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, clsVistrand, CallBackForm(2-3-") + sCmd[4] +
                          QStringLiteral(") Case sFormClosed, (oParent Is Nothing)=False;")));
   server->UnloadForm();
@@ -132,7 +130,6 @@ TEST_F(ClosingTest, DvrIndexAboveThirtyTwoClosesLikeAnyOther) {
   ASSERT_TRUE(Start(big, Configuration(40)));
   G_blnDisplayForm() = true;
   big->CallBackForm(0, kCanCloseForm, big->ID());
-  FastClock();
   EXPECT_TRUE(big->blnFormVideoUnloads(40));
   TimerCloseForm(big->TimerCloseFormID());
   EXPECT_FALSE(ServerProcess().ServerObjects.at(40));

@@ -3,7 +3,7 @@
 namespace vistrand::host {
 
 // Positions in the configuration array that Initialize takes (sCommands).
-// Entries 9, 10 and 15 are not used and stay empty.
+// Entries 9 and 10 are not used and stay empty.
 enum ConfigurationIndex : int {
   kVendor = 0,
   kAddress = 1,
@@ -18,6 +18,7 @@ enum ConfigurationIndex : int {
   kTimeSyncInterval = 12,
   kTimeZone = 13,
   kIdPrefix = 14,
+  kKeepAliveSeconds = 15,
   kLoginLeaseSeconds = 16,
   kConfigKey = 17,
 };

@@ -39,6 +39,7 @@ constexpr DvrKey kDvrKeys[] = {
     {"time_sync_interval", kTimeSyncInterval, Kind::Minutes, false, "0"},
     {"time_zone", kTimeZone, Kind::Text, false, ""},
     {"id_prefix", kIdPrefix, Kind::Text, false, "1"},
+    {"keepalive_seconds", kKeepAliveSeconds, Kind::Seconds, false, "10"},
     {"config_key", kConfigKey, Kind::RowKey, true, ""},
     {"login_lease_seconds", kLoginLeaseSeconds, Kind::Seconds, false, "30"},
 };

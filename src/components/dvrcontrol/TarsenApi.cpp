@@ -100,15 +100,13 @@ void TarsenApi::setHeight(float twips) { resize(width(), std::max(0, Pixels(twip
 
 void TarsenApi::setResponseTimeoutMs(int milliseconds) { link_->setResponseTimeoutMs(milliseconds); }
 int TarsenApi::responseTimeoutMs() const { return link_->responseTimeoutMs(); }
-void TarsenApi::setReconnectDelaysMs(int initialMs, int maximumMs) {
-  link_->setReconnectDelaysMs(initialMs, maximumMs);
-}
-int TarsenApi::reconnectDelayMs() const { return link_->reconnectDelayMs(); }
+void TarsenApi::setKeepAlivePeriodMs(int milliseconds) { link_->setKeepAlivePeriodMs(milliseconds); }
+int TarsenApi::keepAlivePeriodMs() const { return link_->keepAlivePeriodMs(); }
 void TarsenApi::setMaximumLineBytes(qsizetype bytes) { link_->setMaximumLineBytes(bytes); }
 void TarsenApi::onResponseTimeout() { link_->onResponseTimeout(); }
-void TarsenApi::onReconnectTick() { link_->onReconnectTick(); }
+void TarsenApi::onSilenceCheck() { link_->onSilenceCheck(); }
 bool TarsenApi::linkOpen() const { return link_->isOpen(); }
-bool TarsenApi::restoringLink() const { return link_->isRestoring(); }
+bool TarsenApi::linkProbing() const { return link_->probing(); }
 const QList<TarsenView>& TarsenApi::views() const { return views_->views(); }
 const TarsenView* TarsenApi::view(const QString& name) const { return views_->find(name); }
 

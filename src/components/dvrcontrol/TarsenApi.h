@@ -24,8 +24,7 @@ class TarsenApi : public QWidget {
  public:
   static constexpr int kTwipsPerPixel = 15;
   static constexpr int kDefaultResponseTimeoutMs = 5000;
-  static constexpr int kDefaultReconnectInitialMs = 1000;
-  static constexpr int kDefaultReconnectMaximumMs = 60000;
+  static constexpr int kDefaultKeepAlivePeriodMs = 10000;  // the DVR's own keep-alive interval
   static constexpr qsizetype kDefaultMaximumLineBytes = 64 * 1024;
 
   explicit TarsenApi(QWidget* parent = nullptr);
@@ -45,24 +44,25 @@ class TarsenApi : public QWidget {
   void setWidth(float twips);
   void setHeight(float twips);
 
-  // Settings. Time-out for an answer of the DVR; reconnect backoff after a
-  // lost link (doubling from the initial delay up to the maximum); the
+  // Settings. Time-out for an answer of the DVR; the DVR's keep-alive
+  // period (a logged-in link silent for three of them is probed); the
   // longest line accepted from the DVR.
   void setResponseTimeoutMs(int milliseconds);
   int responseTimeoutMs() const;
-  void setReconnectDelaysMs(int initialMs, int maximumMs);
-  int reconnectDelayMs() const;  // the wait before the next restore attempt
+  void setKeepAlivePeriodMs(int milliseconds);
+  int keepAlivePeriodMs() const;
   void setMaximumLineBytes(qsizetype bytes);
 
   // Timer handlers, public so that tests drive them without waiting.
   // onResponseTimeout settles every request whose answer is overdue by the
-  // monotonic clock; onReconnectTick makes one attempt to restore a lost link.
+  // monotonic clock; onSilenceCheck probes a logged-in link that has been
+  // silent for too long.
   void onResponseTimeout();
-  void onReconnectTick();
+  void onSilenceCheck();
 
   // State, for tests and painting.
-  bool linkOpen() const;       // a TCP link to a DVR is up
-  bool restoringLink() const;  // a lost link is being restored
+  bool linkOpen() const;     // a TCP link to a DVR is up
+  bool linkProbing() const;  // a probe of a silent link waits for its answer
   const QList<TarsenView>& views() const;
   const TarsenView* view(const QString& name) const;
 

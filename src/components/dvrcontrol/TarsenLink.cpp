@@ -1,11 +1,11 @@
 #include "components/dvrcontrol/TarsenLink.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 #include <algorithm>
 #include <limits>
 
 #include "components/dvrcontrol/DvrAnswers.h"
+#include "components/dvrcontrol/LinkKeepAlive.h"
 #include "components/dvrcontrol/TarsenApi.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -39,32 +39,37 @@ QString MessageOf(const DvrElements& elements) {
   return {};
 }
 
+int ClampedMs(qint64 ms) {
+  return static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 TarsenLink::TarsenLink(QObject* parent)
     : QObject(parent),
       received_(TarsenApi::kDefaultMaximumLineBytes),
       timeoutMs_(TarsenApi::kDefaultResponseTimeoutMs),
-      initialBackoffMs_(TarsenApi::kDefaultReconnectInitialMs),
-      maximumBackoffMs_(TarsenApi::kDefaultReconnectMaximumMs),
-      backoffMs_(TarsenApi::kDefaultReconnectInitialMs) {
+      keepAliveMs_(TarsenApi::kDefaultKeepAlivePeriodMs) {
   timeoutTimer_.setSingleShot(true);
-  reconnectTimer_.setSingleShot(true);
+  silenceTimer_.setSingleShot(true);
   connect(&timeoutTimer_, &QTimer::timeout, this, &TarsenLink::onResponseTimeout);
-  connect(&reconnectTimer_, &QTimer::timeout, this, &TarsenLink::onReconnectTick);
+  connect(&silenceTimer_, &QTimer::timeout, this, &TarsenLink::onSilenceCheck);
 }
 
 TarsenLink::~TarsenLink() { discardSocket(); }
 
 void TarsenLink::setResponseTimeoutMs(int milliseconds) { timeoutMs_ = std::max(1, milliseconds); }
 
-void TarsenLink::setReconnectDelaysMs(int initialMs, int maximumMs) {
-  initialBackoffMs_ = std::max(1, initialMs);
-  maximumBackoffMs_ = std::max(initialBackoffMs_, maximumMs);
-  backoffMs_ = std::clamp(backoffMs_, initialBackoffMs_, maximumBackoffMs_);
+void TarsenLink::setKeepAlivePeriodMs(int milliseconds) {
+  keepAliveMs_ = std::max(1, milliseconds);
+  if (loggedIn_) armSilenceCheck(silenceLimitMs());
 }
 
 bool TarsenLink::isOpen() const { return socket_ && linkUp_; }
+
+bool TarsenLink::probing() const {
+  return std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.probe; });
+}
 
 QString TarsenLink::linkName() const { return host_ + u':' + QString::number(port_); }
 
@@ -80,9 +85,7 @@ void TarsenLink::send(const QString& text, const DvrElements& request) {
     sendConnect(text, request);
     return;
   }
-  if (!socket_ || restoring_) {
-    // Closing ends a restore: nobody wants the link back.
-    if (name == u"CLOSE") stopRestoring();
+  if (!socket_) {
     emit response(NoLinkAnswer(request));
     return;
   }
@@ -94,18 +97,21 @@ void TarsenLink::send(const QString& text, const DvrElements& request) {
     return;
   }
   if (name == u"CLOSE") closing_ = true;
-  enqueue(text, request, false);
+  if (name == u"EVENTPOLLING") {
+    const QString command = DvrElementValue(request, u"COMMAND");
+    if (command.compare(u"Enable", Qt::CaseInsensitive) == 0) pollingCommand_ = QStringLiteral("Enable");
+    if (command.compare(u"Disable", Qt::CaseInsensitive) == 0) pollingCommand_ = QStringLiteral("Disable");
+  }
+  enqueue(text, request);
 }
 
 void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
-  stopRestoring();
-  lastConnectText_ = text;
   lastConnect_ = request;
   const QString address = DvrElementValue(request, u"ADDRESS");
   const auto port = NumericValue(DvrElementValue(request, u"PORT"));
   const bool portUsable = port && *port >= 1 && *port <= 65535 && *port == static_cast<int>(*port);
   if (socket_ && address == host_ && portUsable && static_cast<quint16>(*port) == port_) {
-    enqueue(text, request, false);  // the DVR itself answers a Connect on a link it has
+    enqueue(text, request);  // the DVR itself answers a Connect on a link it has
     return;
   }
   if (socket_) {
@@ -125,9 +131,22 @@ void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
   }
   closing_ = false;
   dvrClosed_ = false;
+  pollingCommand_ = QStringLiteral("Disable");  // a new log-in starts without event polling
   openSocket();
-  enqueue(text, request, false);
+  enqueue(text, request);
   socket_->connectToHost(host_, port_);
+}
+
+void TarsenLink::sendProbe(qint64 silentMs) {
+  // EventPolling repeating what the window last asked is answered by every
+  // DVR and changes nothing on it.
+  const QString text = DvrElementText(u"REQUEST", u"EventPolling") +
+                       DvrElementText(u"VS", DvrElementValue(lastConnect_, u"VS")) +
+                       DvrElementText(u"COMMAND", pollingCommand_);
+  const DvrElements probe = ReadDvrElements(text).value_or(DvrElements{});
+  LogAlwaysEventFile(linkHead() + QStringLiteral("nothing from the DVR for ") + QString::number(silentMs) +
+                     QStringLiteral(" ms, probing the link, sData=") + text + u';');
+  enqueue(text, probe, true);
 }
 
 void TarsenLink::openSocket() {
@@ -144,6 +163,7 @@ void TarsenLink::openSocket() {
 }
 
 void TarsenLink::discardSocket() {
+  silenceTimer_.stop();
   if (!socket_) return;
   QTcpSocket* socket = std::exchange(socket_, nullptr);
   socket->disconnect(this);
@@ -155,9 +175,9 @@ void TarsenLink::discardSocket() {
   received_.clear();
 }
 
-void TarsenLink::enqueue(const QString& text, const DvrElements& request, bool restoreAttempt) {
-  pending_.append({request, text, RequestName(request).toUpper(), MonotonicMilliseconds() + timeoutMs_, false,
-                   restoreAttempt});
+void TarsenLink::enqueue(const QString& text, const DvrElements& request, bool probe) {
+  pending_.append(
+      {request, text, RequestName(request).toUpper(), MonotonicMilliseconds() + timeoutMs_, false, probe});
   if (linkUp_) writePending(pending_.last());
   armTimeout();
 }
@@ -177,15 +197,20 @@ void TarsenLink::armTimeout() {
   }
   qint64 earliest = std::numeric_limits<qint64>::max();
   for (const auto& pending : pending_) earliest = std::min(earliest, pending.deadline);
-  const qint64 wait =
-      std::clamp<qint64>(earliest - MonotonicMilliseconds(), 0, std::numeric_limits<int>::max());
-  timeoutTimer_.start(static_cast<int>(wait));
+  timeoutTimer_.start(ClampedMs(earliest - MonotonicMilliseconds()));
 }
+
+void TarsenLink::armSilenceCheck(qint64 inMs) { silenceTimer_.start(ClampedMs(inMs)); }
 
 void TarsenLink::onConnected() {
   linkUp_ = true;
   // Requests are small and answered one by one: none may wait for an earlier one's acknowledgement.
   socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  lastHeardMs_ = MonotonicMilliseconds();
+  // The kernel's own probes find a peer that vanished even while nothing is
+  // to be said; the link's probe below finds one that is there but hung.
+  const int periodSeconds = std::max(1, keepAliveMs_ / 1000);
+  EnableTcpKeepAlive(*socket_, periodSeconds * kSilentPeriods, periodSeconds, kSilentPeriods);
   Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("connected;"); });
   for (auto& pending : pending_) {
     if (!pending.written) writePending(pending);
@@ -195,7 +220,9 @@ void TarsenLink::onConnected() {
 void TarsenLink::onReadyRead() {
   if (!socket_) return;
   const quint64 generation = generation_;
-  const QStringList texts = received_.take(socket_->readAll());
+  const QByteArray bytes = socket_->readAll();
+  if (!bytes.isEmpty()) lastHeardMs_ = MonotonicMilliseconds();
+  const QStringList texts = received_.take(bytes);
   for (const QString& text : texts) {
     if (generation != generation_) return;  // a handler of an earlier text ended this link
     handleText(text);
@@ -220,13 +247,17 @@ void TarsenLink::onSocketEnded(QAbstractSocket::SocketError error) {
 
 void TarsenLink::handleText(const QString& text) {
   const auto elements = ReadDvrElements(text);
-  bool closeAnswered = false;
+  Settled settled = Settled::Nothing;
   if (elements && elements->first().name.toUpper() == u"RESPONSE") {
     const QString name = elements->first().value.toUpper();
-    if (name != u"TIMESTAMP") closeAnswered = settle(name, MessageOf(*elements));
+    if (name != u"TIMESTAMP") settled = settle(name, MessageOf(*elements));
+  }
+  if (settled == Settled::ProbeAnswer) {
+    Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("the DVR answered the probe;"); });
+    return;
   }
   emit response(text);
-  if (closeAnswered && socket_) {
+  if (settled == Settled::CloseAnswer && socket_) {
     Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("closed;"); });
     const QList<Pending> pending = std::exchange(pending_, {});
     closing_ = false;
@@ -236,36 +267,41 @@ void TarsenLink::handleText(const QString& text) {
   }
 }
 
-bool TarsenLink::settle(const QString& upperName, const QString& message) {
+TarsenLink::Settled TarsenLink::settle(const QString& upperName, const QString& message) {
   const auto matches = [&](const Pending& p) {
     return p.written && (upperName.isEmpty() || p.upperName == upperName);
   };
   const auto found = std::find_if(pending_.begin(), pending_.end(), matches);
   if (found == pending_.end()) {
     if (upperName == u"CLOSE" && message == dvrmessage::ServerClosed) dvrClosed_ = true;
-    return false;
+    return Settled::Nothing;
   }
   const Pending answered = *found;
   pending_.erase(found);
   armTimeout();
+  if (answered.probe) return Settled::ProbeAnswer;
   if (answered.upperName == u"CONNECT") {
     if (message == dvrmessage::ConnectedAndLoggedIn) {
       loggedIn_ = true;
-      if (restoring_) {
-        LogAlwaysEventFile(linkHead() + QStringLiteral("link to the DVR restored after ") +
-                           QString::number(restoreAttempts_) + QStringLiteral(" attempts;"));
-      }
-      restoring_ = false;
-      backoffMs_ = initialBackoffMs_;
+      armSilenceCheck(silenceLimitMs());
     } else if (message != dvrmessage::AlreadyConnected) {
       loggedIn_ = false;
-      if (answered.restoreAttempt) {
-        logLinkError(QStringLiteral("the DVR refused the restored link: ") + message);
-        restoring_ = false;  // the window hears the answer and decides
-      }
+      silenceTimer_.stop();
     }
   }
-  return answered.upperName == u"CLOSE";
+  return answered.upperName == u"CLOSE" ? Settled::CloseAnswer : Settled::Answer;
+}
+
+void TarsenLink::onSilenceCheck() {
+  if (!socket_ || !loggedIn_ || closing_) return;
+  const qint64 silent = MonotonicMilliseconds() - lastHeardMs_;
+  if (silent < silenceLimitMs()) {
+    armSilenceCheck(silenceLimitMs() - silent);
+    return;
+  }
+  // A probe on its way is settled by its answer or by the response time-out.
+  if (!probing()) sendProbe(silent);
+  armSilenceCheck(silenceLimitMs());
 }
 
 void TarsenLink::onResponseTimeout() {
@@ -276,8 +312,13 @@ void TarsenLink::onResponseTimeout() {
     armTimeout();
     return;
   }
-  const QString what = QStringLiteral("no answer from the DVR within ") + QString::number(timeoutMs_) +
-                       QStringLiteral(" ms, sData=") + MaskPasswordElements(expired->text);
+  const QString what = expired->probe
+                           ? QStringLiteral("the link is silent: nothing from the DVR for ") +
+                                 QString::number(now - lastHeardMs_) +
+                                 QStringLiteral(" ms and no answer to the probe within ") +
+                                 QString::number(timeoutMs_) + QStringLiteral(" ms")
+                           : QStringLiteral("no answer from the DVR within ") + QString::number(timeoutMs_) +
+                                 QStringLiteral(" ms, sData=") + MaskPasswordElements(expired->text);
   if (expired->upperName == u"CLOSE") closing_ = true;  // ends the link as the Close asked
   takeDown(what, dvrmessage::ServerNotResponding);
 }
@@ -287,14 +328,6 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
   const QList<Pending> pending = std::exchange(pending_, {});
   discardSocket();
   timeoutTimer_.stop();
-  if (restoring_) {
-    Trace(kTraceLevel, [&] {
-      return linkHead() + QStringLiteral("restore attempt ") + QString::number(restoreAttempts_) +
-             QStringLiteral(" failed, ") + reason + u';';
-    });
-    scheduleNextAttempt();
-    return;
-  }
   if (closing_) {
     closing_ = false;
     Trace(kTraceLevel, [&] { return linkHead() + reason + u';'; });
@@ -303,16 +336,14 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
   }
   logLinkError(reason);
   answerWithoutLink(pending, connectMessage);
-  if (wasLoggedIn) {
-    if (!dvrClosed_) emit response(serverClosedText());
-    beginRestore();
-  }
+  // The window hears of the loss as an unasked SERVER CLOSED and decides when to connect again.
+  if (wasLoggedIn && !dvrClosed_) emit response(serverClosedText());
   dvrClosed_ = false;
 }
 
 void TarsenLink::answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage) {
   for (const auto& p : pending) {
-    if (p.restoreAttempt) continue;
+    if (p.probe) continue;
     emit response(p.upperName == u"CONNECT" ? ConnectFailureAnswer(p.request, connectMessage)
                                             : NoLinkAnswer(p.request));
   }
@@ -322,44 +353,6 @@ QString TarsenLink::serverClosedText() const {
   const DvrElements close{{QStringLiteral("REQUEST"), QStringLiteral("Close")},
                           {QStringLiteral("VS"), DvrElementValue(lastConnect_, u"VS")}};
   return NoLinkAnswer(close);
-}
-
-void TarsenLink::beginRestore() {
-  restoring_ = true;
-  restoreAttempts_ = 0;
-  backoffMs_ = initialBackoffMs_;
-  LogAlwaysEventFile(linkHead() + QStringLiteral("restoring the link, first in ") +
-                     QString::number(backoffMs_) + QStringLiteral(" ms;"));
-  reconnectTimer_.start(backoffMs_);
-}
-
-void TarsenLink::scheduleNextAttempt() {
-  backoffMs_ = std::min(backoffMs_ * 2, maximumBackoffMs_);
-  reconnectTimer_.start(backoffMs_);
-}
-
-void TarsenLink::stopRestoring() {
-  if (!restoring_) return;
-  restoring_ = false;
-  reconnectTimer_.stop();
-  backoffMs_ = initialBackoffMs_;
-  pending_.clear();
-  discardSocket();
-  armTimeout();
-}
-
-void TarsenLink::onReconnectTick() {
-  if (!restoring_ || socket_) return;
-  reconnectTimer_.stop();
-  ++restoreAttempts_;
-  Trace(kTraceLevel, [&] {
-    return linkHead() + QStringLiteral("restore attempt ") + QString::number(restoreAttempts_) + u';';
-  });
-  closing_ = false;
-  dvrClosed_ = false;
-  openSocket();
-  enqueue(lastConnectText_, lastConnect_, true);
-  socket_->connectToHost(host_, port_);
 }
 
 }  // namespace vistrand

@@ -16,13 +16,16 @@ namespace vistrand {
 // The control's TCP link to one DVR: one request text per line out, one
 // response or event text per line in (docs/dvr-protocol.md). It answers by
 // itself what the DVR cannot: a failed or stalled Connect, a request without
-// a link, a link that drops; and it restores a lost link with backoff.
+// a link, a link that drops or falls silent. It reports a lost link and
+// leaves the reconnecting to the window's one reconnect policy.
 class TarsenLink : public QObject {
   Q_OBJECT
 
  public:
   // Requests that may wait for their answers at once; more is a caller gone wild.
   static constexpr qsizetype kMaximumPending = 1024;
+  // A logged-in link that carried nothing for this many keep-alive periods is probed.
+  static constexpr int kSilentPeriods = 3;
 
   explicit TarsenLink(QObject* parent = nullptr);
   ~TarsenLink() override;
@@ -33,15 +36,19 @@ class TarsenLink : public QObject {
 
   void setResponseTimeoutMs(int milliseconds);
   int responseTimeoutMs() const { return timeoutMs_; }
-  void setReconnectDelaysMs(int initialMs, int maximumMs);
-  int reconnectDelayMs() const { return backoffMs_; }
+  // The DVR's keep-alive period: after kSilentPeriods of them without a byte
+  // from the DVR the link sends a probe, and TCP keep-alive starts probing too.
+  void setKeepAlivePeriodMs(int milliseconds);
+  int keepAlivePeriodMs() const { return keepAliveMs_; }
   void setMaximumLineBytes(qsizetype bytes) { received_.setMaximumLineBytes(bytes); }
 
+  // Timer handlers, callable directly.
   void onResponseTimeout();
-  void onReconnectTick();
+  void onSilenceCheck();
 
   bool isOpen() const;
-  bool isRestoring() const { return restoring_; }
+  bool isLoggedIn() const { return loggedIn_; }
+  bool probing() const;  // a probe waits for its answer
 
  signals:
   // Every text for the control: the DVR's own and the answers the link gives itself.
@@ -54,50 +61,48 @@ class TarsenLink : public QObject {
     QString upperName;
     qint64 deadline = 0;
     bool written = false;
-    bool restoreAttempt = false;  // the Connect that a restore attempt resends
+    bool probe = false;  // the link's own request: its answer stays inside the link
   };
+  enum class Settled { Nothing, Answer, ProbeAnswer, CloseAnswer };
 
   void sendConnect(const QString& text, const DvrElements& request);
+  void sendProbe(qint64 silentMs);
   void openSocket();
   void discardSocket();
-  void enqueue(const QString& text, const DvrElements& request, bool restoreAttempt);
+  void enqueue(const QString& text, const DvrElements& request, bool probe = false);
   void writePending(Pending& pending);
   void armTimeout();
+  void armSilenceCheck(qint64 inMs);
   void onConnected();
   void onReadyRead();
   void onSocketEnded(QAbstractSocket::SocketError error);
   void handleText(const QString& text);
-  bool settle(const QString& upperName, const QString& message);  // true when our Close was answered
+  Settled settle(const QString& upperName, const QString& message);
   void takeDown(const QString& reason, const QString& connectMessage);
-  void beginRestore();
-  void stopRestoring();
-  void scheduleNextAttempt();
   void answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage);
   QString serverClosedText() const;
   QString linkName() const;
   QString linkHead() const;  // "TarsenAPI, Link(address:port) ", the head of its log lines
   void logLinkError(const QString& what) const;
+  qint64 silenceLimitMs() const { return static_cast<qint64>(keepAliveMs_) * kSilentPeriods; }
 
   QTcpSocket* socket_ = nullptr;
   quint64 generation_ = 0;  // changes whenever the socket is replaced or dropped
   QString host_;
   quint16 port_ = 0;
-  QString lastConnectText_;
   DvrElements lastConnect_;
+  QString pollingCommand_ = QStringLiteral("Disable");  // what the window last asked of event polling
   QList<Pending> pending_;
   DvrLineBuffer received_;
   bool linkUp_ = false;     // the TCP connection is established
   bool loggedIn_ = false;   // the DVR accepted the log-in on this link
   bool closing_ = false;    // our Close is on its way; the link ends as asked
   bool dvrClosed_ = false;  // the DVR said SERVER CLOSED by itself
-  bool restoring_ = false;
-  int restoreAttempts_ = 0;
+  qint64 lastHeardMs_ = 0;  // monotonic time of the last bytes from the DVR
   int timeoutMs_;
-  int initialBackoffMs_;
-  int maximumBackoffMs_;
-  int backoffMs_;
+  int keepAliveMs_;
   QTimer timeoutTimer_;
-  QTimer reconnectTimer_;
+  QTimer silenceTimer_;
 };
 
 }  // namespace vistrand

@@ -47,7 +47,6 @@ TEST_F(TarsenLinkTest, AFailedLogInIsTheDvrsAnswerAndCloseEndsTheLink) {
   control->Request(kClose);
   EXPECT_EQ(nextResponse(), kServerClosed);
   EXPECT_FALSE(control->linkOpen());
-  EXPECT_FALSE(control->restoringLink());
   settle();
   EXPECT_EQ(responses.size(), 2) << "a Close of ours raises nothing more";
 }
@@ -77,7 +76,8 @@ TEST_F(TarsenLinkTest, ADvrThatDropsTheLinkDuringTheConnectGivesConnectionFailed
   dvr->faults().dropOnRequest = true;
   EXPECT_EQ(connectControl(), ConnectAnswer("CONNECTION FAILED"));
   EXPECT_FALSE(control->linkOpen());
-  EXPECT_FALSE(control->restoringLink()) << "a link that never logged in is not restored";
+  settle();
+  EXPECT_EQ(responses.size(), 1) << "a link that never logged in raises no SERVER CLOSED";
 }
 
 TEST_F(TarsenLinkTest, ADvrThatNeverAnswersTheConnectIsNotResponding) {
@@ -107,40 +107,29 @@ TEST_F(TarsenLinkTest, ACloseThatIsNotAnsweredEndsTheLinkAsServerClosed) {
   control->onResponseTimeout();
   EXPECT_EQ(nextResponse(), kServerClosed);
   EXPECT_FALSE(control->linkOpen());
-  EXPECT_FALSE(control->restoringLink());
   ASSERT_TRUE(WaitUntil([&] { return dvr->linkCount() == 0; }));
 }
 
-TEST_F(TarsenLinkTest, ALostLinkIsReportedThenRestoredWithBackoffAndTheConnectResent) {
+TEST_F(TarsenLinkTest, ALostLinkIsReportedOnceAndLeftToTheWindow) {
   ASSERT_EQ(connectControl(), kLoggedIn);
   dvr->stopListening();  // the unit goes off
   EXPECT_EQ(nextResponse(), kServerClosed);
-  EXPECT_TRUE(control->restoringLink());
-  EXPECT_EQ(control->reconnectDelayMs(), 1000);
+  EXPECT_FALSE(control->linkOpen());
 
   // While the link is away requests get the answers of no link.
   control->Request("<REQUEST>TriggerStop</REQUEST><VS>DVR1</VS><CHANNEL>12</CHANNEL>");
   EXPECT_EQ(nextResponse(),
             "<RESPONSE>TRIGGERSTOP</RESPONSE><VS>DVR1</VS><MESSAGE>NO SERVER PROVIDED</MESSAGE>");
+  ASSERT_TRUE(dvr->listen());
+  settle(200);
+  EXPECT_EQ(responses.size(), taken) << "the control reconnects only when the window sends a Connect";
+  EXPECT_EQ(dvr->linkCount(), 0);
 
-  for (const int expected : {2000, 4000, 8000, 16000, 32000, 60000, 60000}) {
-    control->onReconnectTick();
-    ASSERT_TRUE(WaitUntil([&] { return control->reconnectDelayMs() == expected && !control->linkOpen(); }))
-        << expected;
-    settle(5);
-  }
-  settle();
-  EXPECT_EQ(responses.size(), taken) << "restore attempts raise no responses";
-
-  ASSERT_TRUE(dvr->listen());  // the unit is back, on the same port
-  control->onReconnectTick();
-  EXPECT_EQ(nextResponse(), kLoggedIn) << "the resent Connect brings the window back the normal way";
-  EXPECT_TRUE(control->linkOpen());
-  EXPECT_FALSE(control->restoringLink());
-  EXPECT_EQ(control->reconnectDelayMs(), 1000);
+  control->Request(ConnectText(dvr->port()));
+  EXPECT_EQ(nextResponse(), kLoggedIn);
   EXPECT_EQ(dvr->requests().filter("<REQUEST>Connect</REQUEST>").size(), 2);
-  const QString log = mainLogLines().join(u'\n');
-  EXPECT_TRUE(log.contains("link to the DVR restored after 8 attempts")) << log.toStdString();
+  EXPECT_TRUE(mainLogLines().join(u'\n').contains(
+      "TarsenAPI, Link(127.0.0.1:" + QString::number(dvr->port()) + ") ??? ERROR, link ended: "));
 }
 
 TEST_F(TarsenLinkTest, AClosingSequenceFinishesWhenTheLinkDropsUnderIt) {
@@ -156,10 +145,9 @@ TEST_F(TarsenLinkTest, AClosingSequenceFinishesWhenTheLinkDropsUnderIt) {
   EXPECT_EQ(nextResponse(), kServerClosed);
   control->Request(kClose);
   EXPECT_EQ(nextResponse(), kServerClosed);
-  EXPECT_FALSE(control->restoringLink()) << "our Close ends the restore";
 }
 
-TEST_F(TarsenLinkTest, AStalledDvrIsTakenDownAndRestored) {
+TEST_F(TarsenLinkTest, AStalledDvrIsTakenDown) {
   freezeMonotonicClock();
   ASSERT_EQ(connectControl(), kLoggedIn);
   dvr->faults().silent = true;
@@ -171,7 +159,95 @@ TEST_F(TarsenLinkTest, AStalledDvrIsTakenDownAndRestored) {
   EXPECT_EQ(nextResponse(),
             "<RESPONSE>TRIGGERSTART</RESPONSE><VS>DVR1</VS><MESSAGE>NO SERVER PROVIDED</MESSAGE>");
   EXPECT_EQ(nextResponse(), kServerClosed);
-  EXPECT_TRUE(control->restoringLink());
+  EXPECT_FALSE(control->linkOpen());
+}
+
+// The probe a silent link gets: EventPolling repeating what the window last asked.
+struct ProbeCase {
+  const char* what;
+  const char* pollingRequest;  // sent by the window after the log-in, or nothing
+  const char* probe;
+};
+
+TEST_F(TarsenLinkTest, ASilentLinkIsProbedAfterThreeKeepAlivePeriodsAndLostWithoutAnAnswer) {
+  const ProbeCase cases[] = {
+      {"polling never asked", nullptr,
+       "<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Disable</COMMAND>"},
+      {"polling enabled", "<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>",
+       "<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    freezeMonotonicClock();
+    ASSERT_EQ(connectControl(), kLoggedIn);
+    if (c.pollingRequest) {
+      control->Request(c.pollingRequest);
+      ASSERT_TRUE(nextResponse().endsWith("<MESSAGE>SUCCEEDED</MESSAGE>"));
+    }
+    const int requestsBefore = static_cast<int>(dvr->requests().size());
+    dvr->faults().silent = true;  // a hung unit: the TCP connection stands, nothing comes
+    now += 3 * TarsenApi::kDefaultKeepAlivePeriodMs - 1;
+    control->onSilenceCheck();
+    settle();
+    EXPECT_EQ(dvr->requests().size(), requestsBefore) << "not silent for long enough";
+    now += 1;
+    control->onSilenceCheck();
+    ASSERT_TRUE(WaitUntil([&] { return dvr->requests().size() == requestsBefore + 1; }));
+    EXPECT_EQ(dvr->requests().last(), QString::fromLatin1(c.probe));
+    EXPECT_TRUE(control->linkProbing());
+    control->onSilenceCheck();  // a second look while the probe waits sends no second probe
+    settle();
+    EXPECT_EQ(dvr->requests().size(), requestsBefore + 1);
+
+    now += control->responseTimeoutMs();
+    control->onResponseTimeout();
+    EXPECT_EQ(nextResponse(), kServerClosed) << "the lost-link path, as for a dropped link";
+    EXPECT_FALSE(control->linkOpen());
+    settle();
+    EXPECT_EQ(responses.size(), taken) << "the probe itself is answered to nobody";
+    const QString log = mainLogLines().join(u'\n');
+    EXPECT_TRUE(log.contains(
+        ") nothing from the DVR for 30000 ms, probing the link, sData=" + QString(c.probe) + ";"))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(") ??? ERROR, the link is silent: nothing from the DVR for 35000 ms and no answer "
+                     "to the probe within 5000 ms;"))
+        << log.toStdString();
+  }
+}
+
+TEST_F(TarsenLinkTest, AnAnsweredProbeKeepsTheLinkAndTrafficPutsTheProbeOff) {
+  freezeMonotonicClock();
+  control->setKeepAlivePeriodMs(2000);  // a DVR set to a keep-alive every 2 s: probed after 6 s
+  ASSERT_EQ(connectControl(), kLoggedIn);
+  now += 5000;
+  dvr->sendKeepAlives();
+  ASSERT_TRUE(nextResponse().startsWith("<RESPONSE>TimeStamp</RESPONSE>"));
+  now += 5000;  // 10 s after the log-in, 5 s after the keep-alive
+  control->onSilenceCheck();
+  settle();
+  EXPECT_EQ(dvr->requests().size(), 1) << "the keep-alive put the probe off";
+  now += 1000;
+  control->onSilenceCheck();
+  ASSERT_TRUE(WaitUntil([&] { return dvr->requests().size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return !control->linkProbing(); })) << "the DVR answers the probe";
+  now += 10000;
+  control->onResponseTimeout();
+  settle();
+  EXPECT_TRUE(control->linkOpen());
+  EXPECT_EQ(responses.size(), taken) << "the probe's answer stays inside the control";
+}
+
+TEST_F(TarsenLinkTest, ALinkNotLoggedInIsNeverProbed) {
+  freezeMonotonicClock();
+  EXPECT_EQ(connectControl(QStringLiteral("wrong")), ConnectAnswer("CONNECTED BUT LOG IN FAILED"));
+  now += 10 * TarsenApi::kDefaultKeepAlivePeriodMs;
+  control->onSilenceCheck();
+  settle();
+  EXPECT_EQ(dvr->requests().size(), 1);
+  EXPECT_FALSE(control->linkProbing());
 }
 
 TEST_F(TarsenLinkTest, ALineBeyondTheCapClosesTheLinkWithALoggedError) {
