@@ -178,6 +178,31 @@ TEST_F(HostConfigurationReaderTest, DoubtfulLinesAreWarnedAboutButAccepted) {
   EXPECT_TRUE(warnings.contains(QStringLiteral("[dvrs]: unknown section, ignored")));
 }
 
+TEST_F(HostConfigurationReaderTest, ACloseTimeoutBeyondTheUnitsStopTimeOutIsWarnedAbout) {
+  const struct {
+    int seconds;
+    bool warned;
+  } cases[] = {{60, false}, {80, false}, {81, true}, {600, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    // A file of its own each time: QSettings may serve a file it read a moment ago from its cache.
+    const QString name = QStringLiteral("timeout-%1.ini").arg(c.seconds);
+    writeFile(name,
+              kDatabase + kLobby + "[host]\nclose_timeout_seconds=" + QByteArray::number(c.seconds) + "\n");
+    const auto reading = ReadHostConfiguration(pathOf(name));
+    EXPECT_TRUE(reading.ok());
+    EXPECT_EQ(reading.configuration.closeTimeoutSeconds, c.seconds);
+    const QString warnings = reading.warnings.join(u'\n');
+    EXPECT_EQ(
+        warnings.contains(QStringLiteral("[host] close_timeout_seconds: longer than the packaged systemd "
+                                         "unit allows (TimeoutStopSec=90); raise TimeoutStopSec to at "
+                                         "least ") +
+                          QString::number(c.seconds + 10)),
+        c.warned)
+        << warnings.toStdString();
+  }
+}
+
 TEST_F(HostConfigurationReaderTest, QuotedValuesKeepSemicolonsAndCommas) {
   const auto reading = read("[database]\nconnection=\"host=db password=se;cr,et\"\nkey_file=k\n" + kLobby);
   EXPECT_TRUE(reading.ok());

@@ -57,8 +57,40 @@ class ProgramTest : public test::ProgramFolderFixture {
     ProgramFolderFixture::TearDown();
   }
 
+  // The DVR that the sample configuration describes, knowing its login.
+  static DvrSimulatorSettings LobbyDvr() {
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-0");
+    settings.users = {{QStringLiteral("operator1"), QStringLiteral("lobby-pass")}};
+    return settings;
+  }
+  // The host database, the key file and vistrand.ini of the sample
+  // configuration, pointed at a DVR on dvrPort and a free workstation port.
+  void writeSampleConfiguration(quint16 dvrPort, const QByteArray& hostSection = {}) {
+    KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+    DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
+    DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
+    const std::int32_t dvr =
+        database.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby DVR"), QStringLiteral("A100"));
+    database.AddUser(
+        dvr, QStringLiteral("operator1"),
+        EncryptionObject(pathOf(QStringLiteral("vistrand.key"))).Encrypt(QStringLiteral("lobby-pass")));
+    QFile sample(kSample);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    workstationPort_ = std::make_unique<test::ReservedPort>();  // held until the test ends
+    const quint16 workstations = workstationPort_->port();
+    QByteArray config = sample.readAll();
+    config.replace("command_port=5000", "command_port=" + QByteArray::number(dvrPort))
+        .replace("live_port=5001", "live_port=" + QByteArray::number(dvrPort))
+        .replace("listen_port=9001", "listen_port=" + QByteArray::number(workstations))
+        .replace("config_key=1\n", "config_key=" + QByteArray::number(dvr) + "\n");
+    if (!hostSection.isEmpty()) config.replace("close_timeout_seconds=60\n", hostSection);
+    writeFile(QStringLiteral("vistrand.ini"), config);
+  }
+
   QProcess program_;
   QString output_;
+  std::unique_ptr<test::ReservedPort> workstationPort_;
 };
 
 TEST_F(ProgramTest, TheSampleConfigurationIsSound) {
@@ -84,30 +116,9 @@ TEST_F(ProgramTest, TheDemoShowsItsEventsAndStopsByItself) {
 }
 
 TEST_F(ProgramTest, RunWithTheSampleConfigurationClosesOnSigterm) {
-  // The host database and the DVR that the sample configuration describes, on free ports.
-  KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
-  DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
-  DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
-  const std::int32_t dvr =
-      database.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby DVR"), QStringLiteral("A100"));
-  database.AddUser(
-      dvr, QStringLiteral("operator1"),
-      EncryptionObject(pathOf(QStringLiteral("vistrand.key"))).Encrypt(QStringLiteral("lobby-pass")));
-  DvrSimulatorSettings settings;
-  settings.logicalName = QStringLiteral("Vistrand-0");
-  settings.users = {{QStringLiteral("operator1"), QStringLiteral("lobby-pass")}};
-  DvrSimulator simulator(settings);
+  DvrSimulator simulator(LobbyDvr());
   ASSERT_TRUE(simulator.listen(0));
-  QFile sample(kSample);
-  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-  const test::ReservedPort reserved;
-  const quint16 workstations = reserved.port();
-  QByteArray config = sample.readAll();
-  config.replace("command_port=5000", "command_port=" + QByteArray::number(simulator.port()))
-      .replace("live_port=5001", "live_port=" + QByteArray::number(simulator.port()))
-      .replace("listen_port=9001", "listen_port=" + QByteArray::number(workstations))
-      .replace("config_key=1\n", "config_key=" + QByteArray::number(dvr) + "\n");
-  writeFile(QStringLiteral("vistrand.ini"), config);
+  writeSampleConfiguration(simulator.port());
 
   start({QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("vistrand.ini")),
          QStringLiteral("--events-stdout")});
@@ -125,6 +136,70 @@ TEST_F(ProgramTest, RunWithTheSampleConfigurationClosesOnSigterm) {
   EXPECT_FALSE(simulator.requests().filter(QStringLiteral("<REQUEST>Close</REQUEST>")).isEmpty());
   EXPECT_TRUE(
       linesOf(pathOf(QStringLiteral("HostEvents.log"))).join(u'\n').contains(QStringLiteral("Form Closed")));
+}
+
+// A DVR that never answers the Close holds the closing for the control's
+// response time-out and more; both ways out must still end the program.
+struct ShutdownCase {
+  const char* name;
+  QByteArray hostSection;
+  bool signalAgain;
+  const char* said;
+};
+
+void PrintTo(const ShutdownCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramShutdownTest : public ProgramTest, public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(ProgramShutdownTest, EndsInBoundedTimeWhenADvrDoesNotClose) {
+  const ShutdownCase& c = GetParam();
+  DvrSimulator simulator(LobbyDvr());
+  ASSERT_TRUE(simulator.listen(0));
+  writeSampleConfiguration(simulator.port(), c.hostSection);
+  start({QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("vistrand.ini")),
+         QStringLiteral("--events-stdout")});
+  ASSERT_TRUE(said(QStringLiteral("<RESPONSE>EVENTPOLLING</RESPONSE>"), 20000)) << output().toStdString();
+  simulator.faults().silent = true;  // the Close is never answered
+  program_.terminate();
+  ASSERT_TRUE(said(QStringLiteral("closing every DVR (SIGTERM)"), 20000)) << output().toStdString();
+  if (c.signalAgain) program_.terminate();
+  ASSERT_TRUE(finished(20000)) << output().toStdString();
+  const QString text = output();
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromLatin1(c.said))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("\"Form Closed\""))) << "ended before the DVR closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ProgramShutdownTest,
+                         ::testing::Values(ShutdownCase{"CloseTimeout", "close_timeout_seconds=1\n", false,
+                                                        "vistrand: not closed within 1 s: Lobby DVR (1-0-"},
+                                           ShutdownCase{
+                                               "SecondSigterm", "close_timeout_seconds=60\n", true,
+                                               "vistrand: SIGTERM again, not waiting for Lobby DVR (1-0-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, ThePackagedUnitsStopTimeOutFitsTheCloseTimeout) {
+  QFile unit(QStringLiteral(VISTRAND_SOURCE_DIR "/packaging/vistrand.service"));
+  ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+  int stopSeconds = 0;
+  for (const QByteArray& line : unit.readAll().split('\n'))
+    if (line.startsWith("TimeoutStopSec=")) stopSeconds = line.mid(15).toInt();
+  ASSERT_GT(stopSeconds, 0);
+  EXPECT_GE(stopSeconds, ReadHostConfiguration(kSample).configuration.closeTimeoutSeconds + 10);
+  // The configuration's warning knows the unit's figure.
+  const auto fits = [&](int closeTimeout) {
+    QFile sample(kSample);
+    EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+    // A file of its own each time: QSettings may serve a file it read a moment ago from its cache.
+    const QString name = QStringLiteral("timeout-%1.ini").arg(closeTimeout);
+    writeFile(name, sample.readAll().replace("close_timeout_seconds=60",
+                                             "close_timeout_seconds=" + QByteArray::number(closeTimeout)));
+    const QStringList warnings = ReadHostConfiguration(pathOf(name)).warnings;
+    return !warnings.join(u'\n').contains(QStringLiteral("TimeoutStopSec=") + QString::number(stopSeconds));
+  };
+  EXPECT_TRUE(fits(stopSeconds - 10));
+  EXPECT_FALSE(fits(stopSeconds - 9));
 }
 
 TEST_F(ProgramTest, AConfigurationWithFaultsStartsNothing) {

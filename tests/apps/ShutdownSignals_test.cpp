@@ -1,6 +1,8 @@
 #include "host/ShutdownSignals.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QSignalSpy>
 #include <csignal>
@@ -26,6 +28,44 @@ TEST(ShutdownSignalsTest, OnlyOneWatcherAtATime) {
   ShutdownSignals second;
   EXPECT_TRUE(first.installed());
   EXPECT_FALSE(second.installed());
+}
+
+// The backstop must end a process whose event loop never runs again: a child
+// that arms it and then blocks, the way a stuck closing would.
+TEST(ShutdownSignalsTest, TheBackstopEndsAProcessWhoseLoopIsStuck) {
+  const struct {
+    const char* what;
+    int backstopSeconds;
+    bool signalAgain;
+  } cases[] = {{"the backstop runs out", 1, false},
+               {"a further SIGTERM shortens it to a second", 3600, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ShutdownSignals watcher;
+      if (!watcher.installed()) ::_exit(7);
+      watcher.armBackstop(c.backstopSeconds);
+      if (c.signalAgain) std::raise(SIGTERM);
+      for (;;) ::pause();  // no event loop: nothing but the handlers can end this
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+}
+
+TEST(ShutdownSignalsTest, AWatcherThatGoesTakesItsBackstopWithIt) {
+  {
+    ShutdownSignals watcher;
+    ASSERT_TRUE(watcher.installed());
+    watcher.armBackstop(1);
+  }
+  EXPECT_EQ(::alarm(0), 0u) << "no backstop left behind";
+  ShutdownSignals again;
+  EXPECT_TRUE(again.installed());
 }
 
 }  // namespace

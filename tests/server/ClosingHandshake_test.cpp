@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/EventWait.h"
 #include "dvr/DisplayWindows.h"
 #include "dvrsim/DvrSimulator.h"
+#include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/TarsenUserPool.h"
 #include "server/ServerFixture.h"
@@ -92,6 +95,86 @@ TEST_F(ClosingHandshakeTest, AWindowClosedBeforeItsDvrAnsweredEndsTheSessionAndU
   server->TimerFormClosed_Timer();
   EXPECT_EQ(Notifications(), (QStringList{QStringLiteral("Can Close Form"), QStringLiteral("Form Closed")}));
   EXPECT_FALSE(DisplayWindowAt(3));
+}
+
+// Server objects closed the way the host closes them at shutdown: their closes
+// overlap. Every object is in its five-second wait before any relays "Form
+// Closed", and the DVR still open meanwhile goes on reporting.
+TEST_F(ClosingHandshakeTest, ManyServerObjectsCloseSideBySide) {
+  constexpr int kClosing = 4;
+  struct Site {
+    std::unique_ptr<DvrSimulator> dvr;
+    std::shared_ptr<clsVistrand> server;
+    std::shared_ptr<TestHost> parent = std::make_shared<TestHost>();
+    std::int32_t dvrId = 0;
+    QStringList notices() const {
+      QStringList texts;
+      for (const auto& call : parent->callbacks)
+        if (call.lID == 0) texts.append(call.sData);
+      return texts;
+    }
+  };
+  std::vector<Site> sites(kClosing + 1);  // the last one stays open
+  DatabaseAdministration admin(ConnectionString());
+  for (int i = 0; i < static_cast<int>(sites.size()); ++i) {
+    Site& site = sites[static_cast<std::size_t>(i)];
+    const int index = 10 + i;
+    site.dvrId = admin.AddDvr(QStringLiteral("127.0.1.%1").arg(i + 1), QStringLiteral("Dvr%1").arg(i),
+                              QStringLiteral("A%1").arg(i));
+    admin.AddUser(site.dvrId, kDvrUser, kStoredPassword);
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-%1").arg(index);
+    settings.users.insert(kDvrUser, kClearPassword);
+    settings.keepAliveMs = 0;
+    site.dvr = std::make_unique<DvrSimulator>(settings);
+    ASSERT_TRUE(site.dvr->listen());
+    QStringList sCmd = Configuration(index);
+    sCmd[2] = sCmd[3] = QString::number(site.dvr->port());
+    sCmd[17] = QString::number(site.dvrId);
+    site.server = NewServerObject();
+    ASSERT_TRUE(Start(site.server, sCmd));
+    site.server->SetoParent(site.parent);
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::all_of(sites.begin(), sites.end(), [](const Site& site) {
+      return !site.dvr->requests().filter(QStringLiteral("<REQUEST>EventPolling</REQUEST>")).isEmpty();
+    });
+  }));
+
+  for (int i = 0; i < kClosing; ++i) sites[static_cast<std::size_t>(i)].server->DeviceFormClose();
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::all_of(sites.begin(), sites.begin() + kClosing, [](const Site& site) {
+      return site.notices().contains(QStringLiteral("Can Close Form"));
+    });
+  }));
+  for (int i = 0; i < kClosing; ++i)
+    TimerCloseForm(sites[static_cast<std::size_t>(i)].server->TimerCloseFormID());
+  for (int i = 0; i < kClosing; ++i) {
+    SCOPED_TRACE(i);
+    const Site& site = sites[static_cast<std::size_t>(i)];
+    EXPECT_TRUE(site.server->FormClosedWaiting());
+    EXPECT_EQ(site.notices(), QStringList{QStringLiteral("Can Close Form")})
+        << "no Form Closed before every wait began";
+    EXPECT_FALSE(DisplayWindowAt(10 + i));
+  }
+
+  const Site& open = sites.back();
+  ASSERT_EQ(open.dvr->reportEvent(QStringLiteral("Alarm"), 2, QStringLiteral("Set")), 1);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const auto& call : open.parent->callbacks)
+      if (call.lID == 1 && call.sData.startsWith(QStringLiteral("<EVENT>"))) return true;
+    return false;
+  })) << "events of the DVR still open run during the waits";
+
+  for (int i = 0; i < kClosing; ++i) sites[static_cast<std::size_t>(i)].server->TimerFormClosed_Timer();
+  for (int i = 0; i < kClosing; ++i) {
+    SCOPED_TRACE(i);
+    const Site& site = sites[static_cast<std::size_t>(i)];
+    EXPECT_EQ(site.notices(), (QStringList{QStringLiteral("Can Close Form"), QStringLiteral("Form Closed")}));
+    QString user, password;
+    EXPECT_TRUE(GetTarsenUser(site.dvrId, user, password, {}, {}, 0)) << "the login went back to the pool";
+  }
+  EXPECT_TRUE(open.server->Connected());
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ namespace vistrand::host {
 namespace {
 
 const QString kDvrSectionPrefix = QStringLiteral("dvr.");
+// packaging/vistrand.service, and what the closing needs beyond close_timeout_seconds.
+constexpr int kPackagedStopTimeoutSeconds = 90;
+constexpr int kStopMarginSeconds = 10;
 
 enum class Kind { Text, Address, Port, Switch, DvrIndex, Minutes, Seconds, RowKey };
 
@@ -316,6 +319,15 @@ void ReadHost(QSettings& settings, ConfigurationReading& reading) {
   if (!reader.has(key)) return;
   if (const auto n = reader.number(key, 1, 3600, QStringLiteral("a number of seconds")))
     reading.configuration.closeTimeoutSeconds = static_cast<int>(*n);
+  // systemd kills the service when its stop time-out runs out first, logins still taken.
+  const int needed = reading.configuration.closeTimeoutSeconds + kStopMarginSeconds;
+  if (needed > kPackagedStopTimeoutSeconds)
+    reading.warnings << QStringLiteral(
+                            "[host] %1: longer than the packaged systemd unit allows (TimeoutStopSec=%2); "
+                            "raise TimeoutStopSec to at least %3 (docs/operations.md, Stopping)")
+                            .arg(key)
+                            .arg(kPackagedStopTimeoutSeconds)
+                            .arg(needed);
 }
 
 void ReadMetrics(QSettings& settings, ConfigurationReading& reading) {

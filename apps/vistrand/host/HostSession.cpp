@@ -5,6 +5,9 @@
 #include <cstdio>
 
 namespace vistrand::host {
+namespace {
+constexpr int kBackstopMarginSeconds = 1;
+}
 
 HostSession::HostSession(HostConfiguration configuration, RunOptions options, QTextStream& out,
                          QTextStream& err, QObject* parent)
@@ -53,6 +56,8 @@ void HostSession::close(const QString& why) {
   if (closing_) return;
   closing_ = true;
   watch_.stopping();
+  // The closing's own time-out comes from the event loop; the backstop holds even if that is stuck.
+  signals_.armBackstop(configuration_.closeTimeoutSeconds + kBackstopMarginSeconds);
   out_ << "vistrand: closing every DVR (" << why << ")" << Qt::endl;
   emit closing();
   host_->close();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "foundation/Log.h"
@@ -10,16 +11,32 @@
 namespace vistrand::host {
 namespace {
 
-// The write end of the pipe, for the signal handler: the only process-wide
-// value here, since a signal handler cannot reach an object.
+// The write end of the pipe and whether the backstop is armed, for the
+// signal handlers: the only process-wide values here, since a signal handler
+// cannot reach an object.
 volatile std::sig_atomic_t writeEnd = -1;
+volatile std::sig_atomic_t backstopArmed = 0;
+
+constexpr int kSecondSignalSeconds = 1;
 
 void OnSignal(int signalNumber) {
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   if (writeEnd >= 0) [[maybe_unused]]
     auto ignored = ::write(writeEnd, &byte, 1);
+  // The loop is asked to end at once; should it not, the backstop does.
+  if (backstopArmed) {
+    const unsigned left = ::alarm(kSecondSignalSeconds);
+    if (left != 0 && left < kSecondSignalSeconds) ::alarm(left);
+  }
   errno = saved;
+}
+
+// Only async-signal-safe calls: the event loop may be the thing that is stuck.
+void OnBackstop(int) {
+  static const char kLine[] = "vistrand: the closing did not end in time; the process ends (status 1)\n";
+  [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  ::_exit(1);
 }
 
 void SetHandler(int signalNumber, void (*handler)(int)) {
@@ -47,12 +64,24 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
 
 ShutdownSignals::~ShutdownSignals() {
   if (!notifier_) return;
+  if (backstopArmed) {
+    ::alarm(0);
+    backstopArmed = 0;
+    SetHandler(SIGALRM, SIG_DFL);
+  }
   SetHandler(SIGTERM, SIG_DFL);
   SetHandler(SIGINT, SIG_DFL);
   writeEnd = -1;
   notifier_.reset();
   ::close(pipe_[0]);
   ::close(pipe_[1]);
+}
+
+void ShutdownSignals::armBackstop(int seconds) {
+  if (!notifier_) return;
+  SetHandler(SIGALRM, OnBackstop);
+  ::alarm(static_cast<unsigned>(std::max(1, seconds)));
+  backstopArmed = 1;
 }
 
 void ShutdownSignals::readPipe() {

@@ -10,6 +10,10 @@ namespace vistrand::host {
 // only writes the signal's number into a pipe; all work happens when the
 // loop reads it. One instance per process at a time; it puts the default
 // handlers back when it goes.
+//
+// Once the closing has begun, a backstop bounds it even if the event loop is
+// stuck: the process ends with status 1 when the backstop runs out, or one
+// second after a further SIGTERM or SIGINT.
 class ShutdownSignals : public QObject {
   Q_OBJECT
  public:
@@ -17,6 +21,10 @@ class ShutdownSignals : public QObject {
   ~ShutdownSignals() override;
 
   bool installed() const { return notifier_ != nullptr; }
+
+  // Ends the process with status 1 after `seconds`, unless it ended by
+  // itself before; from now on a signal brings the end to within a second.
+  void armBackstop(int seconds);
 
  signals:
   void received(int signalNumber);
