@@ -9,9 +9,12 @@
 
 namespace vistrand {
 namespace {
+// Never destroyed: a window that outlives the application object (one left in
+// a process-wide table until exit) still asks for the tick while it stops, and
+// must find it gone rather than read a destroyed slot.
 QPointer<ResponseTick>& SharedSlot() {
-  static QPointer<ResponseTick> shared;
-  return shared;
+  static auto* shared = new QPointer<ResponseTick>();
+  return *shared;
 }
 }  // namespace
 

@@ -77,6 +77,7 @@ class ResponseIntakeTest : public test::DisplayWindowFixture {
 };
 
 TEST_F(ResponseIntakeTest, EveryWaitingTextAtOneTickInArrivalOrderNeverInsideTheEvent) {
+  SetMonotonicClock([] { return qint64{0}; });  // a slow machine must not spend the budget
   for (int n = 1; n <= 5; ++n) window->TarsenAPI1_Response(Moved(n));
   EXPECT_TRUE(Dispatched().isEmpty());
   EXPECT_FALSE(Tick());

@@ -54,6 +54,7 @@ class ResponseTickTest : public DisplayWindowFixture {
 
 TEST_F(ResponseTickTest, OneTickServesEveryStartedWindowEachInItsOwnOrder) {
   ResponseTick& tick = SharedResponseTick();
+  SetMonotonicClock([] { return qint64{0}; });  // a slow machine must not spend the budget
   EXPECT_TRUE(tick.Serves(*window));
   EXPECT_TRUE(tick.Serves(*other));
   for (int n = 0; n < 3; ++n) {
