@@ -166,7 +166,6 @@ void ConnectionRetry::onRetryTimer() {
       ++loginLooks_;
     else
       ++retries_;
-    Watch().DvrReconnecting(window_.ID);
     // A failed attempt emptied the logical name; no connection stands.
     if (window_.sLogicalName.isEmpty()) window_.sLogicalName = window_.sLogicalNameOrg;
     window_.DvrIpLast.clear();

@@ -47,6 +47,8 @@ void SiteWatch::DvrStateChanged(const QString& id, DvrLinkState state, const QSt
   std::lock_guard lock(mutex_);
   DvrWatch* dvr = Find(id);
   if (!dvr) return;
+  if (state == DvrLinkState::Connecting && dvr->state == DvrLinkState::Retrying)
+    CountReconnect(*dvr, now.date());
   if (dvr->state != state) dvr->since = now;
   dvr->state = state;
   const bool retrying = state == DvrLinkState::Retrying;
@@ -77,17 +79,13 @@ void SiteWatch::DvrEventReported(const QString& id, const QString& type) {
   }
 }
 
-void SiteWatch::DvrReconnecting(const QString& id) {
-  const QDate today = CurrentLocalTime().date();
-  std::lock_guard lock(mutex_);
-  DvrWatch* dvr = Find(id);
-  if (!dvr) return;
-  if (dvr->reconnectsDay != today) {
-    dvr->reconnectsDay = today;
-    dvr->reconnectsToday = 0;
+void SiteWatch::CountReconnect(DvrWatch& dvr, const QDate& today) {
+  if (dvr.reconnectsDay != today) {
+    dvr.reconnectsDay = today;
+    dvr.reconnectsToday = 0;
   }
-  ++dvr->reconnects;
-  ++dvr->reconnectsToday;
+  ++dvr.reconnects;
+  ++dvr.reconnectsToday;
 }
 
 void SiteWatch::DvrWorkstations(const QString& id, int connected) {

@@ -37,14 +37,13 @@ class SiteWatch {
   // calls for an ID it does not know are ignored (a window without a server object).
   void DvrStarted(const QString& id, const QString& name, const QString& address);
   // A change of the link's state. failure matters for Retrying and NotStarted, nextAttempt for Retrying.
+  // Connecting after Retrying is a reconnect: a connection attempt after a failure or a lost link.
   void DvrStateChanged(const QString& id, DvrLinkState state, const QString& failure = {},
                        const QDateTime& nextAttempt = {});
   void DvrLogin(const QString& id, const QString& user, const QString& holder);
   // A text (answer or event report) came from the DVR.
   void DvrTextArrived(const QString& id);
   void DvrEventReported(const QString& id, const QString& type);
-  // A connection attempt after a failure or a lost link.
-  void DvrReconnecting(const QString& id);
   void DvrWorkstations(const QString& id, int connected);
   std::vector<DvrWatch> Dvrs() const;
   struct LoggedInCount {
@@ -83,6 +82,7 @@ class SiteWatch {
 
  private:
   DvrWatch* Find(const QString& id);  // under mutex_
+  static void CountReconnect(DvrWatch& dvr, const QDate& today);
   void SetHostDatabase(const QString& state, const QString& failure);
 
   mutable std::mutex mutex_;

@@ -55,14 +55,26 @@ TEST_F(SiteWatchTest, StateChangesKeepTheirTimeAndRetryDetailsOnlyWhileRetrying)
   EXPECT_EQ(watch.Dvrs().size(), 1U);
 }
 
-TEST_F(SiteWatchTest, ReconnectsTodayStartAgainAtLocalMidnight) {
-  watch.DvrStarted(u"1-0-900"_qs, u"Lobby"_qs, u"10.0.0.5"_qs);
-  watch.DvrReconnecting(u"1-0-900"_qs);
-  watch.DvrReconnecting(u"1-0-900"_qs);
+TEST_F(SiteWatchTest, AnAttemptAfterAFailureIsAReconnectCountedPerLocalDay) {
+  const QString id = u"1-0-900"_qs;
+  watch.DvrStarted(id, u"Lobby"_qs, u"10.0.0.5"_qs);
+  const auto failThenTryAgain = [&] {
+    watch.DvrStateChanged(id, DvrLinkState::Retrying, u"UNABLE TO FIND SERVER"_qs);
+    watch.DvrStateChanged(id, DvrLinkState::Connecting);
+  };
+  watch.DvrStateChanged(id, DvrLinkState::Connecting);  // the first attempt is no reconnect
+  watch.DvrStateChanged(id, DvrLinkState::LoggedIn);
+  EXPECT_EQ(watch.Dvrs().at(0).reconnects, 0);
+  failThenTryAgain();
+  failThenTryAgain();
+  EXPECT_EQ(watch.Dvrs().at(0).reconnectsToday, 2);
+  // Waiting for a free login is retrying too, but only an attempt is a reconnect.
+  watch.DvrStateChanged(id, DvrLinkState::Retrying, u"no free DVR login"_qs);
+  watch.DvrStateChanged(id, DvrLinkState::Retrying, u"no free DVR login"_qs);
   EXPECT_EQ(watch.Dvrs().at(0).reconnectsToday, 2);
   wallClock = wallClock.addSecs(120);  // past midnight
   EXPECT_EQ(watch.Dvrs().at(0).reconnectsToday, 0);
-  watch.DvrReconnecting(u"1-0-900"_qs);
+  watch.DvrStateChanged(id, DvrLinkState::Connecting);
   const DvrWatch dvr = watch.Dvrs().at(0);
   EXPECT_EQ(dvr.reconnectsToday, 1);
   EXPECT_EQ(dvr.reconnects, 3);
