@@ -16,6 +16,8 @@ const QString kTimerProcedure = kDisplayWindowModule + QStringLiteral(", TimerAl
 
 AlarmListQueue::AlarmListQueue(AlarmListWindow& window) : window_(window) {
   TimerAlarmListQueue.setInterval(kQueueIntervalMs);
+  // Whole seconds: the queue timers of every window then wake the process together.
+  TimerAlarmListQueue.setTimerType(Qt::VeryCoarseTimer);
   TimerAlarmListQueue.callOnTimeout([this] { TimerAlarmListQueue_Timer(); });
 }
 

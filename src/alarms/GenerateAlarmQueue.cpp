@@ -16,6 +16,8 @@ constexpr int kLevel = 8;
 
 GenerateAlarmQueue::GenerateAlarmQueue(GenerateAlarmWindow& window) : window_(window) {
   TimerGenerateAlarmQueue.setInterval(kQueueIntervalMs);
+  // Whole seconds: the queue timers of every window then wake the process together.
+  TimerGenerateAlarmQueue.setTimerType(Qt::VeryCoarseTimer);
   QObject::connect(&TimerGenerateAlarmQueue, &QTimer::timeout, &TimerGenerateAlarmQueue,
                    [this] { TimerGenerateAlarmQueue_Timer(); });
   TimerAlarmDuration.setSingleShot(true);

@@ -15,6 +15,8 @@ const QString kModule = QStringLiteral("Tarsen, frmDisplayTemplate, frmDisplayTe
 
 RetrieveVideoQueue::RetrieveVideoQueue(RetrieveVideoWindow& window) : window_(window) {
   TimerRetrieveVideoQueue.setInterval(kQueueIntervalMs);
+  // Whole seconds: the queue timers of every window then wake the process together.
+  TimerRetrieveVideoQueue.setTimerType(Qt::VeryCoarseTimer);
   TimerRetrieveVideoQueue.callOnTimeout([this] { TimerRetrieveVideoQueue_Timer(); });
 }
 

@@ -52,6 +52,9 @@ WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::mov
   settings_.maxRecordBytes = std::max(settings_.maxRecordBytes, 3);
   connect(&listener_, &QTcpServer::newConnection, this, &WinSockServer::OnNewConnection);
   housekeeping_.setInterval(kHousekeepingMs);
+  // Whole seconds (a deadline is kept to within one): the components of every
+  // DVR then wake the process together instead of each on its own.
+  housekeeping_.setTimerType(Qt::VeryCoarseTimer);
   connect(&housekeeping_, &QTimer::timeout, this, &WinSockServer::CloseLateClients);
 }
 
