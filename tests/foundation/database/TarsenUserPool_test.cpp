@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <thread>
 
@@ -181,9 +182,11 @@ TEST_P(TarsenUserPoolTest, ListingSaysWhenALeaseHasLapsed) {
   ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
   ageLease(QStringLiteral("op1"), 100);
   const QString line = loginLine(QStringLiteral("op1"));
-  EXPECT_TRUE(line.contains(QStringLiteral(", lease age 100 s of 30 s (lapsed: free for any taker)")) ||
-              line.contains(QStringLiteral(", lease age 101 s of 30 s (lapsed: free for any taker)")))
-      << qPrintable(line);
+  // The age is whole seconds between two readings of the database's clock, so
+  // a second either side of 100 depends only on where the readings fall.
+  static const QRegularExpression lapsed(
+      QStringLiteral(", lease age (99|100|101) s of 30 s \\(lapsed: free for any taker\\)$"));
+  EXPECT_TRUE(lapsed.match(line).hasMatch()) << qPrintable(line);
 }
 
 // Two servers starting at the same moment, each on its own connection.
