@@ -21,6 +21,7 @@
 #include "dvr/ResponseParser.h"
 #include "dvr/ResponseRing.h"
 #include "dvr/ResponseTick.h"
+#include "foundation/WeakReference.h"
 #include "video/RetrieveVideoQueue.h"
 
 class QPlainTextEdit;
@@ -62,8 +63,9 @@ class frmDisplayTemplate : public QWidget,
   std::int32_t lPortSocket = 0;
   bool blnDebugMode = false;
   std::int32_t DebugFlags = 0;
-  std::shared_ptr<DisplayWindowParent> oVistrand;
-  std::shared_ptr<DisplayWindowParent> oParent;
+  // The server object above: weak, so a window left in frmMain never keeps it alive.
+  WeakReference<DisplayWindowParent> oVistrand;
+  WeakReference<DisplayWindowParent> oParent;
   QString IdParent;
   QString DVRName;
   QString ServerUsername;

@@ -5,7 +5,7 @@
 
 namespace vistrand {
 namespace {
-DisplayWindowParent& Granting(const std::shared_ptr<DisplayWindowParent>& parent) {
+DisplayWindowParent& Granting(const WeakReference<DisplayWindowParent>& parent) {
   if (!parent) Raise(QStringLiteral("Object variable not set: oParent"));
   return *parent;
 }

@@ -19,6 +19,7 @@
 #include "foundation/database/TarsenUserPool.h"
 #include "foundation/watch/SiteWatch.h"
 #include "server/ComputerName.h"
+#include "server/ConfigurationArray.h"
 #include "server/PortNumber.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
@@ -29,14 +30,11 @@
 namespace vistrand {
 namespace {
 
-// The configuration array must reach its DVR configuration key.
-constexpr int kConfigurationEntries = 18;
-// The entry with the lease period of the DVR login in seconds (empty: the default).
-constexpr int kLoginLeaseSecondsEntry = 16;
-constexpr std::int32_t kNoDvrLoginEvent = 10320;
-// The DVR's keep-alive period in seconds; empty for the DVR's default.
-constexpr int kKeepAliveEntry = 15;
+using namespace configuration;
 
+constexpr std::int32_t kNoDvrLoginEvent = 10320;
+
+// The DVR's keep-alive period from its entry in seconds; none (the DVR's default) when empty.
 std::optional<int> KeepAlivePeriodMs(const QString& seconds) {
   bool ok = false;
   const int value = seconds.toInt(&ok);
@@ -92,11 +90,11 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     process.sCommands = sCmd;
     process.sRemoteHost = ReadComputerName();
 
-    if (sCmd.size() < kConfigurationEntries) Raise(QStringLiteral("Subscript out of range"));
-    m_DVRIP = sCmd[1];
-    m_ID = sCmd[14] + u'-' + sCmd[6] + u'-' + sCmd[4];
-    m_DVR_ID_DVR_Config = ToInteger32(sCmd[17]);
-    m_DVRCurrentIndex = ToInteger16(sCmd[6]);
+    if (sCmd.size() < kConfigurationArraySize) Raise(QStringLiteral("Subscript out of range"));
+    m_DVRIP = sCmd[kAddress];
+    m_ID = sCmd[kIdPrefix] + u'-' + sCmd[kDvrIndex] + u'-' + sCmd[kListenPort];
+    m_DVR_ID_DVR_Config = ToInteger32(sCmd[kConfigKey]);
+    m_DVRCurrentIndex = ToInteger16(sCmd[kDvrIndex]);
     const QString head = TraceHead(u"Vistrand", u"Initialize", m_ID);
     LogDebug(head + QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
              kServerLevel);
@@ -105,14 +103,14 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
       if (m_DVRCurrentIndex == std::numeric_limits<std::int16_t>::max()) Raise(QStringLiteral("Overflow"));
       m_oSocket->set_m_DVRCurrent(static_cast<std::int16_t>(m_DVRCurrentIndex + 1));
     }
-    m_DVRName = sCmd[7];
-    m_GlobalAddressID = sCmd[8];
+    m_DVRName = sCmd[kDvrName];
+    m_GlobalAddressID = sCmd[kAddressId];
     directory_.Start(m_ID, m_DVRIP, Database().oConnection.get());
     Watch().DvrStarted(m_ID, m_DVRName, m_DVRIP);
 
     QString userName;
     QString encryptedPassword;
-    const LoginHolder holder = ServerLoginHolder(process.sRemoteHost, m_ID, sCmd[kLoginLeaseSecondsEntry]);
+    const LoginHolder holder = ServerLoginHolder(process.sRemoteHost, m_ID, sCmd[kLoginLeaseSeconds]);
     const bool loginTaken = static_cast<bool>(
         GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, holder));
     LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
@@ -129,14 +127,15 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     if (!slot) slot = frmDisplayTemplate::Create();
     const std::shared_ptr<frmDisplayTemplate> window = slot;
 
-    LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") + sCmd[0] +
-                   QStringLiteral(", IP=") + sCmd[1] + QStringLiteral(", Port Listen=") + sCmd[2] +
-                   QStringLiteral(", Port Listen=") + sCmd[3] + QStringLiteral(", Port Listen=") + sCmd[4] +
-                   QStringLiteral(", DVR Name=") + sCmd[7]);
+    LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") +
+                   sCmd[kVendor] + QStringLiteral(", IP=") + sCmd[kAddress] +
+                   QStringLiteral(", Port Listen=") + sCmd[kCommandPort] + QStringLiteral(", Port Listen=") +
+                   sCmd[kLivePort] + QStringLiteral(", Port Listen=") + sCmd[kListenPort] +
+                   QStringLiteral(", DVR Name=") + sCmd[kDvrName]);
 
     auto& switches = Switches();
-    window->lPortSocket = PortNumber(sCmd[4]);
-    switches.blnDebugMode = sCmd[5] != QStringLiteral("0");
+    window->lPortSocket = PortNumber(sCmd[kListenPort]);
+    switches.blnDebugMode = sCmd[kDebug] != QStringLiteral("0");
     if (switches.blnDebugMode) switches.DebugFlags = kDebugFlagShowWindow;
     window->blnDebugMode = switches.blnDebugMode;
     window->DebugFlags = switches.DebugFlags;
@@ -146,27 +145,28 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
                  QStringLiteral(").ID=") + window->ID + u';',
              kServerLevel);
-    window->DVRIP = sCmd[1];
-    window->DVRName = sCmd[7];
+    window->DVRIP = sCmd[kAddress];
+    window->DVRName = sCmd[kDvrName];
     window->ServerUsername = m_ServerUsername;
     window->LeaseHolder = holder;
     // From the take on, whatever fails later in the start: the window keeps its DVR link, so it keeps the
     // lease.
     leaseRenewal_.Start(m_ID, holder.leaseSeconds);
     window->ServerPassword = m_ServerPassword;
-    window->iPortUnit = PortNumber(sCmd[2]);
-    window->IDWindow = ToInteger16(sCmd[6]);
-    window->GlobalAddressID = sCmd[8];
+    window->iPortUnit = PortNumber(sCmd[kCommandPort]);
+    window->IDWindow = ToInteger16(sCmd[kDvrIndex]);
+    window->GlobalAddressID = sCmd[kAddressId];
 
     m_ServerPort = static_cast<std::uint16_t>(window->lPortSocket);
-    Connect(sCmd[1], sCmd[2], sCmd[3]);
+    Connect(sCmd[kAddress], sCmd[kCommandPort], sCmd[kLivePort]);
     // Without a login of its own the window sends nothing to the DVR and waits for one.
     window->blnUserReleased = !loginTaken;
-    if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveEntry]))
+    if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveSeconds]))
       window->TarsenAPI1->setKeepAlivePeriodMs(*keepAlive);
     window->Load();
-    ShowMessage(QStringLiteral("Initialize(") + m_ID + QStringLiteral(") adddress=") + sCmd[1] +
-                QStringLiteral(", Control Port=") + sCmd[2] + QStringLiteral(", Live Port=") + sCmd[3]);
+    ShowMessage(QStringLiteral("Initialize(") + m_ID + QStringLiteral(") adddress=") + sCmd[kAddress] +
+                QStringLiteral(", Control Port=") + sCmd[kCommandPort] + QStringLiteral(", Live Port=") +
+                sCmd[kLivePort]);
     if (switches.blnDebugMode)
       window->ShowForm();
     else
@@ -178,17 +178,17 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     }
     LogServiceFile(head + QStringLiteral("oSocket.Connect() ") + QStringLiteral("\r\n\t") +
                    QStringLiteral("sRemoteHost=") + process.sRemoteHost + QStringLiteral(", DVR Name=") +
-                   sCmd[7] + QStringLiteral(", sCommands(1)=") + sCmd[1] + QStringLiteral(", ServerPort=") +
-                   QString::number(m_ServerPort) + QStringLiteral(", blnDebugMode=") +
-                   BoolText(switches.blnDebugMode));
-    if (!m_oSocket->Connect(weak_from_this(), process.sRemoteHost, m_ServerPort, sCmd[1],
+                   sCmd[kDvrName] + QStringLiteral(", sCommands(1)=") + sCmd[kAddress] +
+                   QStringLiteral(", ServerPort=") + QString::number(m_ServerPort) +
+                   QStringLiteral(", blnDebugMode=") + BoolText(switches.blnDebugMode));
+    if (!m_oSocket->Connect(weak_from_this(), process.sRemoteHost, m_ServerPort, sCmd[kAddress],
                             switches.LogLevelMask, switches.blnDebugMode)) {
       // No workstation can reach this DVR: the start has failed, though the window keeps its DVR link.
       LogServiceFile(head + QStringLiteral("??? ERROR, oSocket.Connect() failed, ServerPort=") +
                      QString::number(m_ServerPort));
       return;
     }
-    m_oSocket->UpdateMainForm(QStringLiteral(": ") + sCmd[1] + QStringLiteral(",  Port : ") +
+    m_oSocket->UpdateMainForm(QStringLiteral(": ") + sCmd[kAddress] + QStringLiteral(",  Port : ") +
                               QString::number(window->lPortSocket));
     m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
 
@@ -197,7 +197,8 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
       IDVR_DVRSendEvent();
     }
 
-    const TimeSyncSettings timeSync = TimeSyncSettings::FromConfiguration(process.sCommands);
+    const TimeSyncSettings timeSync =
+        TimeSyncSettings::FromEntries(sCmd[kTimeSyncEnabled], sCmd[kTimeSyncInterval], sCmd[kTimeZone]);
     window->blnTimeSyncEnabled = timeSync.blnTimeSyncEnabled;
     window->iTimeSyncInterval = timeSync.iTimeSyncInterval;
     window->TimeZone = timeSync.TimeZone;

@@ -5,15 +5,12 @@
 
 namespace vistrand {
 
-TimeSyncSettings TimeSyncSettings::FromConfiguration(const QStringList& sCommands) {
-  if (sCommands.size() <= 13) {
-    Raise(QStringLiteral("Subscript out of range: the configuration has ") +
-          QString::number(sCommands.size()) + QStringLiteral(" entries"));
-  }
+TimeSyncSettings TimeSyncSettings::FromEntries(const QString& enabled, const QString& interval,
+                                               const QString& zone) {
   TimeSyncSettings settings;
-  settings.blnTimeSyncEnabled = sCommands[11] == QLatin1String("1");
-  settings.iTimeSyncInterval = ToInteger16(sCommands[12]);
-  settings.TimeZone = sCommands[13];
+  settings.blnTimeSyncEnabled = enabled == QLatin1String("1");
+  settings.iTimeSyncInterval = ToInteger16(interval);
+  settings.TimeZone = zone;
   return settings;
 }
 

@@ -47,9 +47,26 @@ TEST_F(DisplayWindowClosingTest, AConnectedServerWindowClosesWithOneCloseThenTel
   ASSERT_TRUE(window->Unload());
   EXPECT_EQ(frmMain()[3], nullptr);
   EXPECT_EQ(parent->formClosed, QStringList(QStringLiteral("2-3-900")));
-  EXPECT_EQ(window->oParent, nullptr);
+  EXPECT_FALSE(window->oParent);
   EXPECT_FALSE(window->TimerParseXml.isActive());
   EXPECT_EQ(pool.attempts.size(), 1u);  // given back once in all
+}
+
+// The window points up at its server object but never holds it: once the server object has gone,
+// the window reads its parent as not set and closes without calling it.
+TEST_F(DisplayWindowClosingTest, AServerObjectThatGoesIsNoLongerTheWindowsParent) {
+  ConnectWindow();
+  const std::weak_ptr<test::RecordingParent> gone = parent;
+  parent.reset();
+  EXPECT_TRUE(gone.expired()) << "the window kept its server object alive";
+  EXPECT_FALSE(window->oParent);
+  EXPECT_FALSE(window->oVistrand);
+
+  window->DeviceFormClose();
+  Respond(kServerClosed);
+  EXPECT_TRUE(window->blnInDeviceFormCloseStep4);
+  EXPECT_TRUE(window->Unload());
+  EXPECT_EQ(frmMain()[3], nullptr);
 }
 
 TEST_F(DisplayWindowClosingTest, AnUnloadBeforeTheLastStepIsRefusedAndEveryCloseIsAnsweredAsOurs) {

@@ -66,8 +66,8 @@ TEST_F(InitializeTest, StartsTheWindowAndListensForWorkstations) {
   EXPECT_EQ(window->TotalCameras, 16);
   EXPECT_EQ(window->sLogicalName, QStringLiteral("Vistrand-3"));
   EXPECT_EQ(window->m_DVRCurrent, 3);
-  EXPECT_EQ(window->oParent, server);
-  EXPECT_EQ(window->oVistrand, server);
+  EXPECT_EQ(window->oParent.lock(), server);
+  EXPECT_EQ(window->oVistrand.lock(), server);
   EXPECT_TRUE(window->blnVistrand);
   EXPECT_TRUE(window->blnDisplayForm);
   EXPECT_EQ(window->iTimeSyncInterval, 60);
@@ -169,7 +169,7 @@ TEST_F(InitializeTest, TwoObjectsKeepTheirOwnWindows) {
   EXPECT_NE(DisplayWindowAt(3), windowFive);
   EXPECT_EQ(ServerProcess().ServerObjects.at(5), five);
   EXPECT_EQ(ServerProcess().ServerObjects.at(3), three);
-  EXPECT_EQ(windowFive->oParent, five);
+  EXPECT_EQ(windowFive->oParent.lock(), five);
   EXPECT_EQ(ServerProcess().g_DVRCurrent, 3);
   // Each is reached on its own port.
   auto toFive = ConnectedClient(five->ServerPort());
@@ -342,10 +342,12 @@ TEST_F(InitializeTest, TerminateNamesTheDvrOnceTheLastReferenceGoes) {
     ASSERT_TRUE(Start(server, sCmd));
   }
   servers.clear();
+  EXPECT_FALSE(MainLogHas(QStringLiteral("Class_Terminate(2-3-")));  // ServerObjects still holds it
   ServerProcess().ServerObjects.clear();
-  EXPECT_FALSE(MainLogHas(QStringLiteral("Class_Terminate(2-3-")));  // its window still holds it
-  frmMain().clear();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Its window, still loaded, points up at it without holding it.
+  const auto window = DisplayWindowAt(3);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->oParent);
   EXPECT_TRUE(MainLogHas(QStringLiteral("-8  --- Vistrand, clsVistrand, Class_Terminate(2-3-") + port +
                          QStringLiteral("), Lobby(127.0.0.1) ---")));
 }

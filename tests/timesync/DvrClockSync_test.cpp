@@ -146,20 +146,16 @@ TEST_F(DvrClockSyncTest, WithoutAWindowThePeriodIsALoggedFailure) {
   EXPECT_EQ(server.currentCalls, 0);
 }
 
-TEST_F(DvrClockSyncTest, TheWindowsSettingsComeFromConfigurationEntries11To13) {
-  QStringList sCommands(18, QString());
-  sCommands[12] = QStringLiteral("30");
-  sCommands[13] = QStringLiteral("Harbor Standard Time");
+TEST_F(DvrClockSyncTest, TheWindowsSettingsComeFromTheirThreeEntries) {
+  const QString interval = QStringLiteral("30"), zone = QStringLiteral("Harbor Standard Time");
   for (const auto& [entry, enabled] : {std::pair{"1", true}, {"true", false}, {"01", false}, {"", false}}) {
-    sCommands[11] = QString::fromLatin1(entry);
-    const TimeSyncSettings settings = TimeSyncSettings::FromConfiguration(sCommands);
+    const TimeSyncSettings settings =
+        TimeSyncSettings::FromEntries(QString::fromLatin1(entry), interval, zone);
     EXPECT_EQ(settings.blnTimeSyncEnabled, enabled) << entry;
     EXPECT_EQ(settings.iTimeSyncInterval, 30);
-    EXPECT_EQ(settings.TimeZone, QStringLiteral("Harbor Standard Time"));
+    EXPECT_EQ(settings.TimeZone, zone);
   }
-  sCommands[12] = QStringLiteral("often");
-  EXPECT_THROW(TimeSyncSettings::FromConfiguration(sCommands), Failure);
-  EXPECT_THROW(TimeSyncSettings::FromConfiguration(QStringList(13, QString())), Failure);
+  EXPECT_THROW(TimeSyncSettings::FromEntries(QStringLiteral("1"), QStringLiteral("often"), zone), Failure);
 }
 
 // A workstation picks the DVR's zone by its index in the table built from either source.

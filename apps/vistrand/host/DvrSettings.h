@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "host/ConfigurationArray.h"
+#include "server/ConfigurationArray.h"
 
 namespace vistrand::host {
+
+using namespace vistrand::configuration;
 
 // One DVR of the host configuration, held as the configuration array that the
 // server object's Initialize takes. The reader has validated every entry, so

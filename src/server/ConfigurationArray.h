@@ -1,8 +1,9 @@
 #pragma once
 
-namespace vistrand::host {
+namespace vistrand::configuration {
 
-// Positions in the configuration array that Initialize takes (sCommands).
+// Positions in the configuration array that Initialize takes (sCommands). The
+// server object reads them; the host programs fill them.
 // Entries 9 and 10 are not used and stay empty.
 enum ConfigurationIndex : int {
   kVendor = 0,
@@ -23,6 +24,7 @@ enum ConfigurationIndex : int {
   kConfigKey = 17,
 };
 
+// Initialize refuses a shorter array: it must reach the DVR configuration key.
 inline constexpr int kConfigurationArraySize = 18;
 
-}  // namespace vistrand::host
+}  // namespace vistrand::configuration

@@ -1,0 +1,38 @@
+#include "foundation/WeakReference.h"
+
+#include <gtest/gtest.h>
+
+namespace vistrand {
+namespace {
+
+struct Target {
+  int calls = 0;
+  int Call() { return ++calls; }
+};
+
+TEST(WeakReferenceTest, ReadsAsSetOnlyWhileItsTargetLives) {
+  auto target = std::make_shared<Target>();
+  WeakReference<Target> reference = target;
+  ASSERT_TRUE(reference);
+  EXPECT_EQ(reference->Call(), 1);
+  EXPECT_EQ((*reference).Call(), 2);
+  EXPECT_EQ(reference.lock(), target);
+
+  target.reset();  // the reference alone does not keep it
+  EXPECT_FALSE(reference);
+  EXPECT_TRUE(reference == nullptr);
+  EXPECT_THROW(reference->Call(), Failure);
+}
+
+TEST(WeakReferenceTest, ADroppedReferenceIsUnsetThoughItsTargetLives) {
+  const auto target = std::make_shared<Target>();
+  for (WeakReference<Target> reference : {WeakReference<Target>(target), WeakReference<Target>(nullptr)}) {
+    reference.reset();
+    EXPECT_FALSE(reference);
+    EXPECT_THROW((void)*reference, Failure);
+  }
+  EXPECT_EQ(target->calls, 0);
+}
+
+}  // namespace
+}  // namespace vistrand
