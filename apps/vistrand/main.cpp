@@ -8,6 +8,7 @@
 #include "RunCommand.h"
 #include "StatusCommand.h"
 #include "foundation/VistrandVersion.h"
+#include "server/VistrandProcess.h"
 
 namespace {
 
@@ -42,11 +43,22 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << "vistrand " << vistrand::kVersion << Qt::endl;
     return 0;
   }
-  if (command == QStringLiteral("run")) return vistrand::app::RunCommand(args.mid(1));
-  if (command == QStringLiteral("check")) return vistrand::app::CheckCommand(args.mid(1));
-  if (command == QStringLiteral("status")) return vistrand::app::StatusCommand(args.mid(1));
-  if (command == QStringLiteral("dbus")) return vistrand::app::DbusCommand(args.mid(1));
-  if (command == QStringLiteral("db")) return vistrand::app::DbCommand(args.mid(1));
-  if (command == QStringLiteral("key")) return vistrand::app::KeyCommand(args.mid(1));
-  return Usage();
+  int exitCode = 0;
+  if (command == QStringLiteral("run"))
+    exitCode = vistrand::app::RunCommand(args.mid(1));
+  else if (command == QStringLiteral("check"))
+    exitCode = vistrand::app::CheckCommand(args.mid(1));
+  else if (command == QStringLiteral("status"))
+    exitCode = vistrand::app::StatusCommand(args.mid(1));
+  else if (command == QStringLiteral("dbus"))
+    exitCode = vistrand::app::DbusCommand(args.mid(1));
+  else if (command == QStringLiteral("db"))
+    exitCode = vistrand::app::DbCommand(args.mid(1));
+  else if (command == QStringLiteral("key"))
+    exitCode = vistrand::app::KeyCommand(args.mid(1));
+  else
+    exitCode = Usage();
+  // Windows, sockets and connections close here, in order, while the application object exists.
+  vistrand::Process().Teardown();
+  return exitCode;
 }

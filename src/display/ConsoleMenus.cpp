@@ -10,9 +10,11 @@ ConsoleMenus& Instance() {
   return menus;
 }
 
+}  // namespace
+
 // Menus are widgets: they must go while the application still exists, not at
 // static destruction after it.
-void ReleaseMenus() {
+void ReleaseSharedConsoleMenus() {
   ConsoleMenus& menus = Instance();
   menus.hConsoleMenu.reset();
   menus.hDeviceMenu[0].reset();
@@ -22,11 +24,9 @@ void ReleaseMenus() {
   menus.hDeviceHostAlarmMenu[0] = menus.hDeviceHostAlarmMenu[1] = menus.hCameraHostAlarmMenu = nullptr;
 }
 
-}  // namespace
-
 ConsoleMenus& SharedConsoleMenus() {
   static const bool releaseRegistered = [] {
-    qAddPostRoutine(ReleaseMenus);
+    qAddPostRoutine(ReleaseSharedConsoleMenus);
     return true;
   }();
   (void)releaseRegistered;

@@ -51,4 +51,8 @@ struct ConsoleMenus {
 // The process's one set of console menus, shared by every display window.
 ConsoleMenus& SharedConsoleMenus();
 
+// Deletes the shared menus (they are widgets) while the application still
+// exists; the next SharedConsoleMenus() builds none until they are loaded again.
+void ReleaseSharedConsoleMenus();
+
 }  // namespace vistrand

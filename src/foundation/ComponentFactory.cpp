@@ -18,6 +18,8 @@ void ComponentFactory::Register(const QString& progId, Creator creator) {
 
 void ComponentFactory::Unregister(const QString& progId) { Creators().remove(progId); }
 
+void ComponentFactory::UnregisterAll() { Creators().clear(); }
+
 bool ComponentFactory::IsRegistered(const QString& progId) { return Creators().contains(progId); }
 
 ComObjectPtr ComponentFactory::Create(const QString& progId) {

@@ -16,6 +16,7 @@ class ComponentFactory {
 
   static void Register(const QString& progId, Creator creator);
   static void Unregister(const QString& progId);
+  static void UnregisterAll();
   static bool IsRegistered(const QString& progId);
   static ComObjectPtr Create(const QString& progId);
 

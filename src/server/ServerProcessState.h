@@ -12,9 +12,8 @@ namespace vistrand {
 
 class clsVistrand;
 
-// What every server object of the process shares, in this one place. The
-// display windows (frmMain), the database connection, the host's references
-// and the log switches live beside their own subsystems.
+// What every server object of the process shares. The rest of the process's
+// shared state lives beside its own subsystem; VistrandProcess names it all.
 struct ServerProcessState {
   // The server object of each DVR, by DVR index; it only ever grows.
   std::vector<std::shared_ptr<clsVistrand>> ServerObjects;

@@ -12,7 +12,9 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseState.h"
+#include "server/ConfigurationArray.h"
 #include "server/ServerProcessState.h"
+#include "server/VistrandProcess.h"
 #include "timesync/TimeZoneState.h"
 
 namespace vistrand::test {
@@ -35,17 +37,8 @@ void ServerFixture::TearDown() {
   for (const auto& server : servers)
     if (server->oSocket()) server->oSocket()->DeviceFormClose();
   servers.clear();
-  ServerProcess().ServerObjects.clear();
-  ServerProcess() = ServerProcessState{};
-  frmMain().clear();
-  // The windows go from the event loop: let them go before the next test.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  G_blnDisplayForm() = false;
-  Database() = {};  // the outbox too, before its journal's folder goes
-  Host() = HostReferences{};
-  UDTDVREvent() = DvrEventRecord{};
-  ComponentFactory::Unregister(kEncryptionProgId);
-  ResetTimeZonesToProcessStart();
+  // The journal's folder goes after the outbox.
+  Process().ResetForTests();
   reservedPorts_.clear();
   ProgramFolderFixture::TearDown();
 }
@@ -61,21 +54,22 @@ std::shared_ptr<clsVistrand> ServerFixture::NewServerObject() {
 }
 
 QStringList ServerFixture::Configuration(int dvrIndex) {
-  QStringList sCmd(18);
-  sCmd[0] = QStringLiteral("TARSEN");
-  sCmd[1] = QStringLiteral("127.0.0.1");
-  sCmd[2] = QStringLiteral("5000");
-  sCmd[3] = QStringLiteral("5001");
-  sCmd[4] = QString::number(reservedPorts_.emplace_back(std::make_unique<ReservedPort>())->port());
-  sCmd[5] = QStringLiteral("0");
-  sCmd[6] = QString::number(dvrIndex);
-  sCmd[7] = QStringLiteral("Lobby");
-  sCmd[8] = QStringLiteral("ADDR-7");
-  sCmd[11] = QStringLiteral("1");
-  sCmd[12] = QStringLiteral("60");
-  sCmd[13] = QStringLiteral("Eastern Standard Time");
-  sCmd[14] = QStringLiteral("2");
-  sCmd[17] = QString::number(dvrId);
+  QStringList sCmd(configuration::kConfigurationArraySize);
+  sCmd[configuration::kVendor] = QStringLiteral("TARSEN");
+  sCmd[configuration::kAddress] = QStringLiteral("127.0.0.1");
+  sCmd[configuration::kCommandPort] = QStringLiteral("5000");
+  sCmd[configuration::kLivePort] = QStringLiteral("5001");
+  sCmd[configuration::kListenPort] =
+      QString::number(reservedPorts_.emplace_back(std::make_unique<ReservedPort>())->port());
+  sCmd[configuration::kDebug] = QStringLiteral("0");
+  sCmd[configuration::kDvrIndex] = QString::number(dvrIndex);
+  sCmd[configuration::kDvrName] = QStringLiteral("Lobby");
+  sCmd[configuration::kAddressId] = QStringLiteral("ADDR-7");
+  sCmd[configuration::kTimeSyncEnabled] = QStringLiteral("1");
+  sCmd[configuration::kTimeSyncInterval] = QStringLiteral("60");
+  sCmd[configuration::kTimeZone] = QStringLiteral("Eastern Standard Time");
+  sCmd[configuration::kIdPrefix] = QStringLiteral("2");
+  sCmd[configuration::kConfigKey] = QString::number(dvrId);
   return sCmd;
 }
 

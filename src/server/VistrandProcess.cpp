@@ -1,0 +1,62 @@
+#include "server/VistrandProcess.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "display/ConsoleMenus.h"
+#include "dvr/DisplayWindows.h"
+#include "dvr/DvrUserPool.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "foundation/ComponentFactory.h"
+#include "foundation/DvrEventRecord.h"
+#include "foundation/HostReferences.h"
+#include "foundation/LogSwitches.h"
+#include "foundation/database/DatabaseState.h"
+#include "server/ServerProcessState.h"
+#include "server/clsVistrand.h"
+#include "timesync/TimeZoneState.h"
+
+namespace vistrand {
+
+LogSwitches& VistrandProcess::Switches() { return vistrand::Switches(); }
+HostReferences& VistrandProcess::Host() { return vistrand::Host(); }
+DvrEventRecord& VistrandProcess::UDTDVREvent() { return vistrand::UDTDVREvent(); }
+std::vector<std::shared_ptr<frmDisplayTemplate>>& VistrandProcess::frmMain() { return vistrand::frmMain(); }
+bool& VistrandProcess::G_blnDisplayForm() { return vistrand::G_blnDisplayForm(); }
+ServerProcessState& VistrandProcess::ServerProcess() { return vistrand::ServerProcess(); }
+DatabaseState& VistrandProcess::Database() { return vistrand::Database(); }
+TimeZoneState& VistrandProcess::TimeZones() { return vistrand::TimeZones(); }
+DvrUserPool& VistrandProcess::LoginPool() { return DatabaseUserPool(); }
+ConsoleMenus& VistrandProcess::SharedConsoleMenus() { return vistrand::SharedConsoleMenus(); }
+
+void VistrandProcess::Teardown() {
+  ServerProcessState& process = ServerProcess();
+  // Workstations first: no command may reach a window that is going.
+  for (const auto& server : process.ServerObjects)
+    if (server && server->oSocket()) server->oSocket()->DeviceFormClose();
+  process.closeFormTimers.clear();
+  // The windows go from the event loop: let them go now, links and all.
+  frmMain().clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  process.ServerObjects.clear();
+  Database() = {};  // the outbox's worker ends; undelivered rows stay in its journal
+  Host() = HostReferences{};
+  ReleaseSharedConsoleMenus();
+}
+
+void VistrandProcess::ResetForTests() {
+  Teardown();
+  ServerProcess() = ServerProcessState{};
+  G_blnDisplayForm() = false;
+  UDTDVREvent() = DvrEventRecord{};
+  ResetTimeZonesToProcessStart();
+  ResetSwitchesToProcessStart();
+  ComponentFactory::UnregisterAll();
+}
+
+VistrandProcess& Process() {
+  static VistrandProcess process;
+  return process;
+}
+
+}  // namespace vistrand
