@@ -113,6 +113,7 @@ class EventsRunningParent : public test::AlertRecordingParent {
 };
 
 TEST_F(ResponseIntakeTest, ATextArrivingWhileTheTickHandlesOthersWaitsForTheNextTick) {
+  SetMonotonicClock([] { return qint64{0}; });  // a slow machine must not spend the budget
   const auto running = std::make_shared<EventsRunningParent>();
   window->oParent = running;
   running->duringAlert = [&] {
