@@ -7,6 +7,7 @@
 #include "KeyCommand.h"
 #include "RunCommand.h"
 #include "StatusCommand.h"
+#include "foundation/FileModes.h"
 #include "foundation/VistrandVersion.h"
 #include "server/VistrandProcess.h"
 
@@ -35,6 +36,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vistrand::NarrowProcessUmask();
   UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);

@@ -201,16 +201,17 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
     const QString sStartTime = DefaultDateTimeText(now);
     const QString sCameraAddress =
         dvr.GlobalAddressID.left(14) + PadLeading(QString::number(iCamera), 3, QStringLiteral("0"));
+    // Every field is set: nothing of an earlier event rides along.
     DvrEventRecord& event = UDTDVREvent();
-    event.EventID = eventId;
-    event.DataTime = EventDateTimeText(now);
-    event.Address = sCameraAddress;
-    event.DVRName = dvr.DVRName;
-    event.DVRIP = dvr.DVRIP;
-    event.Text = sCameraName;
-    event.Duration = QString::number(iDuration);
-    event.UserName = sUserName;
-    event.WorkstationName = sWorkstationName;
+    event = DvrEventRecord{.EventID = eventId,
+                           .DataTime = EventDateTimeText(now),
+                           .Address = sCameraAddress,
+                           .DVRName = dvr.DVRName,
+                           .DVRIP = dvr.DVRIP,
+                           .Text = sCameraName,
+                           .Duration = QString::number(iDuration),
+                           .UserName = sUserName,
+                           .WorkstationName = sWorkstationName};
     Trace(kLevel, [&] {
       return TraceFields(Head("GenerateAlarm") + u' ')(u"UDTDVREvent.EventID", eventId)(
                  u"UDTDVREvent.DataTime", event.DataTime)(u"sStartTime", sStartTime)(u"sCameraAddress",

@@ -118,16 +118,12 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
                         u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)(u"GlobalAddressID",
                                                                             window.GlobalAddressID)
                         .text());
-  DvrEventRecord& event = UDTDVREvent();
-  event.EventID = kEventConnectionAccepted;
-  event.DataTime = EventDateTimeText(CurrentLocalTime());
-  event.Address = window.GlobalAddressID;
-  event.DVRName = window.DVRName;
-  event.DVRIP = window.DVRIP;
-  event.Text.clear();
-  event.Duration.clear();
-  event.UserName.clear();
-  event.WorkstationName.clear();
+  // Every field is set: nothing of an earlier event rides along.
+  UDTDVREvent() = DvrEventRecord{.EventID = kEventConnectionAccepted,
+                                 .DataTime = EventDateTimeText(CurrentLocalTime()),
+                                 .Address = window.GlobalAddressID,
+                                 .DVRName = window.DVRName,
+                                 .DVRIP = window.DVRIP};
   if (window.oParent) window.oParent->IDVR_DVRSendEvent();
 }
 

@@ -3,21 +3,70 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
 
 #include "foundation/Clock.h"
+#include "foundation/ControlCharacters.h"
 #include "foundation/Cursor.h"
+#include "foundation/FileModes.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/ProgramFolder.h"
+#include "foundation/RepeatLimiter.h"
 
 namespace vistrand {
 namespace {
 
-void AppendLine(const QString& path, const QString& line) {
+// Entries that could not be written are said on standard error (the journal
+// under systemd), at most once a minute per file, with how many were lost.
+class LostEntries {
+ public:
+  void Lost(const QString& path, const QString& why) {
+    const std::lock_guard lock(mutex_);
+    pending_.store(true, std::memory_order_relaxed);
+    const RepeatLimiter::Decision decision = limiter_.Note(path, MonotonicMilliseconds());
+    if (decision.write) Say(path, decision.heldBack + 1, QStringLiteral("cannot write it: ") + why);
+  }
+  // After an entry was written: the losses held back since the last notice, once their minute is up.
+  void Written() {
+    if (!pending_.load(std::memory_order_relaxed)) return;
+    const std::lock_guard lock(mutex_);
+    for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds()))
+      Say(due.key, due.heldBack, QStringLiteral("written again now"));
+  }
+
+ private:
+  static void Say(const QString& path, qint64 count, const QString& state) {
+    std::fprintf(stderr, "vistrand: log file %s: %lld log entries lost (%s)\n", qUtf8Printable(path),
+                 static_cast<long long>(count), qUtf8Printable(CaretEscaped(state)));
+    std::fflush(stderr);
+  }
+  std::mutex mutex_;
+  std::atomic<bool> pending_{false};
+  RepeatLimiter limiter_;
+};
+
+LostEntries& Losses() {
+  static LostEntries losses;
+  return losses;
+}
+
+// The message is escaped here, the one place every entry passes: no outside
+// text in it can end the line early or begin one of its own.
+void AppendLine(const QString& path, const QString& head, const QString& message) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  QByteArray bytes = line.toUtf8();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile)) {
+    Losses().Lost(path, file.errorString());
+    return;
+  }
+  QByteArray bytes = (head + CaretEscaped(message)).toUtf8();
   bytes.append("\r\n");
-  file.write(bytes);
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    Losses().Lost(path, file.errorString());
+    return;
+  }
+  Losses().Written();
 }
 
 }  // namespace
@@ -46,16 +95,14 @@ bool DebugLevelEnabled(int level) {
 void LogDebug(const QString& message, int level) {
   if (!DebugLevelEnabled(level)) return;
   const QString blanks = level < 10 ? QStringLiteral("  ") : QStringLiteral(" ");
-  AppendLine(MainLogPath(), LogTimeStamp() + u'-' + QString::number(level) + blanks + message);
+  AppendLine(MainLogPath(), LogTimeStamp() + u'-' + QString::number(level) + blanks, message);
 }
 
 void LogAlwaysEventFile(const QString& message, int /*level*/) {
-  AppendLine(MainLogPath(), LogTimeStamp() + u'\t' + message);
+  AppendLine(MainLogPath(), LogTimeStamp() + u'\t', message);
 }
 
-void LogServiceFile(const QString& message) {
-  AppendLine(ServiceLogPath(), LogTimeStamp() + u'\t' + message);
-}
+void LogServiceFile(const QString& message) { AppendLine(ServiceLogPath(), LogTimeStamp() + u'\t', message); }
 
 void LogError(const QString& procedure, const QString& description, std::int32_t line) {
   const auto& s = Switches();

@@ -15,6 +15,7 @@
 #include "dvr/DisplayWindowParent.h"
 #include "foundation/ComObject.h"
 #include "foundation/HostObject.h"
+#include "server/ClientErrorLog.h"
 #include "server/DvrDirectoryCache.h"
 #include "server/LoginLeaseRenewal.h"
 #include "timesync/DvrClockOwner.h"
@@ -153,6 +154,12 @@ class clsVistrand : public ComObject,
   // Carries out one command record; leaves its answer in the shared reply text.
   void ProcessCommand(std::int16_t Index, std::int16_t code, const CommandRecord& record);
   bool QueueGenerateAlarm(std::int16_t Index, const CommandRecord& record);
+  // A record whose fields hold a framing byte or another control character
+  // (TAB aside) is answered NK and goes no further; true when it was refused.
+  bool RefuseUnsafeRecord(std::int16_t Index, const CommandRecord& record);
+  // Logs why a command of client Index is refused (value: the offending text); the caller answers NK.
+  void RefuseCommand(std::int16_t Index, QStringView command, const QString& why, const QString& value);
+  bool ConnectToAddress(std::int16_t Index, const CommandRecord& record);
   void SwitchDebugMode(const CommandRecord& record);
   void HandClientEventToHost(const CommandRecord& record);
   // The camera's name and host address from the names read from the host
@@ -215,6 +222,7 @@ class clsVistrand : public ComObject,
   DvrClockSync clockSync_{*this};
   LoginLeaseRenewal leaseRenewal_{[this] { return Window(); }};
   DvrDirectoryCache directory_;
+  ClientErrorLog m_clientErrors;
 };
 
 // Makes the server object creatable by its ProgID.

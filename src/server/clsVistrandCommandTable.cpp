@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
+#include "foundation/ControlCharacters.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/HostReferences.h"
@@ -9,6 +11,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "server/CommandRecord.h"
+#include "server/HostAddressText.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
@@ -40,6 +43,9 @@ constexpr std::int16_t kClientEventSeparator = 24;
 
 const QString kSeparator = QString(QChar::fromLatin1(kFieldSeparator));
 
+// The width of the camera name column of the alarm rows.
+constexpr qsizetype kCameraNameLimit = 64;
+
 QString Reply(std::int16_t code, bool ok) {
   return QString::number(code) + kSeparator + (ok ? QStringLiteral("OK") : QStringLiteral("NK"));
 }
@@ -53,7 +59,7 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
   bool ok = true;
   switch (code) {
     case kConnect:
-      ok = Connect(f.Field(1), f.Field(2), f.Field(3));
+      ok = ConnectToAddress(Index, f);
       break;
     case kGenerateAlarm:
       ok = QueueGenerateAlarm(Index, f);
@@ -135,19 +141,70 @@ bool clsVistrand::QueueGenerateAlarm(std::int16_t Index, const CommandRecord& f)
   // Fewer fields than camera, duration and name (or more than the command has) queue nothing.
   if (n < 3 || n > 7) return true;
   const auto window = RequireWindow();
-  // A duration beyond the 16-bit field is refused like any other the queue cannot time.
+  const QString camera = f.Field(1);
   const QString duration = f.Field(2);
+  const QString cameraName = f.Field(3);
+  // A duration beyond the 16-bit field is refused like any other the queue cannot time.
   if (const auto seconds = NumericValue(duration); seconds && std::nearbyint(*seconds) > 32767.0) {
-    LogAlwaysEventFile(
-        head +
-        QStringLiteral("??? ERROR, Case iGenerateAlarm, the duration is too long, the alarm is "
-                       "refused, Index=") +
-        QString::number(Index) + QStringLiteral(", duration=") + duration + u';');
+    RefuseCommand(Index, u"iGenerateAlarm", QStringLiteral("the duration is too long"), duration);
+    return false;
+  }
+  // A negative camera has no channel, and would stand in the camera's host address.
+  if (const auto index = NumericValue(camera); index && std::nearbyint(*index) < 0.0) {
+    RefuseCommand(Index, u"iGenerateAlarm", QStringLiteral("the camera is negative"), camera);
+    return false;
+  }
+  if (cameraName.size() > kCameraNameLimit) {
+    RefuseCommand(Index, u"iGenerateAlarm",
+                  QStringLiteral("the camera name is longer than ") + QString::number(kCameraNameLimit) +
+                      QStringLiteral(" characters"),
+                  cameraName);
     return false;
   }
   const auto optional = [&](int k) { return k <= n ? f.Field(k) : QString(); };
-  return window->QueueGenerateAlarmCommand(Index, f.Int16(1), f.Int16(2), f.Field(3), optional(4),
+  return window->QueueGenerateAlarmCommand(Index, f.Int16(1), f.Int16(2), cameraName, optional(4),
                                            optional(5), optional(6), optional(7));
+}
+
+bool clsVistrand::ConnectToAddress(std::int16_t Index, const CommandRecord& f) {
+  // The address stands as DVRIP in every later event and reaches the DVR link.
+  const QString address = f.Field(1);
+  if (!IsHostNameOrAddress(address)) {
+    RefuseCommand(Index, u"Connect", QStringLiteral("the address is not a host name or an IP address"),
+                  address);
+    return false;
+  }
+  return Connect(address, f.Field(2), f.Field(3));
+}
+
+bool clsVistrand::RefuseUnsafeRecord(std::int16_t Index, const CommandRecord& f) {
+  for (int k = 0; k <= f.HighestField() && k < f.TableColumns(); ++k) {
+    const QString field = f.Field(k);
+    if (!HoldsControlCharacter(field)) continue;
+    const QString code = f.Field(0);
+    const QString why = QStringLiteral("record refused, field ") + QString::number(k) +
+                        QStringLiteral(" holds a control character, Index=") + QString::number(Index) +
+                        QStringLiteral(", code=") + ShortSample(code, kQuotedFieldLimit) +
+                        QStringLiteral(", field=") + ShortSample(field, kQuotedFieldLimit);
+    // The reply names the record's code; a record whose code is no number is answered by nobody.
+    const qsizetype digits =
+        std::find_if(code.cbegin(), code.cend(), [](QChar c) { return !c.isDigit(); }) - code.cbegin();
+    if (digits == 0 || digits > 5) Raise(why);
+    const QString head = TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID);
+    m_clientErrors.Write(head, Index, head + QStringLiteral("??? ERROR, ") + why + u';');
+    ServerProcess().sReply = code.left(digits) + kSeparator + QStringLiteral("NK");
+    return true;
+  }
+  return false;
+}
+
+void clsVistrand::RefuseCommand(std::int16_t Index, QStringView command, const QString& why,
+                                const QString& value) {
+  const QString head = TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID);
+  m_clientErrors.Write(head, Index,
+                       head + QStringLiteral("??? ERROR, Case ") + command.toString() + QStringLiteral(", ") +
+                           why + QStringLiteral(", refused, Index=") + QString::number(Index) +
+                           QStringLiteral(", value=") + ShortSample(value, kQuotedFieldLimit) + u';');
 }
 
 void clsVistrand::SwitchDebugMode(const CommandRecord& f) {

@@ -1,5 +1,6 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
+#include "foundation/ControlCharacters.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/NumberText.h"
@@ -35,19 +36,25 @@ void clsVistrand::ProcessDataArrival(std::int16_t Index, const QString& sData) {
     ShowMessage(QStringLiteral("ProcessDataArrival(") + m_ID + QStringLiteral(") Index=") +
                 QString::number(Index) + QStringLiteral(", sData=") + sData);
     SetCurrentDVR();
+    m_clientErrors.WriteDueSummaries(head);
     const QByteArray message = sData.toLatin1();
     TokenTable sDataBack;
     if (!ProcessToken(message, QByteArrayView(&kRecordStart, 1), QByteArrayView(&kRecordEnd, 1),
                       QByteArrayView(&kFieldSeparator, 1), sDataBack, false)) {
-      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, Unknown command=") + sData +
-                         QStringLiteral("---"));
+      m_clientErrors.Write(head, Index,
+                           head + QStringLiteral("??? ERROR, Unknown command=") +
+                               ShortSample(sData, kQuotedMessageLimit) + QStringLiteral("---"));
       return;
     }
     const std::vector<int> highestFields =
         RecordHighestFields(message, kRecordStart, kRecordEnd, kFieldSeparator);
     for (std::size_t r = 0; r < sDataBack.size(); ++r) {
       const CommandRecord record(sDataBack[r], r < highestFields.size() ? highestFields[r] : 0);
-      ProcessCommand(Index, record.Int16(0), record);
+      // A failing record is logged (limited per client), gets no reply, and the rest of the message waits.
+      if (!m_clientErrors.Run(QStringLiteral("Vistrand, ProcessDataArrival-") + m_ID, Index, [&] {
+            if (!RefuseUnsafeRecord(Index, record)) ProcessCommand(Index, record.Int16(0), record);
+          }))
+        return;
       if (!m_oSocket) Raise(QStringLiteral("Object variable not set: oSocket"));
       m_oSocket->CommandDone(Index, ServerProcess().sReply);
     }

@@ -72,7 +72,7 @@ TEST_F(DisplayWindowConnectionTest, MessagesCompareInAnyCaseAndElementsBeforeThe
       "<RESPONSE>connect</RESPONSE><FOO>1</FOO><vs>x</vs><Message>Connected and Logged In</Message>"));
   EXPECT_TRUE(window->Connected);
   EXPECT_TRUE(MainLog().contains(
-      QStringLiteral("-P20\r\n??? ERROR In Case Else TagConnect, TAG-sResult=FOO, VALUE-sResult=1")));
+      QStringLiteral("-P20^M^J??? ERROR In Case Else TagConnect, TAG-sResult=FOO, VALUE-sResult=1")));
   EXPECT_FALSE(MainLog().contains(QStringLiteral("TAG-sResult=vs")));
 }
 
@@ -118,10 +118,10 @@ TEST_F(DisplayWindowConnectionTest, EachFailedAttemptResetsTheConnectionAndSends
     if (c.closes) EXPECT_EQ(requests.last(), QStringLiteral("<REQUEST>Close</REQUEST><VS>Vistrand-3</VS>"));
     const QString log = MainLog();
     EXPECT_TRUE(log.contains(
-        QStringLiteral("Tarsen, frmDisplayTemplate, ConnectionFailedReset(2-3-900) \r\n??? Error ###, "
+        QStringLiteral("Tarsen, frmDisplayTemplate, ConnectionFailedReset(2-3-900) ^M^J??? Error ###, "
                        "Case TagConnect, ") +
-        QString::fromLatin1(c.tag) + QStringLiteral("\r\nsRequestData=") + kConnect +
-        QStringLiteral("\r\nsResponseData=<RESPONSE>Connect</RESPONSE><MESSAGE>") + message));
+        QString::fromLatin1(c.tag) + QStringLiteral("^M^JsRequestData=") + kConnect +
+        QStringLiteral("^M^JsResponseData=<RESPONSE>Connect</RESPONSE><MESSAGE>") + message));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret!")));
   }
 }
@@ -152,7 +152,7 @@ TEST_F(DisplayWindowConnectionTest, ARefusedLogInIsClosedAndReachesTheHostAndThe
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret!")));
   }
   EXPECT_TRUE(MainLog().contains(
-      QStringLiteral("-P12\r\n??? ERROR In Case Else TagConnect, TagMessage, TAG-sResult=MESSAGE, "
+      QStringLiteral("-P12^M^J??? ERROR In Case Else TagConnect, TagMessage, TAG-sResult=MESSAGE, "
                      "VALUE-sResult=SOMETHING ELSE")));
 }
 
@@ -190,7 +190,7 @@ TEST_F(DisplayWindowConnectionTest, ABlankAnswerMarksTheServerConnectionDown) {
   Respond(QStringLiteral("<RESPONSE></RESPONSE><MESSAGE>x</MESSAGE>"));
   EXPECT_FALSE(window->blnVistrandConnected);
   EXPECT_TRUE(MainLog().contains(
-      QStringLiteral("ProcessResponse(2-3-900) \r\n??? ERROR ###, TagBlank\r\nsRequestData=")));
+      QStringLiteral("ProcessResponse(2-3-900) ^M^J??? ERROR ###, TagBlank^M^JsRequestData=")));
 }
 
 TEST_F(DisplayWindowConnectionTest, ARequestValueThatWouldBreakTheRunIsRefusedAndNothingIsSent) {
@@ -221,9 +221,9 @@ TEST_F(DisplayWindowConnectionTest, AFailingParentCallEndsTheDispatchInItsFailur
   EXPECT_TRUE(MainLog().contains(
       QStringLiteral("??? Tarsen, frmDisplayTemplate, ProcessResponse-2-3-900() ??? ERROR")));
   EXPECT_TRUE(
-      MainLog().contains(QStringLiteral("Object doesn't support this property or method: Connected\r\n"
+      MainLog().contains(QStringLiteral("Object doesn't support this property or method: Connected^M^J"
                                         "sRequestData=") +
-                         kConnect + QStringLiteral("\r\nsResponseOrg=<text>")));
+                         kConnect + QStringLiteral("^M^JsResponseOrg=<text>")));
 }
 
 }  // namespace

@@ -249,9 +249,9 @@ TEST_F(EventReportsTest, MessagesOfTheEventReport) {
   EXPECT_TRUE(
       MainLog().contains(QStringLiteral(") ??? ERROR ###, Case TagEvent, TagPastBeginningOfStream;")));
   Respond(QStringLiteral("<EVENT>EventPolling</EVENT><MESSAGE>WHO KNOWS</MESSAGE><COLOUR>red</COLOUR>"));
-  EXPECT_TRUE(MainLog().contains(QStringLiteral("-P53\r\n??? ERROR In Case Else TagEvent, TagMessage")));
+  EXPECT_TRUE(MainLog().contains(QStringLiteral("-P53^M^J??? ERROR In Case Else TagEvent, TagMessage")));
   EXPECT_TRUE(
-      MainLog().contains(QStringLiteral("-P54\r\n??? ERROR In Case Else TagEvent, TAG-sResult=COLOUR")));
+      MainLog().contains(QStringLiteral("-P54^M^J??? ERROR In Case Else TagEvent, TAG-sResult=COLOUR")));
 
   Respond(QStringLiteral("<EVENT>EventPolling</EVENT><MESSAGE>UNABLE TO FIND SERVER</MESSAGE>"));
   EXPECT_FALSE(window->Connected);

@@ -54,9 +54,9 @@ TEST_F(ResponseDispatcherTest, UnexpectedElementsAndMessagesAreLoggedWithTheirCa
     EXPECT_EQ(CaseElseEntries(), before + 1);
     EXPECT_TRUE(MainLog().contains(
         QStringLiteral("Tarsen, frmDisplayTemplate, ProcessResponse(2-3-900)-") +
-        QString::fromLatin1(c.code) + QStringLiteral("\r\n??? ERROR In Case Else ") +
+        QString::fromLatin1(c.code) + QStringLiteral("^M^J??? ERROR In Case Else ") +
         QString::fromLatin1(c.title) + QStringLiteral(", TAG-sResult=") + QString::fromLatin1(c.tag)));
-    EXPECT_TRUE(MainLog().contains(QStringLiteral("\r\nsResponseOrg=") + text + u';'));
+    EXPECT_TRUE(MainLog().contains(QStringLiteral("^M^JsResponseOrg=") + text + u';'));
   }
 }
 
@@ -160,10 +160,10 @@ TEST_F(ResponseDispatcherTest, DeleteAndMoveFailuresAreLoggedWithTheRequestThatC
   const QString log = MainLog();
   EXPECT_TRUE(log.contains(
       QStringLiteral("ProcessResponse(2-3-900) ??? Error ###, Case TagDeleteView, TagViewDoesNotExist"
-                     "\r\nsRequestData=")));
+                     "^M^JsRequestData=")));
   EXPECT_TRUE(
       log.contains(QStringLiteral("ProcessResponse(2-3-900) ??? Error ###, Case TagDeleteView, "
-                                  "TagEndLiveStreamBeforeDeletingView\r\nsRequestData=")));
+                                  "TagEndLiveStreamBeforeDeletingView^M^JsRequestData=")));
   EXPECT_TRUE(log.contains(
       QStringLiteral("ProcessResponse(2-3-900) ??? Error ###, Case TagMoveView, TagNoServerProvided")));
   EXPECT_TRUE(pane(3).blnViewSize);

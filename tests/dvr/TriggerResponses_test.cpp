@@ -26,19 +26,19 @@ TEST_F(TriggerResponsesTest, AnswersAreCheckedAndUnexpectedPartsLoggedWithTheirC
        "ProcessResponse(2-3-900) ??? Error ###, Case TagTriggerStart, "
        "TagRequestedFramerateExceedsMaximumAllowed;"},
       {"<RESPONSE>TriggerStart</RESPONSE><MESSAGE>MAYBE</MESSAGE>",
-       "-P34\r\n??? ERROR In Case Else TagTriggerStart, TagMessage, TAG-sResult=MESSAGE, "
+       "-P34^M^J??? ERROR In Case Else TagTriggerStart, TagMessage, TAG-sResult=MESSAGE, "
        "VALUE-sResult=MAYBE"},
       {"<RESPONSE>TriggerStart</RESPONSE><VIEW>x</VIEW><MESSAGE>SUCCEEDED</MESSAGE>",
-       "-P35\r\n??? ERROR In Case Else TagTriggerStart, TAG-sResult=VIEW"},
+       "-P35^M^J??? ERROR In Case Else TagTriggerStart, TAG-sResult=VIEW"},
       {"<RESPONSE>TriggerStop</RESPONSE><MESSAGE>FAILED</MESSAGE>",
-       "-P39\r\n??? ERROR In Case Else TagTriggerStop, TagMessage, TAG-sResult=MESSAGE, "
+       "-P39^M^J??? ERROR In Case Else TagTriggerStop, TagMessage, TAG-sResult=MESSAGE, "
        "VALUE-sResult=FAILED"},
       {"<RESPONSE>TriggerStop</RESPONSE><VS>Vistrand-3</VS><CHANNEL>5</CHANNEL><MESSAGE>SUCCEEDED</MESSAGE>",
-       "-P40\r\n??? ERROR In Case Else TagTriggerStop, TAG-sResult=CHANNEL, VALUE-sResult=5"},
+       "-P40^M^J??? ERROR In Case Else TagTriggerStop, TAG-sResult=CHANNEL, VALUE-sResult=5"},
       {"<RESPONSE>SearchTerminate</RESPONSE><MESSAGE>NOPE</MESSAGE>",
-       "-P61\r\n??? ERROR In Case Else TagSearchTerminate, TagMessage"},
+       "-P61^M^J??? ERROR In Case Else TagSearchTerminate, TagMessage"},
       {"<RESPONSE>SearchTerminate</RESPONSE><HANDLE>x</HANDLE>",
-       "-P62\r\n??? ERROR In Case Else TagSearchTerminate, TAG-sResult=HANDLE"},
+       "-P62^M^J??? ERROR In Case Else TagSearchTerminate, TAG-sResult=HANDLE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

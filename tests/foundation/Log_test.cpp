@@ -1,13 +1,17 @@
 #include "foundation/Log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 
+#include "foundation/Clock.h"
 #include "foundation/FixedLogTime.h"
 #include "foundation/LogSwitches.h"
 #include "support/ProgramFolderFixture.h"
@@ -149,6 +153,93 @@ TEST_F(LogTest, LocationInAMissingFolderLosesMainEntriesOnly) {
   EXPECT_FALSE(QFile::exists(Switches().LogFileLocation));
   EXPECT_EQ(serviceLogLines(),
             QStringList{kFixedStamp + "\t??? m, p() ??? ERROR, Line: 5, kept in the service log"});
+}
+
+TEST_F(LogTest, OutsideTextCannotBeginALineAtAnyLevel) {
+  // A forged entry after a line break, as a workstation's code field or a DVR's text could carry it.
+  const QString forged =
+      QStringLiteral("41\r\n") + kFixedStamp + QStringLiteral("\tforged\n\x18\x7f\u0085end");
+  const QString shown = QStringLiteral("41^M^J") + kFixedStamp + QStringLiteral("^Iforged^J^X^?M-^Eend");
+  Switches().DebugFlags = kDebugFlagAllLevels;
+  Switches().blnLogToServiceFile = true;
+  LogDebug(forged, 8);
+  LogAlwaysEventFile(forged);
+  LogError(QStringLiteral("m, p"), forged, 7);
+  LogServiceFile(forged);
+  EXPECT_EQ(mainLogLines(),
+            (QStringList{kFixedStamp + QStringLiteral("-8  ") + shown, kFixedStamp + u'\t' + shown,
+                         kFixedStamp + QStringLiteral("\t??? m, p() ??? ERROR, Line: 7, ") + shown}));
+  EXPECT_EQ(serviceLogLines(),
+            (QStringList{kFixedStamp + QStringLiteral("\t??? m, p() ??? ERROR, Line: 7, ") + shown,
+                         kFixedStamp + u'\t' + shown}));
+}
+
+TEST_F(LogTest, LogFilesAreCreatedForOwnerAndGroupOnlyWhateverTheUmask) {
+  const mode_t previous = ::umask(0);
+  LogAlwaysEventFile(QStringLiteral("main"));
+  LogServiceFile(QStringLiteral("service"));
+  ::umask(previous);
+  for (const QString& name : {QStringLiteral("DebugUnitdesk.log"), QStringLiteral("DebugPlexhall.log")}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(pathOf(name).toUtf8().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << name.toStdString();
+  }
+}
+
+// Standard error of the process, caught in a file while it lives.
+class CaughtStandardError {
+ public:
+  explicit CaughtStandardError(const QString& path) : saved_(::dup(2)) {
+    std::fflush(stderr);
+    FILE* file = std::fopen(path.toUtf8().constData(), "w");
+    ::dup2(::fileno(file), 2);
+    std::fclose(file);
+    path_ = path;
+  }
+  ~CaughtStandardError() { Restore(); }
+  QStringList Lines() {
+    Restore();
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_;
+  QString path_;
+};
+
+TEST_F(LogTest, LostEntriesAreSaidOnStandardErrorAtMostOnceAMinuteWithTheirNumber) {
+  qint64 now = 1'000'000;
+  SetMonotonicClock([&] { return now; });
+  const QString missing = pathOf(QStringLiteral("no/such/folder/main.log"));
+  Switches().LogFileLocationSet = true;
+  Switches().LogFileLocation = missing;
+  CaughtStandardError caught(pathOf(QStringLiteral("stderr.txt")));
+  LogAlwaysEventFile(QStringLiteral("first lost"));
+  for (int i = 0; i < 4; ++i) {
+    now += 10'000;
+    LogAlwaysEventFile(QStringLiteral("lost quietly"));
+  }
+  now += 20'001;  // a minute after the first notice
+  LogAlwaysEventFile(QStringLiteral("lost with a notice"));
+  LogServiceFile(QStringLiteral("the service log is fine"));
+  const QStringList lines = caught.Lines();
+  SetMonotonicClock({});
+  ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("vistrand: log file ") + missing +
+                                  QStringLiteral(": 1 log entries lost")))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains(QStringLiteral(": 5 log entries lost (cannot write it")))
+      << lines[1].toStdString();
+  EXPECT_EQ(serviceLogLines().size(), 1);
 }
 
 // Closes the first modal box that appears and remembers its text.

@@ -128,7 +128,7 @@ TEST_F(TokenParserTest, OverflowIsLoggedAtLevelZero) {
   const QByteArray log = test::BytesOf(MainLogPath());
   EXPECT_TRUE(log.contains("-0  modAllConst, ProcessToken() ??? ERROR Line : "))
       << log.left(200).toStdString();
-  EXPECT_TRUE(log.contains("\r\nOverflow\r\n")) << log.left(200).toStdString();
+  EXPECT_TRUE(log.contains("^M^JOverflow\r\n")) << log.left(200).toStdString();
 }
 
 TEST_F(TokenParserTest, DebugTraceShowsTheSourceAndEveryCell) {
@@ -139,10 +139,8 @@ TEST_F(TokenParserTest, DebugTraceShowsTheSourceAndEveryCell) {
   QStringList lines = mainLogLines();
   for (QString& line : lines) line = line.mid(22);  // after the time stamp
   EXPECT_EQ(lines, (QStringList{
-                       QStringLiteral("-8  modAllConst, ProcessToken() sSource=\x18"
-                                      "32\x1a"
-                                      "5\x19\x18"
-                                      "7\x19---"),
+                       // The framing characters in caret form, as every log line shows them.
+                       QStringLiteral("-8  modAllConst, ProcessToken() sSource=^X32^Z5^Y^X7^Y---"),
                        QStringLiteral("-30 modAllConst, ProcessToken() sDataBack(0, 0)=32"),
                        QStringLiteral("-30 modAllConst, ProcessToken() sDataBack(0, 1)=5"),
                        QStringLiteral("-30 modAllConst, ProcessToken() sDataBack(1, 0)=7"),

@@ -132,8 +132,8 @@ TEST_F(CommandTableTest, GenerateAlarmRequestsAreQueuedOrRefusedByTheirOwnFields
   }
   EXPECT_EQ(Queue().UDTGenerateAlarm[1].DVR_AlarmVideo2ID, QStringLiteral("v2"));
   EXPECT_TRUE(
-      MainLogHas(QStringLiteral(") ??? ERROR, Case iGenerateAlarm, the duration is too long, the alarm is "
-                                "refused, Index=1, duration=40000;")));
+      MainLogHas(QStringLiteral(") ??? ERROR, Case iGenerateAlarm, the duration is too long, refused, "
+                                "Index=1, value=40000;")));
 }
 
 TEST_F(CommandTableTest, AWiderRecordInTheSameMessageDoesNotStopTheAlarm) {

@@ -62,8 +62,7 @@ TEST_F(CommandChannelTest, UnparsableMessageIsLoggedAndNotAnswered) {
                    QStringLiteral("\x18"
                                   "41\x19\r\n"));
   EXPECT_TRUE(MainLogHas(QStringLiteral("\tVistrand, ProcessDataArrival(2-3-") + sCmd[4] +
-                         QStringLiteral(") ??? ERROR, Unknown command=\x18"
-                                        "41\x19")));
+                         QStringLiteral(") ??? ERROR, Unknown command=^X41^Y^M^J---")));
   EXPECT_FALSE(HasReplies(1, 100));
 }
 
@@ -113,9 +112,7 @@ TEST_F(CommandChannelTest, EventRecordReachesEveryClient) {
     return atSecond.contains(expected);
   }));
   EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, IDVR_DVRSendEvent(2-3-") + sCmd[4] +
-                         QStringLiteral(") sTemp=\x18"
-                                        "44\x1a"
-                                        "10322")));
+                         QStringLiteral(") sTemp=^X44^Z10322")));
 }
 
 TEST_F(CommandChannelTest, EventWithoutSocketComponentIsLogged) {

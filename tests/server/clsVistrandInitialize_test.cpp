@@ -109,7 +109,7 @@ TEST_F(InitializeTest, WritesItsStepsToTheLogs) {
                      "Listen=5001, Port Listen=") +
       sCmd[4] + QStringLiteral(", DVR Name=Lobby")));
   EXPECT_TRUE(ServiceLogHas(QStringLiteral("\t") + head + QStringLiteral("oSocket.Connect() ")));
-  EXPECT_TRUE(ServiceLogHas(QStringLiteral("\tsRemoteHost=") + ServerProcess().sRemoteHost +
+  EXPECT_TRUE(ServiceLogHas(QStringLiteral("^M^J^IsRemoteHost=") + ServerProcess().sRemoteHost +
                             QStringLiteral(", DVR Name=Lobby, sCommands(1)=127.0.0.1, ServerPort=") +
                             sCmd[4] + QStringLiteral(", blnDebugMode=False")));
 }

@@ -159,11 +159,11 @@ TEST_F(RegistryExportReaderTest, NoExportFileMeansNoTableAndALoggedReason) {
   TimeZones().sourceSettings = {TimeZoneSourceKind::RegistryExport, QString()};
   EXPECT_FALSE(GetTimeZoneList());
   const QStringList log = mainLogLines();
-  ASSERT_GE(log.size(), 3);
+  ASSERT_GE(log.size(), 2);
   EXPECT_TRUE(log[0].contains(QLatin1String("no export file is set")));
-  EXPECT_TRUE(log[log.size() - 2].endsWith(
-      QLatin1String("\tUnable to locate Time Zones information in Registry under the key: ")));
-  EXPECT_EQ(log.last(), QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones"));
+  EXPECT_TRUE(log.last().endsWith(
+      QLatin1String("\tUnable to locate Time Zones information in Registry under the key: ^M^J"
+                    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones")));
 }
 
 }  // namespace

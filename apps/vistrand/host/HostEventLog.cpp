@@ -6,6 +6,8 @@
 #include <QJsonObject>
 
 #include "foundation/Clock.h"
+#include "foundation/ControlCharacters.h"
+#include "foundation/FileModes.h"
 #include "foundation/Log.h"
 #include "foundation/PasswordMask.h"
 #include "foundation/ProgramFolder.h"
@@ -14,26 +16,12 @@ namespace vistrand::host {
 
 QString DefaultHostEventLogPath() { return JoinPath(ProgramFolder(), QStringLiteral("HostEvents.log")); }
 
-QString CaretText(const QString& text) {
-  QString shown;
-  shown.reserve(text.size());
-  for (const QChar c : text) {
-    if (c.unicode() < 32) {
-      shown += u'^';
-      shown += QChar(c.unicode() + 64);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 HostEventLog::HostEventLog(QString path, QIODevice* json, QObject* parent)
     : QObject(parent), path_(std::move(path)), json_(json) {}
 
 QString HostEventLog::PlainText(const HostEvent& event) {
   QStringList items;
-  for (const auto& [name, value] : event.arguments) items << name + u'=' + CaretText(value.toString());
+  for (const auto& [name, value] : event.arguments) items << name + u'=' + CaretEscaped(value.toString());
   return event.object + QStringLiteral(": ") + event.call + u'(' + items.join(QStringLiteral(", ")) + u')';
 }
 
@@ -57,7 +45,7 @@ void HostEventLog::write(HostEvent event) {
   for (QString& field : event.fields) field = MaskPasswordElements(field);
 
   QFile file(path_);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  if (file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile)) {
     file.write((LogTimeStamp() + u'\t' + PlainText(event)).toUtf8() + "\r\n");
   } else {
     LogAlwaysEventFile(QStringLiteral("Vistrand host, HostEventLog() ??? ERROR, cannot write ") + path_);

@@ -37,7 +37,4 @@ class HostEventLog : public QObject {
 // HostEvents.log in the program folder.
 QString DefaultHostEventLogPath();
 
-// Control characters as ^@ … ^_ so that a record stays readable on one line.
-QString CaretText(const QString& text);
-
 }  // namespace vistrand::host

@@ -109,7 +109,7 @@ PostgresBackend::PostgresBackend(const QString& conninfo, QString password, Call
   conn_ = PQconnectdbParams(keywords.data(), values.data(), 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const QString message =
-        conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).simplified() : QStringLiteral("out of memory");
     PQfinish(conn_);
     conn_ = nullptr;
     RaiseDatabaseFailure(DatabaseError::kUnavailable, Masked(message));
@@ -151,7 +151,7 @@ void PostgresBackend::EnsureConnected() {
   if (PQstatus(conn_) != CONNECTION_OK)
     RaiseDatabaseFailure(DatabaseError::kUnavailable,
                          QStringLiteral("no connection to the database server: ") +
-                             Masked(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+                             Masked(QString::fromUtf8(PQerrorMessage(conn_)).simplified()));
   PrepareSession();
 }
 
@@ -159,7 +159,8 @@ void PostgresBackend::RaiseFailure(const PGresult* result) {
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
-  QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+  QString message =
+      primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn_)).simplified();
   if (detail) message += QStringLiteral(" (") + QString::fromUtf8(detail) + u')';
   lastState_ = state ? QByteArray(state) : QByteArray();
   std::int32_t number = state ? FailureNumber(QString::fromLatin1(state)) : DatabaseError::kUnavailable;

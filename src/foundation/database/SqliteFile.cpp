@@ -1,11 +1,17 @@
 #include "foundation/database/SqliteFile.h"
 
+#include "foundation/FileModes.h"
 #include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/SqliteErrors.h"
 
 namespace vistrand {
 
 sqlite3* OpenSqliteFile(const QString& path, int flags, int busyWaitMs) {
+  // A database the program makes (the host's, the journal) is its user's alone;
+  // SQLite gives its -wal and -shm files the same mode.
+  const bool namesAFile =
+      !path.isEmpty() && !path.startsWith(u':') && !path.startsWith(QStringLiteral("file:"));
+  if ((flags & SQLITE_OPEN_CREATE) && namesAFile) CreateWithPermissions(path, kOwnerOnlyFile);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -1,6 +1,7 @@
 #include "host/demo/DemoConsole.h"
 
 #include "foundation/Clock.h"
+#include "foundation/ControlCharacters.h"
 #include "host/HostEventLog.h"
 #include "host/HostExtensionObject.h"
 
@@ -24,8 +25,8 @@ QString DemoConsole::HostEventLine(const HostEvent& event) {
   if (event.call == u"IDVR_Callback" && event.fields.value(0) == u"44")
     return QStringLiteral("IDVR_Callback ") + EventText(event.fields);
   if (event.call == u"CallbackTarsen") {
-    const QString data = CaretText(event.argumentText(QStringLiteral("sData")));
-    const QString data2 = CaretText(event.argumentText(QStringLiteral("sData2")));
+    const QString data = CaretEscaped(event.argumentText(QStringLiteral("sData")));
+    const QString data2 = CaretEscaped(event.argumentText(QStringLiteral("sData2")));
     if (event.argumentText(QStringLiteral("lID")) == u"1")
       return event.object + QStringLiteral(" DVR text ") + data;
     return event.object + u' ' + data + (data2.isEmpty() ? QString() : QStringLiteral(" (") + data2 + u')');
@@ -36,7 +37,7 @@ QString DemoConsole::HostEventLine(const HostEvent& event) {
 QString DemoConsole::WorkstationRecordLine(const QByteArray& record) {
   const QStringList fields = EventRecordFields(QString::fromLatin1(record));
   if (fields.value(0) == u"44") return EventText(fields);
-  return QStringLiteral("record ") + CaretText(QString::fromLatin1(record));
+  return QStringLiteral("record ") + CaretEscaped(QString::fromLatin1(record));
 }
 
 void DemoConsole::hostEvent(const HostEvent& event) { print(QStringLiteral("host"), HostEventLine(event)); }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace vistrand {
+
+// Keeps a run of like log lines (refusals, a client's repeated errors, lost
+// log entries) to the first one and then one summary a period, with the
+// number held back: one flood cannot fill a log. Lines are alike when they
+// share a key; the number of keys it remembers is bounded.
+class RepeatLimiter {
+ public:
+  static constexpr qint64 kDefaultPeriodMs = 60000;
+  static constexpr int kDefaultMaxKeys = 1024;
+
+  explicit RepeatLimiter(qint64 periodMs = kDefaultPeriodMs, int maxKeys = kDefaultMaxKeys);
+
+  struct Decision {
+    bool write = false;   // write this line now
+    qint64 heldBack = 0;  // like lines not written since the last one that was (for its summary)
+  };
+  // One more line of key at nowMs.
+  Decision Note(const QString& key, qint64 nowMs);
+
+  struct Summary {
+    QString key;
+    qint64 heldBack = 0;
+  };
+  // The keys whose held-back lines are due for their summary (a period has
+  // passed since their last written line); each is then counted afresh.
+  std::vector<Summary> TakeDue(qint64 nowMs);
+
+  qint64 periodMs() const { return periodMs_; }
+
+ private:
+  struct Entry {
+    qint64 lastWrittenMs = 0;
+    qint64 heldBack = 0;
+  };
+  void MakeRoom(qint64 nowMs);
+
+  qint64 periodMs_;
+  int maxKeys_;
+  QHash<QString, Entry> entries_;
+};
+
+}  // namespace vistrand

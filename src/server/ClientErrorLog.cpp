@@ -1,0 +1,70 @@
+#include "server/ClientErrorLog.h"
+
+#include "foundation/Clock.h"
+#include "foundation/FailureTrap.h"
+#include "foundation/Log.h"
+
+namespace vistrand {
+namespace {
+
+constexpr QChar kKeySeparator = u'\x1f';
+const QString kFurtherLines = QStringLiteral("further error lines");
+
+QString HeldBackText(qint64 heldBack) {
+  return heldBack > 0 ? QStringLiteral(" (") + QString::number(heldBack) +
+                            QStringLiteral(" like it from this client held back in the last minute)")
+                      : QString();
+}
+
+}  // namespace
+
+bool ClientErrorLog::Note(const QString& head, std::int16_t client, const QString& line, qint64* heldBack) {
+  const qint64 now = MonotonicMilliseconds();
+  Budget& budget = budgets_[client];
+  if (now - budget.sinceMs >= limiter_.periodMs()) budget = Budget{now, 0};
+  if (budget.written >= kDistinctLinesPerMinute) {
+    const RepeatLimiter::Decision further =
+        limiter_.Note(QString::number(client) + kKeySeparator + kFurtherLines, now);
+    if (further.write)
+      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, more than ") +
+                         QString::number(kDistinctLinesPerMinute) +
+                         QStringLiteral(" different error lines in a minute from Index=") +
+                         QString::number(client) + QStringLiteral(", the rest are counted"));
+    return false;
+  }
+  const RepeatLimiter::Decision decision = limiter_.Note(QString::number(client) + kKeySeparator + line, now);
+  if (!decision.write) return false;
+  ++budget.written;
+  *heldBack = decision.heldBack;
+  return true;
+}
+
+void ClientErrorLog::Write(const QString& head, std::int16_t client, const QString& line) {
+  WriteDueSummaries(head);
+  qint64 heldBack = 0;
+  if (Note(head, client, line, &heldBack)) LogAlwaysEventFile(line + HeldBackText(heldBack));
+}
+
+bool ClientErrorLog::Run(const QString& procedure, std::int16_t client, const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    const CaughtFailure failure = DescribeCurrentFailure();
+    qint64 heldBack = 0;
+    if (Note(procedure + QStringLiteral("() "), client, procedure + failure.description, &heldBack))
+      LogError(procedure, failure.description + HeldBackText(heldBack), failure.line);
+    return false;
+  }
+}
+
+void ClientErrorLog::WriteDueSummaries(const QString& head) {
+  for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds())) {
+    const qsizetype split = due.key.indexOf(kKeySeparator);
+    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
+                       QStringLiteral(" more lines like this in the last minute from Index=") +
+                       due.key.left(split) + QStringLiteral(": ") + due.key.mid(split + 1));
+  }
+}
+
+}  // namespace vistrand
