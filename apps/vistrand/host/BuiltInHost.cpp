@@ -28,6 +28,10 @@ SocketServerSettings SocketSettings(const WorkstationSettings& ws) {
   if (ws.maxClients > 0) settings.maxClients = static_cast<std::int32_t>(ws.maxClients);
   if (ws.outputCapBytes > 0) settings.outputCapBytes = ws.outputCapBytes;
   if (ws.authDeadlineMs > 0) settings.authDeadlineMs = static_cast<std::int32_t>(ws.authDeadlineMs);
+  if (ws.maxPendingAuthentications > 0)
+    settings.maxPendingAuthentications = static_cast<std::int32_t>(ws.maxPendingAuthentications);
+  if (ws.maxPendingPerAddress > 0)
+    settings.maxPendingPerAddress = static_cast<std::int32_t>(ws.maxPendingPerAddress);
   return settings;
 }
 

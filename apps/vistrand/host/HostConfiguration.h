@@ -17,6 +17,8 @@ struct WorkstationSettings {
   qint64 maxClients = 0;
   qint64 outputCapBytes = 0;
   qint64 authDeadlineMs = 0;
+  qint64 maxPendingAuthentications = 0;
+  qint64 maxPendingPerAddress = 0;
 };
 
 // Where the time-zone table comes from: generated with ICU, or read from a

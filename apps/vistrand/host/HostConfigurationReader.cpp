@@ -51,9 +51,14 @@ const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral(
                                      QStringLiteral("time_zones"), QStringLiteral("host"),
                                      QStringLiteral("metrics")};
 const QStringList kDatabaseKeys = {QStringLiteral("connection"), QStringLiteral("key_file")};
-const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),   QStringLiteral("secret_file"),
-                                      QStringLiteral("max_record_bytes"), QStringLiteral("max_clients"),
-                                      QStringLiteral("output_cap_bytes"), QStringLiteral("auth_deadline_ms")};
+const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),
+                                      QStringLiteral("secret_file"),
+                                      QStringLiteral("max_record_bytes"),
+                                      QStringLiteral("max_clients"),
+                                      QStringLiteral("output_cap_bytes"),
+                                      QStringLiteral("auth_deadline_ms"),
+                                      QStringLiteral("max_pending_authentications"),
+                                      QStringLiteral("max_pending_per_address")};
 const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("registry_export_file")};
 const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds")};
 const QStringList kMetricsKeys = {QStringLiteral("listen_address"), QStringLiteral("port"),
@@ -281,7 +286,9 @@ void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
   } limits[] = {{"max_record_bytes", &ws.maxRecordBytes, 64, 32 * 1024},
                 {"max_clients", &ws.maxClients, 1, 10000},
                 {"output_cap_bytes", &ws.outputCapBytes, 1024, 1024 * 1024 * 1024},
-                {"auth_deadline_ms", &ws.authDeadlineMs, 100, 600000}};
+                {"auth_deadline_ms", &ws.authDeadlineMs, 100, 600000},
+                {"max_pending_authentications", &ws.maxPendingAuthentications, 1, 1000},
+                {"max_pending_per_address", &ws.maxPendingPerAddress, 1, 1000}};
   for (const auto& limit : limits) {
     const QString key = QString::fromLatin1(limit.key);
     if (!reader.has(key)) continue;

@@ -12,7 +12,12 @@ struct SocketServerSettings {
   QString secretFile;
   // Longest record accepted, start and end characters included (what the token parser can take).
   std::int32_t maxRecordBytes = 32 * 1024;
+  // Authenticated clients (every client when there is no secret).
   std::int32_t maxClients = 64;
+  // Connections still to answer the challenge, in all and from one address,
+  // apart from maxClients: silent connections cannot keep others out.
+  std::int32_t maxPendingAuthentications = 16;
+  std::int32_t maxPendingPerAddress = 4;
   // Unsent output a client may leave behind before it is dropped.
   std::int64_t outputCapBytes = 1024 * 1024;
   // Time a client has to authenticate after connecting.

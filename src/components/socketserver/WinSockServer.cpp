@@ -49,6 +49,8 @@ void Linger(QTcpSocket* socket) {
 
 WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::move(settings)) {
   settings_.maxClients = std::clamp(settings_.maxClients, 1, 32767);
+  settings_.maxPendingAuthentications = std::clamp(settings_.maxPendingAuthentications, 1, 32767);
+  settings_.maxPendingPerAddress = std::clamp(settings_.maxPendingPerAddress, 1, 32767);
   settings_.maxRecordBytes = std::max(settings_.maxRecordBytes, 3);
   connect(&listener_, &QTcpServer::newConnection, this, &WinSockServer::OnNewConnection);
   housekeeping_.setInterval(kHousekeepingMs);
@@ -113,13 +115,54 @@ void WinSockServer::OnNewConnection() {
   while (QTcpSocket* socket = listener_.nextPendingConnection()) Accept(socket);
 }
 
+int WinSockServer::AuthenticatedCount() const {
+  return static_cast<int>(std::count_if(clients_.cbegin(), clients_.cend(),
+                                        [](const Client& c) { return c->authenticated && !c->closed; }));
+}
+
+int WinSockServer::PendingCount(const QString& address) const {
+  return static_cast<int>(std::count_if(clients_.cbegin(), clients_.cend(), [&](const Client& c) {
+    return !c->authenticated && !c->closed && (address.isEmpty() || c->address == address);
+  }));
+}
+
+QString WinSockServer::RefusalOf(const QString& address, QString* kind) const {
+  if (AuthenticatedCount() >= settings_.maxClients) {
+    *kind = QStringLiteral("client limit");
+    return QStringLiteral("client limit of ") + QString::number(settings_.maxClients) +
+           QStringLiteral(" reached");
+  }
+  if (secret_.isEmpty()) return {};
+  if (PendingCount() >= settings_.maxPendingAuthentications) {
+    *kind = QStringLiteral("authentication limit");
+    return QString::number(settings_.maxPendingAuthentications) +
+           QStringLiteral(" connections are waiting to authenticate");
+  }
+  if (PendingCount(address) >= settings_.maxPendingPerAddress) {
+    *kind = QStringLiteral("authentication limit of ") + address;
+    return QString::number(settings_.maxPendingPerAddress) + QStringLiteral(" connections from ") + address +
+           QStringLiteral(" are waiting to authenticate");
+  }
+  return {};
+}
+
+void WinSockServer::LogLimited(const QString& kind, const QString& line) {
+  const RepeatLimiter::Decision decision = refusals_.Note(kind, MonotonicMilliseconds());
+  if (!decision.write) return;
+  LogAlwaysEventFile(decision.heldBack > 0
+                         ? line + QStringLiteral(" (and ") + QString::number(decision.heldBack) +
+                               QStringLiteral(" more in the last minute)")
+                         : line);
+}
+
 void WinSockServer::Accept(QTcpSocket* socket) {
   const QString peer = PeerText(*socket);
   const QString address = socket->peerAddress().toString();
   const qint64 now = MonotonicMilliseconds();
-  if (clients_.size() >= settings_.maxClients) {
-    LogAlwaysEventFile(Head(u"Accept") + QStringLiteral("??? ERROR, client limit of ") +
-                       QString::number(settings_.maxClients) + QStringLiteral(" reached, refused ") + peer);
+  QString kind;
+  if (const QString why = RefusalOf(address, &kind); !why.isEmpty()) {
+    LogLimited(kind,
+               Head(u"Accept") + QStringLiteral("??? ERROR, ") + why + QStringLiteral(", refused ") + peer);
     socket->abort();
     socket->deleteLater();
     return;
@@ -199,12 +242,20 @@ void WinSockServer::Drain(const Client& client) {
     }
     if (step.outcome == RecordFramer::Outcome::Oversized) {
       Watch().recordsRefused.Add();
-      LogAlwaysEventFile(Head(u"Drain") + QStringLiteral("??? ERROR, record longer than ") +
-                         QString::number(client->framer.Limit()) + QStringLiteral(" bytes from Index=") +
-                         QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
-                         QStringLiteral(", connection closed"));
-      if (!client->authenticated) failures_.RecordFailure(client->address, MonotonicMilliseconds());
-      Close(client, false, true);
+      const QString line = Head(u"Drain") + QStringLiteral("??? ERROR, record longer than ") +
+                           QString::number(client->framer.Limit()) + QStringLiteral(" bytes from Index=") +
+                           QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                           QStringLiteral(", connection closed");
+      if (client->authenticated) {
+        LogAlwaysEventFile(line);
+        Close(client, false, true);
+        break;
+      }
+      // An overlong answer is a wrong answer: the client is told so before the close.
+      failures_.RecordFailure(client->address, MonotonicMilliseconds());
+      LogLimited(QStringLiteral("authentication failed from ") + client->address, line);
+      Send(client, AuthRecord("NK"));
+      Close(client, true, false);
       break;
     }
     const QByteArray bytes = client->socket->read(kReadChunk);
@@ -228,6 +279,15 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
       value && value->size() == 2 * kChallengeNonceBytes ? QByteArray::fromHex(*value) : QByteArray();
   const bool hexOnly = value && QByteArray::fromHex(*value).toHex() == value->toLower();
   if (!client->nonce.isEmpty() && hexOnly && AnswerMatches(ChallengeAnswer(secret_, client->nonce), answer)) {
+    if (AuthenticatedCount() >= settings_.maxClients) {
+      // The others filled the limit while this one answered: a right answer, so no failure.
+      LogLimited(QStringLiteral("client limit"), Head(u"Authenticate") +
+                                                     QStringLiteral("??? ERROR, client limit of ") +
+                                                     QString::number(settings_.maxClients) +
+                                                     QStringLiteral(" reached, refused ") + client->peer);
+      Close(client, false, false);
+      return;
+    }
     client->authenticated = true;
     client->nonce.clear();
     client->framer.SetLimit(settings_.maxRecordBytes);
@@ -242,10 +302,11 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
   }
   failures_.RecordFailure(client->address, MonotonicMilliseconds());
   Watch().authenticationFailures.Add();
-  LogAlwaysEventFile(Head(u"Authenticate") + QStringLiteral("??? ERROR, authentication failed, Index=") +
-                     QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
-                     QStringLiteral(", failures=") + QString::number(failures_.Failures(client->address)) +
-                     QStringLiteral(", connection closed"));
+  LogLimited(QStringLiteral("authentication failed from ") + client->address,
+             Head(u"Authenticate") + QStringLiteral("??? ERROR, authentication failed, Index=") +
+                 QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                 QStringLiteral(", failures=") + QString::number(failures_.Failures(client->address)) +
+                 QStringLiteral(", connection closed"));
   Send(client, AuthRecord("NK"));
   Close(client, true, false);
 }
@@ -311,6 +372,15 @@ void WinSockServer::OnPeerClosed(const Client& client) {
 }
 
 void WinSockServer::EndPeerClosed(const Client& client) {
+  if (!client->authenticated && !secret_.isEmpty()) {
+    // Leaving before the answer is a failed try, or silent connections would cost an attacker nothing.
+    failures_.RecordFailure(client->address, MonotonicMilliseconds());
+    LogLimited(QStringLiteral("authentication failed from ") + client->address,
+               Head(u"Authenticate") + QStringLiteral("??? ERROR, client Index=") +
+                   QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                   QStringLiteral(" closed before it answered the challenge, failures=") +
+                   QString::number(failures_.Failures(client->address)));
+  }
   if (client->framer.PendingBytes() > 0)
     Trace(kTraceLevel, [&] {
       return Head(u"Close") + QStringLiteral("Index=") + QString::number(client->index) +
@@ -352,12 +422,16 @@ void WinSockServer::CloseLateClients() {
     if (client->authenticated || client->closed || now - client->connectedMs < settings_.authDeadlineMs)
       continue;
     failures_.RecordFailure(client->address, now);
-    LogAlwaysEventFile(Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
-                       QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
-                       QStringLiteral(" did not authenticate within ") +
-                       QString::number(settings_.authDeadlineMs) + QStringLiteral(" ms, connection closed"));
+    LogLimited(QStringLiteral("authentication failed from ") + client->address,
+               Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
+                   QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                   QStringLiteral(" did not authenticate within ") +
+                   QString::number(settings_.authDeadlineMs) + QStringLiteral(" ms, connection closed"));
     Close(client, false, false);
   }
+  for (const auto& due : refusals_.TakeDue(now))
+    LogAlwaysEventFile(Head(u"Accept") + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
+                       QStringLiteral(" more refusals in the last minute: ") + due.key);
 }
 
 void WinSockServer::DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags) {

@@ -11,6 +11,7 @@
 #include "components/socketserver/SocketComponent.h"
 #include "components/socketserver/SocketServerSettings.h"
 #include "components/socketserver/WorkstationConnection.h"
+#include "foundation/RepeatLimiter.h"
 
 namespace vistrand {
 
@@ -41,7 +42,8 @@ class WinSockServer : public QObject,
   void UpdateMainForm(const QString& text) override;
   void DeviceFormClose() override;
 
-  // Closes the clients that did not authenticate in time; the housekeeping timer runs it.
+  // Closes the clients that did not authenticate in time and writes the
+  // refusal summaries that are due; the housekeeping timer runs it.
   void CloseLateClients();
 
   bool IsListening() const { return listener_.isListening(); }
@@ -58,6 +60,12 @@ class WinSockServer : public QObject,
   QString Head(QStringView procedure) const;
   void OnNewConnection();
   void Accept(QTcpSocket* socket);
+  // Why a new connection from address must be refused now; empty when it may come in.
+  QString RefusalOf(const QString& address, QString* kind) const;
+  int AuthenticatedCount() const;
+  int PendingCount(const QString& address = {}) const;
+  // A refusal or failure line: the first of its kind, then one a minute with the number held back.
+  void LogLimited(const QString& kind, const QString& line);
   std::int16_t NextIndex();
   void Drain(const Client& client);
   void HandleRecord(const Client& client, const QByteArray& record);
@@ -77,6 +85,7 @@ class WinSockServer : public QObject,
   QTimer housekeeping_;
   QHash<std::int16_t, Client> clients_;
   AuthFailureTracker failures_;
+  RepeatLimiter refusals_;
   std::weak_ptr<SocketEventSink> server_;
   QByteArray secret_;
   QString remoteHost_;
