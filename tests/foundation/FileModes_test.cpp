@@ -45,7 +45,7 @@ TEST(FileModesTest, AnSqliteDatabaseAndItsJournalAreTheUsersAlone) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("host.db"));
   const mode_t previous = ::umask(0);
-  { SqliteBackend database(path, true); }
+  { SqliteBackend database(path, true, CallLimits{}); }
   ::umask(previous);
   EXPECT_EQ(ModeOf(path), 0600u);
 }
