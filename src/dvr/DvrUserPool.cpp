@@ -10,6 +10,8 @@ constexpr std::int16_t kRetryCallSite = 5;
 
 class HostDatabaseUserPool : public DvrUserPool {
  public:
+  explicit HostDatabaseUserPool(std::shared_ptr<HostObject> encryption = nullptr)
+      : encryption_(std::move(encryption)) {}
   LoginPoolAnswer TakeTarsenUser(std::int32_t localID_DVR_Config, const LoginHolder& holder,
                                  QString& UserName, QString& Password) override {
     QString takenUser;
@@ -18,19 +20,26 @@ class HostDatabaseUserPool : public DvrUserPool {
                                                  QString(), kRetryCallSite, holder);
     if (!answer) return answer;
     UserName = takenUser;
-    Password = DecryptData(encryptedPassword).toString();
+    Password = DecryptData(encryptedPassword, encryption_).toString();
     return answer;
   }
   bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, const LoginHolder& holder,
                          std::int16_t callSite) override {
     return vistrand::ReleaseTarsenUser(localID_DVR_Config, UserName, callSite, holder);
   }
+
+ private:
+  std::shared_ptr<HostObject> encryption_;
 };
 }  // namespace
 
 DvrUserPool& DatabaseUserPool() {
   static HostDatabaseUserPool pool;
   return pool;
+}
+
+std::shared_ptr<DvrUserPool> DatabaseUserPoolDecryptingWith(std::shared_ptr<HostObject> encryption) {
+  return std::make_shared<HostDatabaseUserPool>(std::move(encryption));
 }
 
 }  // namespace vistrand

@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/database/TarsenUserPool.h"
 
 namespace vistrand {
+
+class HostObject;
 
 // The DVR login pool as a display window uses it: it gives its login back,
 // and takes one again before it retries a connection with a login it gave back.
@@ -24,5 +27,7 @@ class DvrUserPool {
 
 // The pool kept in the host database.
 DvrUserPool& DatabaseUserPool();
+// The same pool, its passwords decrypted through encryption (a host's own object).
+std::shared_ptr<DvrUserPool> DatabaseUserPoolDecryptingWith(std::shared_ptr<HostObject> encryption);
 
 }  // namespace vistrand

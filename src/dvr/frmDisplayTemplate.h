@@ -110,6 +110,8 @@ class frmDisplayTemplate : public QWidget,
   QString sRequestData;
   QString sResponseData;
   DvrUserPool* UserPool = &DatabaseUserPool();
+  // The pool UserPool names when the server object decrypts with a host's own encryption object.
+  std::shared_ptr<DvrUserPool> OwnUserPool;
   ConnectionRetry ConnectRetry{*this};  // a server-mode window retries a failed connection
 
   // --- Response intake.

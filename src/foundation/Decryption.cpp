@@ -6,12 +6,14 @@
 
 namespace vistrand {
 
-QVariant DecryptData(const QString& text) {
+QVariant DecryptData(const QString& text) { return DecryptData(text, nullptr); }
+
+QVariant DecryptData(const QString& text, const std::shared_ptr<HostObject>& encryption) {
   if (text.isEmpty()) return {};
   return Trap(QStringLiteral("modAllConst, DecryptData"), QVariant(), [&] {
-    const auto encryption = ComponentFactory::CreateAs<HostObject>(kEncryptionProgId);
-    if (!encryption) Raise(QStringLiteral("Object variable not set: ") + kEncryptionProgId);
-    return encryption->Decrypt(text);
+    const auto object = encryption ? encryption : ComponentFactory::CreateAs<HostObject>(kEncryptionProgId);
+    if (!object) Raise(QStringLiteral("Object variable not set: ") + kEncryptionProgId);
+    return object->Decrypt(text);
   });
 }
 

@@ -68,6 +68,21 @@ bool clsVistrand::Guard(const QString& procedure, const std::function<void()>& b
               });
 }
 
+void clsVistrand::SetEncryptionObject(std::shared_ptr<HostObject> encryption) {
+  m_oEncryption = std::move(encryption);
+  if (const auto window = Window()) UseOwnEncryption(*window);
+}
+
+void clsVistrand::UseOwnEncryption(frmDisplayTemplate& window) const {
+  if (m_oEncryption) {
+    window.OwnUserPool = DatabaseUserPoolDecryptingWith(m_oEncryption);
+    window.UserPool = window.OwnUserPool.get();
+  } else if (window.OwnUserPool) {
+    window.UserPool = &DatabaseUserPool();
+    window.OwnUserPool.reset();
+  }
+}
+
 void clsVistrand::SetCurrentDVR() { ServerProcess().g_DVRCurrent = m_DVRCurrentIndex; }
 
 void clsVistrand::SetConnected(bool value) {

@@ -62,6 +62,9 @@ class clsVistrand : public ComObject,
   void SetConnected(bool value) override;
   bool ConnectedPlay() override { return m_ConnectedPlay; }
   void SetConnectedPlay(bool value) override { m_ConnectedPlay = value; }
+  // The encryption object this server object decrypts its logins with (one
+  // its host named for its own objects); none: the process's own.
+  void SetEncryptionObject(std::shared_ptr<HostObject> encryption);
   std::shared_ptr<HostObject> oParent() const { return m_oParent; }
   void SetoParent(std::shared_ptr<HostObject> value) { m_oParent = std::move(value); }
   std::int32_t TimerCloseFormID() const { return m_TimerCloseFormID; }
@@ -169,6 +172,8 @@ class clsVistrand : public ComObject,
   void SetFormVideoUnloads(std::int32_t i, bool value);
 
   std::shared_ptr<frmDisplayTemplate> RequireWindow() const;
+  // The window takes its logins again through this object's encryption object.
+  void UseOwnEncryption(frmDisplayTemplate& window) const;
   // Grants hold the DVR for Client; a workstation may end only its own hold.
   void HoldRecordedMaterial(std::int16_t Client);
   bool WorkstationMayEndHold(const frmDisplayTemplate& window, const QString& head, std::int16_t Index) const;
@@ -181,6 +186,7 @@ class clsVistrand : public ComObject,
   // Properties.
   std::shared_ptr<SocketComponent> m_oSocket;
   std::shared_ptr<HostObject> m_oParent;
+  std::shared_ptr<HostObject> m_oEncryption;
   QString m_Version;
   QString m_ClassName;
   QString m_ID;

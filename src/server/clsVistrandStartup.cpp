@@ -114,7 +114,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
                  QStringLiteral(", ServerUsername=") + userName + u';',
              kServerLevel);
-    m_ServerPassword = DecryptData(encryptedPassword).toString();
+    m_ServerPassword = DecryptData(encryptedPassword, m_oEncryption).toString();
     m_ServerUsername = userName;
     Watch().DvrLogin(m_ID, userName, loginTaken ? holder.name : QString());
 
@@ -124,6 +124,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     auto& slot = frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)];
     if (!slot) slot = frmDisplayTemplate::Create();
     const std::shared_ptr<frmDisplayTemplate> window = slot;
+    UseOwnEncryption(*window);
 
     LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") +
                    sCmd[kVendor] + QStringLiteral(", IP=") + sCmd[kAddress] +

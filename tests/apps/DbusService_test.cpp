@@ -257,5 +257,116 @@ TEST_F(DbusServiceTest, APeerThatLeavesHasItsServerObjectsClosed) {
       << bed_->simulator().requests().join(u'\n').toStdString() << mainLogLines().join(u'\n').toStdString();
 }
 
+// A second host product on the bus, with objects of its own, trying to reach the first's server objects.
+class SecondPeer {
+ public:
+  SecondPeer() : bus_(test::ConnectToSessionBus(QStringLiteral("second"))) {
+    new HostObjectAdaptor(&crypto);
+    bus_.registerObject(QStringLiteral("/second/crypto"), &crypto);
+  }
+  ~SecondPeer() {
+    bus_.unregisterObject(QStringLiteral("/second/crypto"));
+    bus_ = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+  }
+  QDBusConnection& bus() { return bus_; }
+  // A call of the standard properties interface on path, and its error name (empty when it succeeded).
+  QString setProperty(const QString& path, const char* name, const QVariant& value) {
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        kServiceName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << QString::fromLatin1(ServerObjectInterface::staticInterfaceName()) << QString::fromLatin1(name)
+        << QVariant::fromValue(QDBusVariant(value));
+    QDBusPendingReply<> reply = bus_.asyncCall(set);
+    if (!Finish(reply)) return QStringLiteral("no answer");
+    return reply.isError() ? reply.error().name() : QString();
+  }
+  test::TestHostPeer crypto;
+
+ private:
+  QDBusConnection bus_;
+};
+
+TEST_F(DbusServiceTest, AComponentSetByAnotherPeerServesOnlyThatPeersServerObjects) {
+  createServerObject();  // our own encryption object at /host/crypto
+  SecondPeer second;
+  FactoryInterface secondFactory(kServiceName, kDbusFactoryPath, second.bus());
+  auto component =
+      secondFactory.SetComponent(kEncryptionProgId, QDBusObjectPath(QStringLiteral("/second/crypto")));
+  ASSERT_TRUE(Finish(component) && component.isValid()) << component.error().message().toStdString();
+  const test::ReservedPort reserved;
+  ASSERT_TRUE(initialize(reserved.port())) << mainLogLines().join(u'\n').toStdString();
+  // Our password went to our own object, never to the second peer's.
+  EXPECT_EQ(peer("/host/crypto").calls, QStringList{QStringLiteral("Decrypt(enc:s3cret-pass)")});
+  EXPECT_TRUE(second.crypto.calls.isEmpty()) << second.crypto.calls.join(u'\n').toStdString();
+  // Nor does the process's own decryption reach it: SetComponent replaced nothing process-wide.
+  DecryptData(QStringLiteral("enc:anything"));
+  EXPECT_TRUE(second.crypto.calls.isEmpty());
+}
+
+TEST_F(DbusServiceTest, OnlyTheCreatingPeerMaySetProperties) {
+  createServerObject();
+  const QString id = property("ID").toString();
+  SecondPeer second;
+  const struct {
+    const char* name;
+    QVariant value;
+  } writes[] = {
+      {"ID", QStringLiteral("forged\r\nline")},
+      {"ServerPort", QVariant::fromValue<ushort>(1)},
+      {"oParent", QVariant::fromValue(QDBusObjectPath(QStringLiteral("/second/crypto")))},
+      {"Connected", true},
+  };
+  for (const auto& write : writes)
+    EXPECT_EQ(second.setProperty(path_, write.name, write.value),
+              QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"))
+        << write.name;
+  EXPECT_EQ(property("ID").toString(), id);
+  EXPECT_EQ(property("oParent").value<QDBusObjectPath>().path(), QStringLiteral("/host/callback"));
+  // The creator still may, with values of the property's type, and reads stay open to all.
+  EXPECT_TRUE(setProperty("ID", QStringLiteral("2-9-900")));
+  EXPECT_EQ(property("ID").toString(), QStringLiteral("2-9-900"));
+  EXPECT_FALSE(setProperty("ServerPort", QStringLiteral("1")));
+  EXPECT_FALSE(setProperty("oSocket", QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))));
+  EXPECT_FALSE(setProperty("NoSuchProperty", 1));
+}
+
+TEST_F(DbusServiceTest, APeerMayHoldOnlySoManyServerObjects) {
+  service_->factory().setObjectsPerPeer(2);
+  for (int i = 0; i < 2; ++i) {
+    auto created = factory_->CreateObject(QStringLiteral("Vistrand.clsVistrand"));
+    ASSERT_TRUE(Finish(created) && created.isValid());
+  }
+  auto third = factory_->CreateObject(QStringLiteral("Vistrand.clsVistrand"));
+  ASSERT_TRUE(Finish(third));
+  EXPECT_EQ(third.error().type(), QDBusError::LimitsExceeded);
+  EXPECT_EQ(service_->factory().objectCount(), 2);
+  // Another peer has a share of its own.
+  SecondPeer second;
+  FactoryInterface secondFactory(kServiceName, kDbusFactoryPath, second.bus());
+  auto theirs = secondFactory.CreateObject(QStringLiteral("Vistrand.clsVistrand"));
+  ASSERT_TRUE(Finish(theirs) && theirs.isValid()) << theirs.error().message().toStdString();
+}
+
+TEST_F(DbusServiceTest, ErrorTextsQuoteOnlyAShortPrefixOfTheArgument) {
+  const QString huge = QStringLiteral("Vistrand.") + QString(1024 * 1024, u'x');
+  auto created = factory_->CreateObject(huge);
+  ASSERT_TRUE(Finish(created));
+  EXPECT_EQ(created.error().name(), kDbusUnknownProgIdError);
+  EXPECT_LT(created.error().message().size(), 200) << created.error().message().left(300).toStdString();
+  EXPECT_TRUE(created.error().message().contains(QStringLiteral("(1048585 characters)")));
+  auto component = factory_->SetComponent(huge, QDBusObjectPath(QStringLiteral("/host/crypto")));
+  ASSERT_TRUE(Finish(component));
+  EXPECT_EQ(component.error().name(), kDbusUnknownProgIdError);
+  EXPECT_LT(component.error().message().size(), 200);
+  createServerObject();
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kServiceName, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QString::fromLatin1(ServerObjectInterface::staticInterfaceName()) << huge;
+  QDBusPendingReply<QDBusVariant> reply = hostBus_.asyncCall(get);
+  ASSERT_TRUE(Finish(reply));
+  EXPECT_EQ(reply.error().name(), QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"));
+  EXPECT_LT(reply.error().message().size(), 200);
+}
+
 }  // namespace
 }  // namespace vistrand::host

@@ -13,7 +13,8 @@ TEST(PostgresMessagesTest, AFailedConnectionIsDescribedOnOneLine) {
   ASSERT_NE(refusing.port(), 0);
   try {
     PostgresBackend backend(
-        QStringLiteral("host=127.0.0.1 port=%1 dbname=none user=none").arg(refusing.port()), QString());
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=none user=none").arg(refusing.port()), QString(),
+        CallLimits{});
     FAIL() << "a connection to a port nobody listens on succeeded";
   } catch (const Failure& failure) {
     EXPECT_FALSE(failure.description().isEmpty());

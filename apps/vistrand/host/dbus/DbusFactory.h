@@ -10,6 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "host/dbus/DbusNames.h"
+
+namespace vistrand {
+class HostObject;
+}
+
 namespace vistrand::host {
 
 class DbusServerObject;
@@ -21,9 +27,7 @@ class DbusServerObject;
 class DbusFactory : public QObject, protected QDBusContext {
   Q_OBJECT
  public:
-  // keyFile: the service's own encryption key, put back by SetComponent with "/" (empty: the default key
-  // file).
-  DbusFactory(const QDBusConnection& connection, QString keyFile, QObject* parent = nullptr);
+  explicit DbusFactory(const QDBusConnection& connection, QObject* parent = nullptr);
   ~DbusFactory() override;
 
   // The server objects on the bus, and those closing after their peer left.
@@ -32,6 +36,8 @@ class DbusFactory : public QObject, protected QDBusContext {
   // The retiring objects' check: drops those whose window has unloaded, or
   // that have waited longer than the bound. The timer runs it every second.
   void dropRetired();
+  // Server objects one peer may hold at once.
+  void setObjectsPerPeer(int limit) { objectsPerPeer_ = limit; }
 
  public slots:
   QDBusObjectPath CreateObject(const QString& progId);
@@ -41,6 +47,9 @@ class DbusFactory : public QObject, protected QDBusContext {
  private:
   void onPeerGone(const QString& peer);
   QString caller() const;
+  int objectsOf(const QString& peer) const;
+  // The encryption object that peer named for its server objects; none: the service's own.
+  std::shared_ptr<HostObject> encryptionOf(const QString& peer) const;
 
   struct Retiring {
     std::unique_ptr<DbusServerObject> object;
@@ -48,7 +57,9 @@ class DbusFactory : public QObject, protected QDBusContext {
   };
 
   QDBusConnection connection_;
-  QString keyFile_;
+  // The components a peer set through the factory: its own, serving only its server objects.
+  QHash<QString, QDBusObjectPath> encryptionPaths_;
+  int objectsPerPeer_ = kDbusObjectsPerPeer;
   QDBusServiceWatcher peers_;
   QHash<QString, DbusServerObject*> objects_;  // by path; owned through children of this
   std::vector<Retiring> retiring_;

@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 
+#include "foundation/ControlCharacters.h"
 #include "foundation/FailureTrap.h"
 #include "host/dbus/DbusHostObject.h"
 #include "host/dbus/DbusNames.h"
@@ -20,20 +21,28 @@ DbusServerObject::DbusServerObject(const QDBusConnection& connection, QString ow
 
 DbusServerObject::~DbusServerObject() = default;
 
-bool DbusServerObject::fromOwner() const {
+bool DbusServerObject::admitsCaller() const {
   if (!calledFromDBus() || message().service() == owner_) return true;
   sendErrorReply(QDBusError::AccessDenied, QStringLiteral("%1 belongs to another peer").arg(path_));
   return false;
 }
 
+void DbusServerObject::refuse(QDBusError::ErrorType type, const QString& text) const {
+  if (calledFromDBus()) sendErrorReply(type, text);
+}
+
+void DbusServerObject::refuse(const QString& name, const QString& text) const {
+  if (calledFromDBus()) sendErrorReply(name, text);
+}
+
 template <typename Result, typename Body>
 Result DbusServerObject::forward(const char* member, Result fallback, Body&& body) {
-  if (!fromOwner()) return fallback;
+  if (!admitsCaller()) return fallback;
   try {
     return body();
   } catch (...) {
     const CaughtFailure failure = DescribeCurrentFailure();
-    if (calledFromDBus()) sendErrorReply(QDBusError::NotSupported, failure.description);
+    refuse(QDBusError::NotSupported, ShortSample(failure.description, 4 * kDbusQuotedArgumentLimit));
     LogError(QStringLiteral("Vistrand dbus, ") + QString::fromLatin1(member) + u'-' + server_->ID(),
              failure.description, failure.line);
     return fallback;

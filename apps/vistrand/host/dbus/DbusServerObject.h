@@ -18,10 +18,9 @@ namespace vistrand::host {
 
 // One server object on the bus: the whole dispatch interface of clsVistrand
 // (docs/dbus/org.vistrand.Vistrand.clsVistrand.xml), forwarded to the object.
-// Only the peer that created it may call its methods; the host's objects it
+// Only the peer that created it may call its methods and set its properties
+// (DbusPropertyAccess serves the properties interface); the host's objects it
 // is given are that peer's objects at the paths it names, whoever names them.
-// (QtDBus does not say who writes a property, so property writes cannot be
-// tied to the creator; on the system bus the policy limits who may write.)
 class DbusServerObject : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_PROPERTY(QDBusObjectPath oSocket READ oSocket)
@@ -44,6 +43,13 @@ class DbusServerObject : public QObject, protected QDBusContext {
   const QString& owner() const { return owner_; }
   const QString& path() const { return path_; }
   const std::shared_ptr<clsVistrand>& server() const { return server_; }
+
+  // Inside a call from the bus: true when it may go on (it is not a D-Bus
+  // call, or it comes from the owner); otherwise the caller is refused.
+  bool admitsCaller() const;
+  // Answers the call being served with an error.
+  void refuse(QDBusError::ErrorType type, const QString& text) const;
+  void refuse(const QString& name, const QString& text) const;
 
   QDBusObjectPath oSocket() const;
   QString Version() const;
@@ -100,8 +106,6 @@ class DbusServerObject : public QObject, protected QDBusContext {
                           const QString& sDescription);
 
  private:
-  // True when the call may go on: it is not a D-Bus call, or it comes from the owner.
-  bool fromOwner() const;
   // Runs a call on the server object; a failure it raises (a member the object
   // does not offer) goes back to the caller as a D-Bus error.
   template <typename Result, typename Body>

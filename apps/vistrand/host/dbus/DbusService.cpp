@@ -12,7 +12,7 @@ namespace vistrand::host {
 DbusService::DbusService(QDBusConnection connection, const QString& keyFile, QString serviceName)
     : connection_(std::move(connection)),
       serviceName_(serviceName.isEmpty() ? kDbusServiceName : std::move(serviceName)),
-      factory_(std::make_unique<DbusFactory>(connection_, keyFile)) {
+      factory_(std::make_unique<DbusFactory>(connection_)) {
   qDBusRegisterMetaType<QList<bool>>();  // UpdateExternalTriggerParameters' array of Booleans
   new FactoryAdaptor(factory_.get());
 }
