@@ -4,6 +4,7 @@
 
 #include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "foundation/ControlCharacters.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/MsgBoxSafe.h"
@@ -24,8 +25,10 @@ const QString kVideoLoss = QStringLiteral("VideoLoss");
 // The report's channel as an index of sEventStartTime.
 std::int16_t ChannelIndex(const frmDisplayTemplate& window) {
   const std::int16_t ch = ToInteger16(window.sEventChannel);
-  if (ch < 0 || ch >= static_cast<int>(window.sEventStartTime[0].size()))
-    Raise(QStringLiteral("Subscript out of range: channel ") + window.sEventChannel);
+  const int channels = static_cast<int>(window.sEventStartTime[0].size());
+  if (ch < 0 || ch >= channels)
+    Raise(QStringLiteral("Subscript out of range: channel \"") + ShortSample(window.sEventChannel) + u'"' +
+          QStringLiteral(" is not one of the DVR's channels 0 to ") + QString::number(channels - 1));
   return ch;
 }
 

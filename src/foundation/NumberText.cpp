@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "foundation/ControlCharacters.h"
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
@@ -10,7 +11,7 @@ namespace {
 
 double RoundedValue(const QString& text, double low, double high) {
   const auto value = NumericValue(text);
-  if (!value) Raise(QStringLiteral("Type mismatch: \"") + text + u'"');
+  if (!value) Raise(QStringLiteral("Type mismatch: \"") + ShortSample(text) + u'"');
   const double rounded = std::nearbyint(*value);  // the default rounding mode rounds halves to even
   if (!(rounded >= low && rounded <= high)) Raise(QStringLiteral("Overflow"));
   return rounded;

@@ -123,22 +123,28 @@ TEST_F(EventReportsTest, BadReportsAreLoggedAndChangeNoStoredStart) {
   ASSERT_EQ(alerts->alerts.size(), 1u);
   const struct {
     const char* text;
+    const char* why;  // what the failure line says
   } cases[] = {
       {"<EVENT>EventPolling</EVENT><CHANNEL>x</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
-       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
+       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>",
+       "Type mismatch: \"x\""},
       {"<EVENT>EventPolling</EVENT><CHANNEL>33</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
-       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
+       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>",
+       "channel \"33\" is not one of the DVR's channels 0 to "},
       {"<EVENT>EventPolling</EVENT><CHANNEL>-1</CHANNEL><TYPE>VideoLoss</TYPE><STATUS>Detected</STATUS>"
-       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>"},
+       "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>",
+       "channel \"-1\" is not one of the DVR's channels 0 to "},
       // Nine hours and more do not fit the alert's 16-bit duration.
       {"<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Reset</STATUS>"
-       "<TIMESTAMP>12/11/2009-10:20:00</TIMESTAMP>"},
+       "<TIMESTAMP>12/11/2009-10:20:00</TIMESTAMP>",
+       "Overflow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const int before = FailureEntries();
     Respond(QString::fromLatin1(c.text));
     EXPECT_EQ(FailureEntries(), before + 1);
+    EXPECT_TRUE(MainLogHas(QString::fromLatin1(c.why)));
   }
   EXPECT_EQ(alerts->alerts.size(), 1u);
   EXPECT_EQ(window->sEventStartTime[2][6], QStringLiteral("12/11/2009 01:00:00"));
