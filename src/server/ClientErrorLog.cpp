@@ -18,23 +18,28 @@ QString HeldBackText(qint64 heldBack) {
 
 }  // namespace
 
+bool ClientErrorLog::WithinBudget(Budget& budget, int limit, const QString& head, const QString& whose,
+                                  qint64 now) {
+  if (now - budget.sinceMs >= limiter_.periodMs()) budget = Budget{now, 0};
+  if (budget.written < limit) return true;
+  const RepeatLimiter::Decision further = limiter_.Note(whose + kKeySeparator + kFurtherLines, now);
+  if (further.write)
+    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, more than ") + QString::number(limit) +
+                       QStringLiteral(" error lines in a minute from ") + whose +
+                       QStringLiteral(", the rest are counted"));
+  return false;
+}
+
 bool ClientErrorLog::Note(const QString& head, std::int16_t client, const QString& line, qint64* heldBack) {
   const qint64 now = MonotonicMilliseconds();
-  Budget& budget = budgets_[client];
-  if (now - budget.sinceMs >= limiter_.periodMs()) budget = Budget{now, 0};
-  if (budget.written >= kDistinctLinesPerMinute) {
-    const RepeatLimiter::Decision further =
-        limiter_.Note(QString::number(client) + kKeySeparator + kFurtherLines, now);
-    if (further.write)
-      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, more than ") +
-                         QString::number(kDistinctLinesPerMinute) +
-                         QStringLiteral(" different error lines in a minute from Index=") +
-                         QString::number(client) + QStringLiteral(", the rest are counted"));
+  const QString whose = QStringLiteral("Index=") + QString::number(client);
+  if (!WithinBudget(overall_, kLinesPerMinute, head, QStringLiteral("all workstations"), now) ||
+      !WithinBudget(budgets_[client], kDistinctLinesPerMinute, head, whose, now))
     return false;
-  }
-  const RepeatLimiter::Decision decision = limiter_.Note(QString::number(client) + kKeySeparator + line, now);
+  const RepeatLimiter::Decision decision = limiter_.Note(whose + kKeySeparator + line, now);
   if (!decision.write) return false;
-  ++budget.written;
+  ++budgets_[client].written;
+  ++overall_.written;
   *heldBack = decision.heldBack;
   return true;
 }
@@ -62,7 +67,7 @@ void ClientErrorLog::WriteDueSummaries(const QString& head) {
   for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds())) {
     const qsizetype split = due.key.indexOf(kKeySeparator);
     LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
-                       QStringLiteral(" more lines like this in the last minute from Index=") +
+                       QStringLiteral(" more lines like this in the last minute from ") +
                        due.key.left(split) + QStringLiteral(": ") + due.key.mid(split + 1));
   }
 }

@@ -13,10 +13,12 @@ namespace vistrand {
 // record, a refused record, a record that fails). One client cannot fill the
 // log: a line it causes again is written once a minute with the number held
 // back since, and beyond a few different lines a minute the rest are counted
-// together.
+// together. All clients together (a client that reconnects is a new one)
+// have a budget of lines a minute as well.
 class ClientErrorLog {
  public:
   static constexpr int kDistinctLinesPerMinute = 20;
+  static constexpr int kLinesPerMinute = 200;
 
   // head: the head of the summary lines, "Vistrand, ProcessDataArrival(ID) ".
   void Write(const QString& head, std::int16_t client, const QString& line);
@@ -25,6 +27,8 @@ class ClientErrorLog {
   bool Run(const QString& procedure, std::int16_t client, const std::function<void()>& body);
   // The summaries whose minute is up.
   void WriteDueSummaries(const QString& head);
+  // A client that went away: its budget goes (the limit of all clients stays).
+  void Forget(std::int16_t client) { budgets_.remove(client); }
 
  private:
   // True when line of client is to be written now, with the number of like lines held back before it.
@@ -34,8 +38,11 @@ class ClientErrorLog {
     qint64 sinceMs = 0;
     int written = 0;
   };
+  // The budget's line, once over it; false when over it.
+  bool WithinBudget(Budget& budget, int limit, const QString& head, const QString& whose, qint64 now);
   RepeatLimiter limiter_;
   QHash<std::int16_t, Budget> budgets_;
+  Budget overall_;
 };
 
 }  // namespace vistrand

@@ -164,6 +164,7 @@ bool clsVistrand::WorkstationRetrieveVideoDone(std::int16_t Index) {
 }
 
 void clsVistrand::WorkstationClosed(std::int16_t Index) {
+  m_clientErrors.Forget(Index);
   Guard(QStringLiteral("Vistrand, WorkstationClosed"), [&] {
     const auto window = Window();
     if (!window) return;

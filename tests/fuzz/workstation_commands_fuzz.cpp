@@ -21,6 +21,10 @@
 
 using namespace vistrand;
 
+// Showing the display window (command 34) loads fontconfig, which keeps
+// allocations it never frees: they are no leak of the code under test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 // The replies the server object sends, as the component would frame them.
@@ -61,7 +65,9 @@ bool IsCode(const QByteArray& field) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Process process;
+  // Never destroyed: the process-wide windows outlive any application object destroyed at exit.
+  static Process& process = *new Process;
+  (void)process;
   fuzz::ResetSwitches();
   auto server = std::make_shared<clsVistrand>();
   auto socket = std::dynamic_pointer_cast<CaughtReplies>(server->oSocket());

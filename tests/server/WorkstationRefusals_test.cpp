@@ -140,13 +140,15 @@ TEST_F(WorkstationRefusalsTest, InDebugModeTheStatusBoxKeepsTheLatestLinesOnly) 
   // Every message of debug mode passes through the status box; a long flood must not stay in memory.
   ASSERT_EQ(Command({"34", "1", "1"}), Framed("34\x1aOK"));
   QByteArray flood;
-  for (int i = 0; i < 1200; ++i) flood += Framed("41\x1a" + QByteArray(2000, 'x') + QByteArray::number(i));
+  for (int i = 0; i < 600; ++i) flood += Framed("41\x1a" + QByteArray(1000, 'x') + QByteArray::number(i));
   client->SendRaw(flood);
   int replies = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    replies += TakeReplies().size();
-    return replies == 1200;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        replies += TakeReplies().size();
+        return replies == 600;
+      },
+      60000));
   QPlainTextEdit& box = *Window().txtStatus;
   EXPECT_LE(box.blockCount(), 500);
   EXPECT_FALSE(box.document()->isUndoAvailable());

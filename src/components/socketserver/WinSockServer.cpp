@@ -247,7 +247,8 @@ void WinSockServer::Drain(const Client& client) {
                            QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
                            QStringLiteral(", connection closed");
       if (client->authenticated) {
-        LogAlwaysEventFile(line);
+        // A client that reconnects is a new one: the lines are limited per address.
+        LogLimited(QStringLiteral("oversized records from ") + client->address, line);
         Close(client, false, true);
         break;
       }
