@@ -48,6 +48,7 @@ void SoakRun::Tick() {
       Connect(workstation);
       continue;
     }
+    client.TakeRecords();  // counted as they came; kept, they would slow this side's reading down
     if (!client.IsReady() || client.socket().bytesToWrite() > 256 * 1024) continue;
     for (int i = 0; i < settings_.recordsPerTick; ++i) {
       const QByteArray record = workstation.records.Next(settings_.malformedShare);

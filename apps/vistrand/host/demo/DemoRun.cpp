@@ -94,6 +94,9 @@ int RunDemo(quint16 workstationPort, const RunOptions& options, QTextStream& out
   ws::WorkstationClient observer;
   QObject::connect(&observer, &ws::WorkstationClient::recordReceived, &console,
                    &DemoConsole::workstationRecord);
+  // Each record is shown as it comes; kept as well, they would grow without end.
+  QObject::connect(&observer, &ws::WorkstationClient::recordReceived, &observer,
+                   [&observer] { observer.TakeRecords(); });
   observer.ConnectTo(QHostAddress::LocalHost, workstationPort);
   alarms.start();
   reports.start(kReportIntervalMs);
