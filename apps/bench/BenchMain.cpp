@@ -2,11 +2,14 @@
 
 #include <QApplication>
 
+#include "widgets/WidgetScreen.h"
+
 // The benchmarks run inside one QApplication on the offscreen platform, as the
 // unattended server does.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  vistrand::InstallWidgetScreen();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include "foundation/FileModes.h"
 #include "foundation/VistrandVersion.h"
 #include "server/VistrandProcess.h"
+#include "widgets/WidgetScreen.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   vistrand::NarrowProcessUmask();
   UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
+  vistrand::InstallWidgetScreen();
   const QStringList args = app.arguments().mid(1);
   const QString command = args.value(0);
   if (command == QStringLiteral("--version")) {

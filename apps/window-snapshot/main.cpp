@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/LogSwitches.h"
+#include "widgets/WidgetScreen.h"
 #include "window-snapshot/WindowSnapshot.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   if (qEnvironmentVariableIsEmpty("VISTRAND_HOME")) qputenv("VISTRAND_HOME", home.path().toUtf8());
   QApplication app(argc, argv);
+  vistrand::InstallWidgetScreen();
   vistrand::Switches().blnUnattended = true;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/images");
   QString error;

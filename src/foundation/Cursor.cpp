@@ -1,19 +1,16 @@
 #include "foundation/Cursor.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 
 #include "foundation/LogSwitches.h"
+#include "foundation/OperatorScreen.h"
 
 namespace vistrand {
 namespace {
 
 void SetOverride(bool busy) {
-  if (!Switches().blnUnattended && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-    if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  }
+  if (!Switches().blnUnattended)
+    if (OperatorScreen* screen = InstalledOperatorScreen()) screen->SetOverrideCursor(busy);
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 

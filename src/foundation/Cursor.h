@@ -2,8 +2,9 @@
 
 namespace vistrand {
 
-// Screen-wide cursor for the GUI application, then one round of event
-// processing. Unattended or without a GUI application only the events are processed.
+// Screen-wide cursor on the operator's screen (foundation/OperatorScreen.h),
+// then one round of event processing. Unattended or without a screen in place
+// only the events are processed.
 void ShowNormalCursor();
 void ShowBusyCursor();
 

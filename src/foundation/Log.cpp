@@ -1,8 +1,7 @@
 #include "foundation/Log.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QMessageBox>
+#include <QLocale>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +11,8 @@
 #include "foundation/Cursor.h"
 #include "foundation/FileModes.h"
 #include "foundation/LogSwitches.h"
+#include "foundation/MsgBoxSafe.h"
+#include "foundation/OperatorScreen.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/RepeatLimiter.h"
 
@@ -110,11 +111,9 @@ void LogError(const QString& procedure, const QString& description, std::int32_t
   const QString text = QStringLiteral("??? ") + procedure + QStringLiteral("() ??? ERROR, Line: ") +
                        QString::number(line) + QStringLiteral(", ") + description;
   LogAlwaysEventFile(text, 0);
-  if (!s.blnUnattended && (s.DebugFlags & kDebugFlagErrorBox) &&
-      qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vistrand"), text, QMessageBox::Ok);
-    box.exec();
-  }
+  if (!s.blnUnattended && (s.DebugFlags & kDebugFlagErrorBox))
+    if (OperatorScreen* screen = InstalledOperatorScreen())
+      screen->ShowMessage(kMsgBoxOkOnly, QStringLiteral("Vistrand"), text);
   if (s.blnLogToServiceFile) LogServiceFile(text);
 }
 

@@ -28,7 +28,8 @@ inline constexpr std::int16_t kMsgBoxAnswerNo = 7;
 
 // A message box that shows nothing and answers 0 while the process runs
 // unattended. Otherwise the prompt, with "CR LF text2 (text)" when text is
-// given; the answer is the button pressed (0 when none could be shown).
+// given, on the operator's screen (foundation/OperatorScreen.h); the answer is
+// the button pressed (0 when none could be shown).
 std::int16_t MsgBoxSafe(const QString& prompt, int buttons = kMsgBoxOkOnly, const QString& title = {},
                         const QString& text = {}, const QString& text2 = {}, const QString& helpFile = {},
                         int helpContext = 0);

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 
+#include "widgets/WidgetScreen.h"
+
 // Every suite runs inside one QApplication on the offscreen platform, like the
-// unattended server.
+// unattended server, with the widget screen in place as in the programs.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  vistrand::InstallWidgetScreen();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
