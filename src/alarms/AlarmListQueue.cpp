@@ -26,10 +26,6 @@ QString AlarmListQueue::Head(const char* procedure) const {
          window_.QueueWindowID() + u')';
 }
 
-std::int16_t AlarmListQueue::NextIndex(std::int16_t index) const {
-  return index >= iAlarmListQueueSize ? 0 : static_cast<std::int16_t>(index + 1);
-}
-
 bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime,
                                            const QString& EndTime, const QString& sFilename,
                                            const QString& sCamera) {
@@ -43,30 +39,20 @@ bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& 
       return false;
     };
     if (BeginTime.isEmpty()) return refuse(QStringLiteral("the begin time is empty"));
-    if (!UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueIn)].BeginTime.isEmpty()) {
+    if (ring_.Full()) {
       if (iAlarmListQueueSize * 2 > kSizeLimit)
         return refuse(QStringLiteral("the queue is full at its limit, iAlarmListQueueSize=") +
                       QString::number(iAlarmListQueueSize));
       LogAlwaysEventFile(head + QStringLiteral(" ??? ATTENTION ") +
                          QStringLiteral("The size of \"iAlarmListQueueSize=") +
                          QString::number(iAlarmListQueueSize) + QStringLiteral("\" is double"));
-      Grow();
+      // Oldest first from slot 0, so that none waits behind the newer ones written above.
+      iAlarmListQueueSize = static_cast<std::int16_t>(iAlarmListQueueSize * 2);
+      ring_.Grow(iAlarmListQueueSize);
     }
-    AlarmListSlot& slot = UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueIn)];
-    slot = AlarmListSlot{iClient, sCamera, BeginTime, EndTime, sFilename, false};
-    iAlarmListQueueIn = NextIndex(iAlarmListQueueIn);
+    ring_.Put(AlarmListSlot{iClient, sCamera, BeginTime, EndTime, sFilename, false});
     return true;
   });
-}
-
-void AlarmListQueue::Grow() {
-  const auto oldSlots = static_cast<std::int16_t>(UDTAlarmList.size());
-  // Oldest first from slot 0, so that none waits behind the newer ones written above.
-  std::rotate(UDTAlarmList.begin(), UDTAlarmList.begin() + iAlarmListQueueOut, UDTAlarmList.end());
-  iAlarmListQueueSize = static_cast<std::int16_t>(iAlarmListQueueSize * 2);
-  UDTAlarmList.resize(static_cast<std::size_t>(iAlarmListQueueSize) + 1);
-  iAlarmListQueueOut = 0;
-  iAlarmListQueueIn = oldSlots;
 }
 
 void AlarmListQueue::TimerAlarmListQueue_Timer() {
@@ -75,7 +61,7 @@ void AlarmListQueue::TimerAlarmListQueue_Timer() {
   Trap(kTimerProcedure, [&] {
     if (!window_.VideoRequestGranted()) return;
     for (std::size_t looked = 0; looked < UDTAlarmList.size(); ++looked) {
-      if (UDTAlarmList[static_cast<std::size_t>(iAlarmListQueueOut)].BeginTime.isEmpty() || !HandOn()) break;
+      if (!ring_.Waiting() || !HandOn()) break;
     }
   });
   if (armed) TimerAlarmListQueue.start();
@@ -84,9 +70,7 @@ void AlarmListQueue::TimerAlarmListQueue_Timer() {
 bool AlarmListQueue::HandOn() {
   const std::int16_t index = iAlarmListQueueOut;
   // The request leaves its slot before the grant: a grant that fails costs this request only.
-  AlarmListSlot& slot = UDTAlarmList[static_cast<std::size_t>(index)];
-  const AlarmListSlot request = std::exchange(slot, AlarmListSlot{});
-  iAlarmListQueueOut = NextIndex(iAlarmListQueueOut);
+  const AlarmListSlot request = ring_.Take();
   const QString head = Head("TimerAlarmListQueue_Timer");
   if (request.Withdrawn) {
     Trace(kLevel, [&] {
@@ -124,9 +108,6 @@ int AlarmListQueue::WithdrawClient(std::int16_t iClient) {
   return withdrawn;
 }
 
-int AlarmListQueue::WaitingCount() const {
-  return static_cast<int>(std::count_if(UDTAlarmList.begin(), UDTAlarmList.end(),
-                                        [](const AlarmListSlot& slot) { return !slot.BeginTime.isEmpty(); }));
-}
+int AlarmListQueue::WaitingCount() const { return ring_.WaitingCount(); }
 
 }  // namespace vistrand

@@ -7,6 +7,7 @@
 
 #include "alarms/AlarmListSlot.h"
 #include "alarms/AlarmListWindow.h"
+#include "foundation/SlotRing.h"
 
 namespace vistrand {
 
@@ -45,14 +46,12 @@ class AlarmListQueue {
 
  private:
   QString Head(const char* procedure) const;
-  // Doubles the ring; the waiting requests move to its start in their order.
-  void Grow();
   // Takes the oldest request off and grants it. True when it was passed over
   // instead (its client went away), so that the next may go in the same look.
   bool HandOn();
-  std::int16_t NextIndex(std::int16_t index) const;
 
   AlarmListWindow& window_;
+  SlotRing<decltype(UDTAlarmList)> ring_{UDTAlarmList, iAlarmListQueueIn, iAlarmListQueueOut};
 };
 
 }  // namespace vistrand

@@ -14,6 +14,9 @@ struct AlarmListSlot {
   QString Filename;  // passed on unchanged
   // The asking client went away: the request is taken off without a grant.
   bool Withdrawn = false;
+
+  bool IsEmpty() const { return BeginTime.isEmpty(); }
+  void Clear() { *this = AlarmListSlot{}; }
 };
 
 }  // namespace vistrand

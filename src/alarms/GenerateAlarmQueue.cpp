@@ -37,15 +37,7 @@ QString GenerateAlarmQueue::SlotText(std::int16_t index) const {
          QStringLiteral(", ") + QString::number(slot.Duration);
 }
 
-std::int16_t GenerateAlarmQueue::NextIndex(std::int16_t index) {
-  return index >= iGenerateAlarmQueueSize ? 0 : static_cast<std::int16_t>(index + 1);
-}
-
-int GenerateAlarmQueue::WaitingCount() const {
-  int waiting = 0;
-  for (const GenerateAlarmSlot& slot : UDTGenerateAlarm) waiting += slot.Client != 0 ? 1 : 0;
-  return waiting;
-}
+int GenerateAlarmQueue::WaitingCount() const { return ring_.WaitingCount(); }
 
 // ---------------------------------------------------------------- queueing
 
@@ -80,22 +72,17 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
           RefuseCommand(QStringLiteral("the DVR is not connected"), iClient, iCamera, iDuration);
           return false;
         }
-        GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(iGenerateAlarmQueueIn));
-        if (slot.Client != 0) {
+        if (ring_.Full()) {
           RefuseCommand(QStringLiteral("the generate-alarm queue is full, ") +
                             QString::number(WaitingCount()) + QStringLiteral(" alarms wait"),
                         iClient, iCamera, iDuration);
           return false;
         }
         if (iCamera >= INT16_MAX) Raise(QStringLiteral("Overflow"));
-        slot = GenerateAlarmSlot{iClient,           static_cast<std::int16_t>(iCamera + 1),
-                                 iDuration,         sCameraName,
-                                 sUserName,         sWorkstationName,
-                                 sDVR_AlarmVideoID, sDVR_AlarmVideo2ID};
-        Trace(kLevel, [&] {
-          return Head("QueueGenerateAlarmCommand") + u' ' + SlotText(iGenerateAlarmQueueIn) + u';';
-        });
-        iGenerateAlarmQueueIn = NextIndex(iGenerateAlarmQueueIn);
+        const std::int16_t index = iGenerateAlarmQueueIn;
+        ring_.Put(GenerateAlarmSlot{iClient, static_cast<std::int16_t>(iCamera + 1), iDuration, sCameraName,
+                                    sUserName, sWorkstationName, sDVR_AlarmVideoID, sDVR_AlarmVideo2ID});
+        Trace(kLevel, [&] { return Head("QueueGenerateAlarmCommand") + u' ' + SlotText(index) + u';'; });
         return true;
       });
 }
@@ -109,22 +96,20 @@ void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
     LogError(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
              failure.description, failure.line);
     // One bad slot must not stop the queue: it is dropped and the timer runs on.
-    GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(iGenerateAlarmQueueOut));
-    if (slot.Client != 0) {
+    if (ring_.Waiting()) {
       LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
                          QStringLiteral(" ??? ERROR, the failing slot is discarded, ") +
                          SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") +
-                         slot.CameraName + u';');
-      slot.Client = 0;
-      iGenerateAlarmQueueOut = NextIndex(iGenerateAlarmQueueOut);
+                         ring_.ToRead().CameraName + u';');
+      ring_.Skip();
     }
   }
   if (!window_.ClosingBegun()) TimerGenerateAlarmQueue.start();
 }
 
 void GenerateAlarmQueue::RunNextSlot() {
-  GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(iGenerateAlarmQueueOut));
-  if (!blnGenerateAlarmReady || slot.Client == 0) return;
+  if (!blnGenerateAlarmReady || !ring_.Waiting()) return;
+  const GenerateAlarmSlot& slot = ring_.ToRead();
   Trace(kLevel, [&] {
     return Head("TimerGenerateAlarmQueue_Timer") + QStringLiteral(" Execute Alarm Queue, UDTGenerateAlarm(") +
            QString::number(iGenerateAlarmQueueOut) + QStringLiteral(").Camera=") +
@@ -141,8 +126,7 @@ void GenerateAlarmQueue::RunNextSlot() {
                        SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") + slot.CameraName +
                        QStringLiteral(", OperatorName=") + slot.OperatorName + u';');
   }
-  slot.Client = 0;
-  iGenerateAlarmQueueOut = NextIndex(iGenerateAlarmQueueOut);
+  ring_.Skip();
 }
 
 // ---------------------------------------------------------------- reset
@@ -162,9 +146,7 @@ void GenerateAlarmQueue::ResetParameters() {
     LogAlwaysEventFile(Head("ResetParameters") + QStringLiteral(" ??? ATTENTION, ") +
                        QString::number(waiting) + QStringLiteral(" waiting generated alarms are discarded;"));
   }
-  for (GenerateAlarmSlot& slot : UDTGenerateAlarm) slot.Client = 0;
-  iGenerateAlarmQueueIn = 0;
-  iGenerateAlarmQueueOut = 0;
+  ring_.Clear();
   blnGenerateAlarmReady = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "alarms/GenerateAlarmSlot.h"
 #include "alarms/GenerateAlarmWindow.h"
+#include "foundation/SlotRing.h"
 
 namespace vistrand {
 
@@ -72,9 +73,9 @@ class GenerateAlarmQueue {
   void RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
                      std::int16_t iDuration) const;
   void RunNextSlot();
-  static std::int16_t NextIndex(std::int16_t index);
 
   GenerateAlarmWindow& window_;
+  SlotRing<decltype(UDTGenerateAlarm)> ring_{UDTGenerateAlarm, iGenerateAlarmQueueIn, iGenerateAlarmQueueOut};
 };
 
 }  // namespace vistrand

@@ -15,6 +15,10 @@ struct GenerateAlarmSlot {
   QString WorkstationName;
   QString DVR_AlarmVideoID;  // the client's identifiers of the alarm video, only logged
   QString DVR_AlarmVideo2ID;
+
+  bool IsEmpty() const { return Client == 0; }
+  // The other fields stay for the log lines about the slot.
+  void Clear() { Client = 0; }
 };
 
 }  // namespace vistrand

@@ -29,10 +29,6 @@ QString RetrieveVideoQueue::Procedure(const char* procedure) const {
   return kModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'-' + window_.QueueWindowID();
 }
 
-std::int16_t RetrieveVideoQueue::NextIndex(std::int16_t index) {
-  return index >= iVideoQueueSize ? 0 : static_cast<std::int16_t>(index + 1);
-}
-
 bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::int16_t iType,
                                                    std::int32_t lCamera, const QString& BeginTime,
                                                    const QString& EndTime, const QString& sFilename) {
@@ -49,15 +45,13 @@ bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::in
           arguments(head + QStringLiteral(" ??? ERROR, request refused, the begin time is empty")));
       return false;
     }
-    RetrieveVideoSlot& slot = UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndex)];
-    if (!slot.BeginTime.isEmpty()) {
+    if (ring_.Full()) {
       LogAlwaysEventFile(head + QStringLiteral(" ??? ERROR, OVERFLOW, iVideoQueueIndex=") +
                          QString::number(iVideoQueueIndex) + QStringLiteral(", iVideoQueueSize=") +
                          QString::number(iVideoQueueSize));
       return false;  // the waiting request keeps its slot
     }
-    slot = RetrieveVideoSlot{iType, iClient, lCamera, BeginTime, EndTime, sFilename, false};
-    iVideoQueueIndex = NextIndex(iVideoQueueIndex);
+    ring_.Put(RetrieveVideoSlot{iType, iClient, lCamera, BeginTime, EndTime, sFilename, false});
     return true;
   });
 }
@@ -69,8 +63,7 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
     if (window_.VideoRequestGranted()) {
       iCounterVideoRequestGranted = kGrantChecks;
       for (std::size_t looked = 0; looked < UDTRetrieveVideo.size(); ++looked) {
-        if (UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndexOut)].BeginTime.isEmpty() || !HandOn())
-          break;
+        if (!ring_.Waiting() || !HandOn()) break;
       }
       return;
     }
@@ -80,7 +73,7 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
       window_.SetVideoRequestGranted(true);
     }
     Trace(kLevel, [&] {
-      const RetrieveVideoSlot& next = UDTRetrieveVideo[static_cast<std::size_t>(iVideoQueueIndexOut)];
+      const RetrieveVideoSlot& next = ring_.ToRead();
       return TraceFields(Head("TimerRetrieveVideoQueue_Timer") + QStringLiteral(" @@@"))(
                  u"blnVideoRequestGranted", window_.VideoRequestGranted())(u"iCounterVideoRequestGranted",
                                                                            iCounterVideoRequestGranted)(
@@ -96,9 +89,7 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
 bool RetrieveVideoQueue::HandOn() {
   const std::int16_t index = iVideoQueueIndexOut;
   // The request leaves its slot before the grant: a grant that fails costs this request only.
-  const RetrieveVideoSlot request =
-      std::exchange(UDTRetrieveVideo[static_cast<std::size_t>(index)], RetrieveVideoSlot{});
-  iVideoQueueIndexOut = NextIndex(iVideoQueueIndexOut);
+  const RetrieveVideoSlot request = ring_.Take();
   const QString head = Head("TimerRetrieveVideoQueue_Timer");
   const auto described = [&](const QString& text) {
     return TraceFields(text)(u"Index", index)(u"Type", request.Type)(u"Client", request.Client)(
@@ -132,12 +123,7 @@ bool RetrieveVideoQueue::HandOn() {
 
 void RetrieveVideoQueue::ResetParameters() {
   iCounterVideoRequestGranted = kGrantChecks;
-  // The waiting requests fill the slots from iVideoQueueIndexOut on, in order.
-  const int waiting = WaitingCount();
-  std::rotate(UDTRetrieveVideo.begin(), UDTRetrieveVideo.begin() + iVideoQueueIndexOut,
-              UDTRetrieveVideo.end());
-  iVideoQueueIndexOut = 0;
-  iVideoQueueIndex = static_cast<std::int16_t>(waiting % (iVideoQueueSize + 1));
+  ring_.MoveWaitingToStart();
 }
 
 int RetrieveVideoQueue::WithdrawClient(std::int16_t iClient) {
@@ -150,10 +136,6 @@ int RetrieveVideoQueue::WithdrawClient(std::int16_t iClient) {
   return withdrawn;
 }
 
-int RetrieveVideoQueue::WaitingCount() const {
-  return static_cast<int>(
-      std::count_if(UDTRetrieveVideo.begin(), UDTRetrieveVideo.end(),
-                    [](const RetrieveVideoSlot& slot) { return !slot.BeginTime.isEmpty(); }));
-}
+int RetrieveVideoQueue::WaitingCount() const { return ring_.WaitingCount(); }
 
 }  // namespace vistrand

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/SlotRing.h"
 #include "video/RetrieveVideoSlot.h"
 #include "video/RetrieveVideoWindow.h"
 
@@ -55,9 +56,9 @@ class RetrieveVideoQueue {
   // True when it was passed over instead (its client went away), so that the
   // next may go in the same look.
   bool HandOn();
-  static std::int16_t NextIndex(std::int16_t index);
 
   RetrieveVideoWindow& window_;
+  SlotRing<decltype(UDTRetrieveVideo)> ring_{UDTRetrieveVideo, iVideoQueueIndex, iVideoQueueIndexOut};
 };
 
 }  // namespace vistrand

@@ -15,6 +15,9 @@ struct RetrieveVideoSlot {
   QString Filename;
   // The asking client went away: the request is taken off without a grant.
   bool Withdrawn = false;
+
+  bool IsEmpty() const { return BeginTime.isEmpty(); }
+  void Clear() { *this = RetrieveVideoSlot{}; }
 };
 
 }  // namespace vistrand
