@@ -85,11 +85,11 @@ bool AlarmListQueue::HandOn() {
                u"Camera", request.Camera)(u"BeginTime", request.BeginTime)
         .end();
   });
-  try {
+  const bool granted = Trap(kTimerProcedure, false, [&] {
     window_.GrantAlarmList(index, request);
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(kTimerProcedure, failure.description, failure.line);
+    return true;
+  });
+  if (!granted) {
     LogAlwaysEventFile(TraceFields(head + QStringLiteral(" ??? ERROR, the grant failed, request discarded"))(
                            u"Index", index)(u"Client", request.Client)(u"Camera", request.Camera)(
                            u"BeginTime", request.BeginTime)(u"EndTime", request.EndTime)

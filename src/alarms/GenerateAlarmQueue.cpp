@@ -89,20 +89,19 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
 
 void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
   TimerGenerateAlarmQueue.stop();
-  try {
-    RunNextSlot();
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
-             failure.description, failure.line);
-    // One bad slot must not stop the queue: it is dropped and the timer runs on.
-    if (ring_.Waiting()) {
-      LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
-                         QStringLiteral(" ??? ERROR, the failing slot is discarded, ") +
-                         SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") +
-                         ring_.ToRead().CameraName + u';');
-      ring_.Skip();
-    }
+  const bool ran =
+      Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
+           false, [&] {
+             RunNextSlot();
+             return true;
+           });
+  // One bad slot must not stop the queue: it is dropped and the timer runs on.
+  if (!ran && ring_.Waiting()) {
+    LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
+                       QStringLiteral(" ??? ERROR, the failing slot is discarded, ") +
+                       SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") +
+                       ring_.ToRead().CameraName + u';');
+    ring_.Skip();
   }
   if (!window_.ClosingBegun()) TimerGenerateAlarmQueue.start();
 }
@@ -161,62 +160,63 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
                                        const QString& sWorkstationName, const QString& sDVR_AlarmVideoID,
                                        const QString& sDVR_AlarmVideo2ID) {
   bool triggerStarted = false;
-  try {
-    const AlarmDvrIdentity dvr = window_.AlarmDvr();
-    Trace(kLevel, [&] {
-      return TraceFields(Head("GenerateAlarm") + QStringLiteral(" BEGIN"))(u"iCamera", iCamera)(
-                 u"iDuration", iDuration)(u"sCameraName", sCameraName)(u"sUserName", sUserName)(
-                 u"sWorkstationName", sWorkstationName)(u"sDVR_AlarmVideoID", sDVR_AlarmVideoID)(
-                 u"sDVR_AlarmVideo2ID", sDVR_AlarmVideo2ID)
-          .end();
-    });
-    blnGenerateAlarmReady = false;
-    sAlarmChannel = QString::number(iCamera);
-    lAlarmDurationMs = std::int32_t{iDuration} * 1000;
-    TimerAlarmDuration.setInterval(lAlarmDurationMs);
-    TimerAlarmDuration.start();
-    window_.DataStream(DvrRequest::TriggerStart(dvr.sConnectedVS, iCamera));
-    triggerStarted = true;
+  const bool started = Trap(
+      [&] {
+        return kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, GenerateAlarm-") +
+               window_.AlarmDvr().ID;
+      },
+      false,
+      [&] {
+        const AlarmDvrIdentity dvr = window_.AlarmDvr();
+        Trace(kLevel, [&] {
+          return TraceFields(Head("GenerateAlarm") + QStringLiteral(" BEGIN"))(u"iCamera", iCamera)(
+                     u"iDuration", iDuration)(u"sCameraName", sCameraName)(u"sUserName", sUserName)(
+                     u"sWorkstationName", sWorkstationName)(u"sDVR_AlarmVideoID", sDVR_AlarmVideoID)(
+                     u"sDVR_AlarmVideo2ID", sDVR_AlarmVideo2ID)
+              .end();
+        });
+        blnGenerateAlarmReady = false;
+        sAlarmChannel = QString::number(iCamera);
+        lAlarmDurationMs = std::int32_t{iDuration} * 1000;
+        TimerAlarmDuration.setInterval(lAlarmDurationMs);
+        TimerAlarmDuration.start();
+        window_.DataStream(DvrRequest::TriggerStart(dvr.sConnectedVS, iCamera));
+        triggerStarted = true;
 
-    const std::int32_t eventId = sUserName.isEmpty() ? kEventGeneratedAlarm : kEventOperatorAlarm;
-    const QDateTime now = CurrentLocalTime();
-    const QString sStartTime = DefaultDateTimeText(now);
-    const QString sCameraAddress =
-        dvr.GlobalAddressID.left(14) + PadLeading(QString::number(iCamera), 3, QStringLiteral("0"));
-    // Every field is set: nothing of an earlier event rides along.
-    DvrEventRecord& event = UDTDVREvent();
-    event = DvrEventRecord{.EventID = eventId,
-                           .DataTime = EventDateTimeText(now),
-                           .Address = sCameraAddress,
-                           .DVRName = dvr.DVRName,
-                           .DVRIP = dvr.DVRIP,
-                           .Text = sCameraName,
-                           .Duration = QString::number(iDuration),
-                           .UserName = sUserName,
-                           .WorkstationName = sWorkstationName};
-    Trace(kLevel, [&] {
-      return TraceFields(Head("GenerateAlarm") + u' ')(u"UDTDVREvent.EventID", eventId)(
-                 u"UDTDVREvent.DataTime", event.DataTime)(u"sStartTime", sStartTime)(u"sCameraAddress",
-                                                                                     sCameraAddress)
-          .end();
-    });
-    window_.SendEventRecord();
-    RecordAlarmInDB(sCameraName, sStartTime, iDuration, kAlarmType);
-    Trace(kLevel, [&] { return Head("GenerateAlarm") + QStringLiteral(" DONE;"); });
-    return true;
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(
-        kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, GenerateAlarm-") + window_.AlarmDvr().ID,
-        failure.description, failure.line);
-    // Once TriggerStart is out, the duration timer alone may free the DVR:
-    // it sends the TriggerStop that the DVR needs.
-    if (!triggerStarted) {
-      TimerAlarmDuration.stop();
-      blnGenerateAlarmReady = true;
-    }
-    return false;
+        const std::int32_t eventId = sUserName.isEmpty() ? kEventGeneratedAlarm : kEventOperatorAlarm;
+        const QDateTime now = CurrentLocalTime();
+        const QString sStartTime = DefaultDateTimeText(now);
+        const QString sCameraAddress =
+            dvr.GlobalAddressID.left(14) + PadLeading(QString::number(iCamera), 3, QStringLiteral("0"));
+        // Every field is set: nothing of an earlier event rides along.
+        DvrEventRecord& event = UDTDVREvent();
+        event = DvrEventRecord{.EventID = eventId,
+                               .DataTime = EventDateTimeText(now),
+                               .Address = sCameraAddress,
+                               .DVRName = dvr.DVRName,
+                               .DVRIP = dvr.DVRIP,
+                               .Text = sCameraName,
+                               .Duration = QString::number(iDuration),
+                               .UserName = sUserName,
+                               .WorkstationName = sWorkstationName};
+        Trace(kLevel, [&] {
+          return TraceFields(Head("GenerateAlarm") + u' ')(u"UDTDVREvent.EventID", eventId)(
+                     u"UDTDVREvent.DataTime", event.DataTime)(u"sStartTime", sStartTime)(u"sCameraAddress",
+                                                                                         sCameraAddress)
+              .end();
+        });
+        window_.SendEventRecord();
+        RecordAlarmInDB(sCameraName, sStartTime, iDuration, kAlarmType);
+        Trace(kLevel, [&] { return Head("GenerateAlarm") + QStringLiteral(" DONE;"); });
+        return true;
+      });
+  // Once TriggerStart is out, the duration timer alone may free the DVR:
+  // it sends the TriggerStop that the DVR needs.
+  if (!started && !triggerStarted) {
+    TimerAlarmDuration.stop();
+    blnGenerateAlarmReady = true;
   }
+  return started;
 }
 
 void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QString& sStartTime,
@@ -242,17 +242,14 @@ void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QStri
 }
 
 void GenerateAlarmQueue::GenerateAlarmStop() {
-  try {
+  Trap(kDisplayWindowModule + QStringLiteral(", GenerateAlarm2"), [&] {
     Trace(kLevel, [&] {
       return TraceFields(Head("GenerateAlarmStop") + QStringLiteral(" BEGIN"))(u"sAlarmChannel",
                                                                                sAlarmChannel)
           .end();
     });
     window_.DataStream(DvrRequest::TriggerStop(window_.AlarmDvr().sConnectedVS, sAlarmChannel));
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(kDisplayWindowModule + QStringLiteral(", GenerateAlarm2"), failure.description, failure.line);
-  }
+  });
   blnGenerateAlarmReady = true;
 }
 

@@ -40,15 +40,12 @@ ResponseCases* ResponseDispatcher::ForEvent() const {
 
 bool ResponseDispatcher::ProcessResponse(frmDisplayTemplate& window, const ResponseElements& sResult,
                                          const QString& sResponseOrg) {
-  try {
-    return Dispatch(window, sResult, sResponseOrg);
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(kDisplayWindowModule + QStringLiteral(", ProcessResponse-") + window.ID,
-             QStringLiteral("\r\n") + failure.description + RequestAndResponse(window, sResponseOrg),
-             failure.line);
-    return false;
-  }
+  return Trap([&] { return kDisplayWindowModule + QStringLiteral(", ProcessResponse-") + window.ID; }, false,
+              [&] { return Dispatch(window, sResult, sResponseOrg); },
+              [&](CaughtFailure& failure) {
+                failure.description =
+                    QStringLiteral("\r\n") + failure.description + RequestAndResponse(window, sResponseOrg);
+              });
 }
 
 bool ResponseDispatcher::Dispatch(frmDisplayTemplate& window, const ResponseElements& sResult,

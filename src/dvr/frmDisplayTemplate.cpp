@@ -303,44 +303,43 @@ void frmDisplayTemplate::ResetParameters() {
 // ---------------------------------------------------------------- closing
 
 void frmDisplayTemplate::DeviceFormClose() {
-  Trap(kDisplayWindowModule + QStringLiteral(", DeviceFormClose(") + ID + u')', [&] {
-    try {
-      Trace(kLevel, [&] {
-        return TraceFields(Head("DeviceFormClose") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
-                   u"blnConnectOnly", blnConnectOnly)(u"blnDeviceFormCloseStep1", blnDeviceFormCloseStep1)(
-                   u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnViewOnly",
-                                                                                           blnViewOnly)
-            .end();
-      });
-      ShowBusyCursor();
-      if (!blnDisConnectedOnly) ConnectRetry.Closing();
-      if (!blnInDeviceFormClose) {
-        blnInDeviceFormClose = true;
-        ReleaseUser(3);
-        if (!Connected && blnConnectOutstanding && !blnDisConnectedOnly) {
-          // The answer, or the control's own time-out answer, is sure to come:
-          // it ends the session the Connect may open, then the last step follows.
-          blnCloseAwaitsConnect = true;
-          Trace(kLevel, [&] {
-            return Head("DeviceFormClose") +
-                   QStringLiteral(" the Connect request waits for its answer, the closing goes on with it;");
-          });
-        } else if (!Connected) {
-          DeviceFormCloseStep4();
-        } else if (blnConnectOnly || blnVistrand) {
-          DeviceFormCloseStep3();
-        } else if (TarsenViewPaneCurrent.EndLiveStream()) {
-          blnDeviceFormCloseStep1 = true;
+  Trap(
+      kDisplayWindowModule + QStringLiteral(", DeviceFormClose(") + ID + u')',
+      [&] {
+        Trace(kLevel, [&] {
+          return TraceFields(Head("DeviceFormClose") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
+                     u"blnConnectOnly", blnConnectOnly)(u"blnDeviceFormCloseStep1", blnDeviceFormCloseStep1)(
+                     u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnViewOnly",
+                                                                                             blnViewOnly)
+              .end();
+        });
+        ShowBusyCursor();
+        if (!blnDisConnectedOnly) ConnectRetry.Closing();
+        if (!blnInDeviceFormClose) {
+          blnInDeviceFormClose = true;
+          ReleaseUser(3);
+          if (!Connected && blnConnectOutstanding && !blnDisConnectedOnly) {
+            // The answer, or the control's own time-out answer, is sure to come:
+            // it ends the session the Connect may open, then the last step follows.
+            blnCloseAwaitsConnect = true;
+            Trace(kLevel, [&] {
+              return Head("DeviceFormClose") +
+                     QStringLiteral(
+                         " the Connect request waits for its answer, the closing goes on with it;");
+            });
+          } else if (!Connected) {
+            DeviceFormCloseStep4();
+          } else if (blnConnectOnly || blnVistrand) {
+            DeviceFormCloseStep3();
+          } else if (TarsenViewPaneCurrent.EndLiveStream()) {
+            blnDeviceFormCloseStep1 = true;
+          }
         }
-      }
-      blnInDeviceFormClose = false;
-      Trace(kLevel, [&] { return Head("DeviceFormClose") + QStringLiteral(" DONE;"); });
-    } catch (...) {
+        blnInDeviceFormClose = false;
+        Trace(kLevel, [&] { return Head("DeviceFormClose") + QStringLiteral(" DONE;"); });
+      },
       // A failed closing step must not leave the window refusing every later close.
-      blnInDeviceFormClose = false;
-      throw;
-    }
-  });
+      [&](CaughtFailure&) { blnInDeviceFormClose = false; });
 }
 
 void frmDisplayTemplate::DeviceFormCloseStep2() {
@@ -425,59 +424,60 @@ void frmDisplayTemplate::ContinueClosingAfterConnectAnswer() {
 }
 
 void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
-  try {
-    const bool parentConnected = oParent && oParent->Connected();
-    const bool parentConnectedPlay = oParent && oParent->ConnectedPlay();
-    Trace(kLevel, [&] {
-      return TraceFields(Head("Form_Unload") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
-                 u"oParent.Connected", parentConnected)(u"oParent.ConnectedPlay", parentConnectedPlay)(
-                 u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)(
-                 u"blnVistrandConnected", blnVistrandConnected)(u"blnExploreConnected", false)(
-                 u"blnInDeviceFormClose", blnInDeviceFormClose)(u"blnDisConnectedOnly", blnDisConnectedOnly)(
-                 u"blnDisplayForm", blnDisplayForm)(u"Cancel", Cancel)
-          .end();
-    });
-    ReleaseUser(1);
-    if (blnDisConnectedOnly) {
-      Cancel = kCancel;
-      blnDisConnectedOnly = false;
-      return;
-    }
-    ShowBusyCursor();
-    if (!blnInDeviceFormCloseStep4 && (blnVistrandConnected || parentConnectedPlay || parentConnected)) {
-      if (!blnInDeviceFormClose) {
-        Cancel = kCancel;
-        DeviceFormClose();
-      }
-    } else {
-      // The window goes: from here on, through the parent's "Form Closed" wait
-      // in which events run, no timer and no DVR answer of its own may act on it.
-      gone_ = true;
-      StopHandlers();
-      if (ResponseQueue.Backlog() > 0) {
-        LogAlwaysEventFile(
-            Head("Form_Unload") +
-            QStringLiteral(" ??? ERROR, the window unloads, DVR texts not handled are dropped") +
-            QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) + u';');
-      }
-      if (blnVistrand && blnDisplayForm) {
+  Trap(
+      kDisplayWindowModule + QStringLiteral(", Form_Unload"),
+      [&] {
+        const bool parentConnected = oParent && oParent->Connected();
+        const bool parentConnectedPlay = oParent && oParent->ConnectedPlay();
         Trace(kLevel, [&] {
-          return Head("Form_Unload") + QStringLiteral(" 2, Set frmMain(") + QString::number(m_DVRCurrent) +
-                 QStringLiteral(") = Nothing;");
+          return TraceFields(Head("Form_Unload") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
+                     u"oParent.Connected", parentConnected)(u"oParent.ConnectedPlay", parentConnectedPlay)(
+                     u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)(
+                     u"blnVistrandConnected", blnVistrandConnected)(u"blnExploreConnected", false)(
+                     u"blnInDeviceFormClose", blnInDeviceFormClose)(
+                     u"blnDisConnectedOnly", blnDisConnectedOnly)(u"blnDisplayForm", blnDisplayForm)(
+                     u"Cancel", Cancel)
+              .end();
         });
-        auto& windows = frmMain();
-        const auto slot = static_cast<std::size_t>(m_DVRCurrent);
-        if (m_DVRCurrent >= 0 && slot < windows.size() && windows[slot].get() == this) windows[slot].reset();
-      }
-      if (oParent && blnDisplayForm) oParent->DisplayFormClose(ID);
-      oParent.reset();
-    }
-    Trace(kLevel, [&] { return Head("Form_Unload") + QStringLiteral(" DONE;"); });
-  } catch (...) {
-    blnDisConnectedOnly = false;
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(kDisplayWindowModule + QStringLiteral(", Form_Unload"), failure.description, failure.line);
-  }
+        ReleaseUser(1);
+        if (blnDisConnectedOnly) {
+          Cancel = kCancel;
+          blnDisConnectedOnly = false;
+          return;
+        }
+        ShowBusyCursor();
+        if (!blnInDeviceFormCloseStep4 && (blnVistrandConnected || parentConnectedPlay || parentConnected)) {
+          if (!blnInDeviceFormClose) {
+            Cancel = kCancel;
+            DeviceFormClose();
+          }
+        } else {
+          // The window goes: from here on, through the parent's "Form Closed" wait
+          // in which events run, no timer and no DVR answer of its own may act on it.
+          gone_ = true;
+          StopHandlers();
+          if (ResponseQueue.Backlog() > 0) {
+            LogAlwaysEventFile(
+                Head("Form_Unload") +
+                QStringLiteral(" ??? ERROR, the window unloads, DVR texts not handled are dropped") +
+                QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) + u';');
+          }
+          if (blnVistrand && blnDisplayForm) {
+            Trace(kLevel, [&] {
+              return Head("Form_Unload") + QStringLiteral(" 2, Set frmMain(") +
+                     QString::number(m_DVRCurrent) + QStringLiteral(") = Nothing;");
+            });
+            auto& windows = frmMain();
+            const auto slot = static_cast<std::size_t>(m_DVRCurrent);
+            if (m_DVRCurrent >= 0 && slot < windows.size() && windows[slot].get() == this)
+              windows[slot].reset();
+          }
+          if (oParent && blnDisplayForm) oParent->DisplayFormClose(ID);
+          oParent.reset();
+        }
+        Trace(kLevel, [&] { return Head("Form_Unload") + QStringLiteral(" DONE;"); });
+      },
+      [&](CaughtFailure&) { blnDisConnectedOnly = false; });
 }
 
 void frmDisplayTemplate::Form_Terminate() {

@@ -43,35 +43,60 @@ struct CaughtFailure {
 };
 CaughtFailure DescribeCurrentFailure();
 
-// The failure trap with its procedure text built only when a failure is
-// caught, for a text that holds state the body may change (an object's ID).
-template <typename ProcedureText, typename Result, typename Body>
-requires std::is_invocable_r_v<QString, ProcedureText&> Result Trap(ProcedureText&& procedureText,
-                                                                    Result defaultResult, Body&& body) {
+// The failure trap. Runs body; any failure is caught, handed to the
+// on-failure hook, logged once through LogError with the procedure text, and
+// the procedure's default result is returned. The hook runs before the log
+// line: it may add to failure.description what the line should say besides
+// (the request that failed, the DVR it was for) and put the object back in
+// order (a flag reset, a slot freed). A hook that fails itself is named in
+// the same line. The procedure text is built only when a failure is caught,
+// for a text that holds state the body may change (an object's ID).
+template <typename ProcedureText, typename Result, typename Body, typename OnFailure>
+requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<Body&> &&
+    std::is_invocable_v<OnFailure&, CaughtFailure&>
+        Result Trap(ProcedureText&& procedureText, Result defaultResult, Body&& body, OnFailure&& onFailure) {
   try {
     return std::forward<Body>(body)();
   } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
+    CaughtFailure failure = DescribeCurrentFailure();
+    try {
+      onFailure(failure);
+    } catch (...) {
+      failure.description +=
+          QStringLiteral(" (and on recovering: ") + DescribeCurrentFailure().description + u')';
+    }
     LogError(procedureText(), failure.description, failure.line);
     return defaultResult;
   }
 }
 
-// The failure trap: runs body; any failure is logged once through LogError
-// with the procedure text, and the procedure's default result is returned.
-template <typename Result, typename Body>
-Result Trap(const QString& procedure, Result defaultResult, Body&& body) {
-  return Trap([&procedure] { return procedure; }, std::move(defaultResult), std::forward<Body>(body));
+// The hook that does nothing beyond the log line.
+inline void NoRecovery(CaughtFailure&) {}
+
+template <typename ProcedureText, typename Result, typename Body>
+requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<Body&> Result
+Trap(ProcedureText&& procedureText, Result defaultResult, Body&& body) {
+  return Trap(std::forward<ProcedureText>(procedureText), std::move(defaultResult), std::forward<Body>(body),
+              NoRecovery);
 }
 
-template <typename Body>
-void Trap(const QString& procedure, Body&& body) {
-  try {
-    std::forward<Body>(body)();
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(procedure, failure.description, failure.line);
-  }
+template <typename Result, typename Body, typename OnFailure = void (&)(CaughtFailure&)>
+requires std::is_invocable_v<Body&> Result Trap(const QString& procedure, Result defaultResult, Body&& body,
+                                                OnFailure&& onFailure = NoRecovery) {
+  return Trap([&procedure] { return procedure; }, std::move(defaultResult), std::forward<Body>(body),
+              std::forward<OnFailure>(onFailure));
+}
+
+// The trap around a body without a result.
+template <typename Body, typename OnFailure = void (&)(CaughtFailure&)>
+requires std::is_invocable_v<Body&> && std::is_invocable_v<OnFailure&, CaughtFailure&>
+void Trap(const QString& procedure, Body&& body, OnFailure&& onFailure = NoRecovery) {
+  Trap([&procedure] { return procedure; }, true,
+       [&] {
+         std::forward<Body>(body)();
+         return true;
+       },
+       std::forward<OnFailure>(onFailure));
 }
 
 }  // namespace vistrand

@@ -20,46 +20,45 @@ QDateTime Now() {
 
 bool DvrClockSync::TimeSync() {
   const QString head = TraceHead(u"Vistrand", u"TimeSync", owner_.ID());
-  try {
-    const QString firstAddress = owner_.FirstAddress();
-    const std::uint16_t firstPortUnit = owner_.FirstPortUnit();
-    Trace(8, [&] {
-      return TraceFields(head + QStringLiteral("m_DVRCurrent=") + QString::number(owner_.DVRCurrent()))(
-                 u"sIP(0)", firstAddress)(u"iPortUnit(0)", firstPortUnit)(u"indexToTimeZone",
-                                                                          TimeZones().indexToTimeZone)
-          .text();
-    });
-    owner_.SetCurrentDVR();
-    owner_.SetTimeSyncInProcess(true);
-
-    const QDateTime now = Now();
-    QDateTime otherTimeZoneDate = now.addSecs(1);
-    ConvertOtherTimeZone2(otherTimeZoneDate);
-    const QString dvr = owner_.DVRName() + u'(' + owner_.DVRIP() + u')';
-    LogAlwaysEventFile(head + dvr + QStringLiteral(", indexToTimeZone=") +
-                       QString::number(TimeZones().indexToTimeZone) + QStringLiteral(", Now=") +
-                       DefaultDateTimeText(now) + QStringLiteral(", OtherTimeZoneDate=") +
-                       DefaultDateTimeText(otherTimeZoneDate));
-    Trace(8, [&] {
-      return head + QStringLiteral("set ServerLocalTime ") + DateTimeUSFormat(otherTimeZoneDate) +
-             QStringLiteral(" on ") + dvr;
-    });
-    owner_.SetTimeSyncInProcess(false);
-    Trace(8, [&] { return head + QStringLiteral("DONE"); });
-    return true;
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
+  const auto recover = [&](CaughtFailure& failure) {
     QString firstAddress;  // stays empty when the address itself is what failed
     try {
       firstAddress = owner_.FirstAddress();
     } catch (...) {
     }
-    LogError(QStringLiteral("Vistrand, TimeSync-") + owner_.ID(),
-             failure.description + QStringLiteral(" at ") + owner_.DVRName() + u'(' + firstAddress + u')',
-             failure.line);
+    failure.description += QStringLiteral(" at ") + owner_.DVRName() + u'(' + firstAddress + u')';
     owner_.SetTimeSyncInProcess(false);
-    return false;
-  }
+  };
+  return Trap([&] { return QStringLiteral("Vistrand, TimeSync-") + owner_.ID(); }, false,
+              [&] {
+                const QString firstAddress = owner_.FirstAddress();
+                const std::uint16_t firstPortUnit = owner_.FirstPortUnit();
+                Trace(8, [&] {
+                  return TraceFields(head + QStringLiteral("m_DVRCurrent=") +
+                                     QString::number(owner_.DVRCurrent()))(u"sIP(0)", firstAddress)(
+                             u"iPortUnit(0)", firstPortUnit)(u"indexToTimeZone", TimeZones().indexToTimeZone)
+                      .text();
+                });
+                owner_.SetCurrentDVR();
+                owner_.SetTimeSyncInProcess(true);
+
+                const QDateTime now = Now();
+                QDateTime otherTimeZoneDate = now.addSecs(1);
+                ConvertOtherTimeZone2(otherTimeZoneDate);
+                const QString dvr = owner_.DVRName() + u'(' + owner_.DVRIP() + u')';
+                LogAlwaysEventFile(head + dvr + QStringLiteral(", indexToTimeZone=") +
+                                   QString::number(TimeZones().indexToTimeZone) + QStringLiteral(", Now=") +
+                                   DefaultDateTimeText(now) + QStringLiteral(", OtherTimeZoneDate=") +
+                                   DefaultDateTimeText(otherTimeZoneDate));
+                Trace(8, [&] {
+                  return head + QStringLiteral("set ServerLocalTime ") + DateTimeUSFormat(otherTimeZoneDate) +
+                         QStringLiteral(" on ") + dvr;
+                });
+                owner_.SetTimeSyncInProcess(false);
+                Trace(8, [&] { return head + QStringLiteral("DONE"); });
+                return true;
+              },
+              recover);
 }
 
 QVariant DvrClockSync::TimeSyncTrigger() {

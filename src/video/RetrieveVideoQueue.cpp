@@ -108,16 +108,15 @@ bool RetrieveVideoQueue::HandOn() {
     return described(head + (recordedVideo ? QStringLiteral(" Execute GetVideoRecorded")
                                            : QStringLiteral(" Execute GetVideoList")));
   });
-  try {
+  const bool granted = Trap(Procedure("TimerRetrieveVideoQueue_Timer"), false, [&] {
     if (recordedVideo)
       window_.GrantRecordedVideo(index, request);
     else
       window_.GrantVideoList(index, request);
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(Procedure("TimerRetrieveVideoQueue_Timer"), failure.description, failure.line);
+    return true;
+  });
+  if (!granted)
     LogAlwaysEventFile(described(head + QStringLiteral(" ??? ERROR, the grant failed, request discarded")));
-  }
   return false;
 }
 

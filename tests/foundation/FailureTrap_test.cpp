@@ -82,6 +82,36 @@ TEST_F(FailureTrapTest, BuiltProcedureTextSeesWhatTheBodyChanged) {
       << mainLogLines()[0].toStdString();
 }
 
+TEST_F(FailureTrapTest, TheHookRunsBeforeTheLineAndMayAddToIt) {
+  bool busy = true;
+  QStringList logBeforeHook;
+  const bool result = Trap(
+      QStringLiteral("m, Grant"), true,
+      [&]() -> bool {
+        Raise(QStringLiteral("Type mismatch"));
+        return true;
+      },
+      [&](CaughtFailure& failure) {
+        logBeforeHook = mainLogLines();
+        busy = false;  // the object put back in order
+        failure.description += QStringLiteral(" at Lobby DVR(10.1.1.20)");
+      });
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(busy);
+  EXPECT_TRUE(logBeforeHook.isEmpty());
+  ASSERT_EQ(mainLogLines().size(), 1);
+  EXPECT_TRUE(mainLogLines()[0].endsWith(QStringLiteral(", Type mismatch at Lobby DVR(10.1.1.20)")))
+      << mainLogLines()[0].toStdString();
+
+  // Without a result, and with a hook that fails in its turn: one line names both.
+  Trap(
+      QStringLiteral("m, Close"), [] { throw std::runtime_error("first"); },
+      [](CaughtFailure&) { Raise(QStringLiteral("second")); });
+  ASSERT_EQ(mainLogLines().size(), 2);
+  EXPECT_TRUE(mainLogLines()[1].endsWith(QStringLiteral(", first (and on recovering: second)")))
+      << mainLogLines()[1].toStdString();
+}
+
 TEST_F(FailureTrapTest, ErrorsAlsoReachTheServiceLogWhenAsked) {
   Switches().blnLogToServiceFile = true;
   Switches().blnUnattended = true;

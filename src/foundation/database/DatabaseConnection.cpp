@@ -20,16 +20,14 @@ DatabaseConnection::DatabaseConnection(std::unique_ptr<DatabaseBackend> backend,
 DatabaseConnection::~DatabaseConnection() = default;
 
 bool DatabaseConnection::Open(const QString& connectionString, CallLimits limits) {
-  try {
-    OpenOrFail(connectionString, limits);
-    Watch().HostDatabaseCall(true);
-    return true;
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    Watch().HostDatabaseCall(false, failure.description);
-    LogError(QStringLiteral("DatabaseConnection, Open"), failure.description, failure.line);
-    return false;
-  }
+  return Trap(
+      QStringLiteral("DatabaseConnection, Open"), false,
+      [&] {
+        OpenOrFail(connectionString, limits);
+        Watch().HostDatabaseCall(true);
+        return true;
+      },
+      [](CaughtFailure& failure) { Watch().HostDatabaseCall(false, failure.description); });
 }
 
 void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits limits) {
