@@ -86,7 +86,7 @@ TEST_F(FailureTrapTest, TheHookRunsBeforeTheLineAndMayAddToIt) {
   bool busy = true;
   QStringList logBeforeHook;
   const bool result = Trap(
-      QStringLiteral("m, Grant"), true,
+      QStringLiteral("m, Grant"), false,
       [&]() -> bool {
         Raise(QStringLiteral("Type mismatch"));
         return true;
