@@ -7,6 +7,11 @@
 
 namespace vistrand {
 
+std::vector<std::shared_ptr<clsVistrand>>& FormClosedHolds() {
+  static auto* holds = new std::vector<std::shared_ptr<clsVistrand>>();
+  return *holds;
+}
+
 ServerProcessState& ServerProcess() {
   static ServerProcessState state;
   return state;

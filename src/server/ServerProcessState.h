@@ -29,6 +29,12 @@ struct ServerProcessState {
   std::map<std::int32_t, std::unique_ptr<QTimer>> closeFormTimers;
 };
 
+// Server objects waiting to relay "Form Closed": the host may drop them
+// meanwhile, so the wait holds them here rather than in the object itself (a
+// cycle that would outlive a wait that never ends). Never destroyed, so that a
+// hold left at exit ends no object during static destruction; the teardown
+// lets them go.
+std::vector<std::shared_ptr<clsVistrand>>& FormClosedHolds();
 ServerProcessState& ServerProcess();
 
 // Grows ServerObjects so that index exists, keeping its entries. An index

@@ -39,6 +39,7 @@ void VistrandProcess::Teardown() {
   frmMain().clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   process.ServerObjects.clear();
+  FormClosedHolds().clear();
   Database() = {};  // the outbox's worker ends; undelivered rows stay in its journal
   Host() = HostReferences{};
   ReleaseSharedConsoleMenus();

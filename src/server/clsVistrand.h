@@ -223,7 +223,6 @@ class clsVistrand : public ComObject,
   bool m_blnDeviceFormCloseServer = false;
   std::vector<bool> m_blnFormVideoUnloads;
   QTimer m_FormClosedTimer;
-  std::shared_ptr<clsVistrand> m_FormClosedHold;  // the host may drop the object while it waits
 
   DvrClockSync clockSync_{*this};
   LoginLeaseRenewal leaseRenewal_{[this] { return Window(); }};

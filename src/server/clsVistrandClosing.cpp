@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Cursor.h"
@@ -87,7 +89,7 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
       // Its own timer, not a nested wait: the closes of many DVRs overlap and
       // none waits for another's five seconds.
       if (m_FormClosedTimer.isActive()) return;
-      m_FormClosedHold = keepAlive;
+      if (keepAlive) FormClosedHolds().push_back(keepAlive);
       m_FormClosedTimer.start(kFormClosedWaitMs);
     } else if (sData == kAdministration) {
       Relay(m_oParent, lID, sData, sData2);
@@ -124,7 +126,14 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
 
 void clsVistrand::TimerFormClosed_Timer() {
   // The hold goes when this handler returns, and with it perhaps the object.
-  const std::shared_ptr<clsVistrand> hold = std::exchange(m_FormClosedHold, nullptr);
+  std::shared_ptr<clsVistrand> hold;
+  auto& holds = FormClosedHolds();
+  if (const auto at =
+          std::find_if(holds.begin(), holds.end(), [this](const auto& held) { return held.get() == this; });
+      at != holds.end()) {
+    hold = std::move(*at);
+    holds.erase(at);
+  }
   m_FormClosedTimer.stop();
   Guard(QStringLiteral("Vistrand, CallBackForm"), [&] {
     SetCurrentDVR();

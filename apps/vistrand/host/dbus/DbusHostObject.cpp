@@ -1,5 +1,6 @@
 #include "host/dbus/DbusHostObject.h"
 
+#include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -19,7 +20,9 @@ QString FirstText(const QDBusMessage& reply) {
 
 // A call sent without waiting: its failure is logged once it is known.
 void LogIfFails(const QDBusPendingCall& call, const QString& member, const QString& peer) {
-  auto* watcher = new QDBusPendingCallWatcher(call);
+  // Owned by the application object, so a call still unanswered when the
+  // program ends goes with it.
+  auto* watcher = new QDBusPendingCallWatcher(call, QCoreApplication::instance());
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, member, peer] {
     if (watcher->isError()) {
       LogError(QStringLiteral("Vistrand dbus, ") + member,
