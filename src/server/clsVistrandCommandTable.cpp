@@ -10,6 +10,7 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
+#include "foundation/watch/SiteWatch.h"
 #include "server/CommandRecord.h"
 #include "server/HostAddressText.h"
 #include "server/ServerProcessState.h"
@@ -181,6 +182,7 @@ bool clsVistrand::RefuseUnsafeRecord(std::int16_t Index, const CommandRecord& f)
   for (int k = 0; k <= f.HighestField() && k < f.TableColumns(); ++k) {
     const QString field = f.Field(k);
     if (!HoldsControlCharacter(field)) continue;
+    Watch().recordsRefused.Add();
     const QString code = f.Field(0);
     const QString why = QStringLiteral("record refused, field ") + QString::number(k) +
                         QStringLiteral(" holds a control character, Index=") + QString::number(Index) +
