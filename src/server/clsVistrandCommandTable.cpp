@@ -122,9 +122,11 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
       break;
     default:
       // The reply names the client's own code: a reply left by another command
-      // may belong to another client or another DVR.
-      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, unknown command code=") + QString::number(code) +
-                         QStringLiteral(", Index=") + QString::number(Index) + u';');
+      // may belong to another client or another DVR. A client repeating it
+      // cannot fill the main log.
+      m_clientErrors.Write(head, Index,
+                           head + QStringLiteral("??? ERROR, unknown command code=") + QString::number(code) +
+                               QStringLiteral(", Index=") + QString::number(Index) + u';');
       ok = false;
       break;
   }

@@ -76,6 +76,18 @@ TEST_F(CommandChannelTest, UnknownCodeIsAnsweredWithItsOwnCodeAndNK) {
                          QStringLiteral(") ??? ERROR, unknown command code=45, Index=")));
 }
 
+TEST_F(CommandChannelTest, AClientRepeatingAnUnknownCodeIsLoggedOnceAndAnsweredEveryTime) {
+  constexpr int kRecords = 30;
+  for (int i = 0; i < kRecords; ++i) client->SendRecord({"45"});
+  const QList<QByteArray> answers = Replies(kRecords);
+  ASSERT_EQ(answers.size(), kRecords);
+  for (const QByteArray& answer : answers)
+    EXPECT_EQ(answer, QByteArray("\x18"
+                                 "45\x1aNK\x19"));
+  const QStringList lines = mainLogLines().filter(QStringLiteral("unknown command code=45"));
+  EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+}
+
 TEST_F(CommandChannelTest, NonNumericCodeIsLoggedAndTheRestOfTheMessageSkipped) {
   server->Callback(201, 1,
                    QStringLiteral("\x18"
