@@ -42,11 +42,21 @@ int GenerateAlarmQueue::WaitingCount() const { return ring_.WaitingCount(); }
 // ---------------------------------------------------------------- queueing
 
 void GenerateAlarmQueue::RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
-                                       std::int16_t iDuration) const {
-  LogAlwaysEventFile(TraceFields(Head("QueueGenerateAlarmCommand") + QStringLiteral(" ??? ERROR, ") + reason +
-                                 QStringLiteral(", the alarm is refused"))(u"iClient", iClient)(
-                         u"iCamera", iCamera)(u"iDuration", iDuration)
-                         .end());
+                                       std::int16_t iDuration) {
+  const QString line = TraceFields(Head("QueueGenerateAlarmCommand") + QStringLiteral(" ??? ERROR, ") +
+                                   reason + QStringLiteral(", the alarm is refused"))(u"iClient", iClient)(
+                           u"iCamera", iCamera)(u"iDuration", iDuration)
+                           .end();
+  // A client repeating a refused request cannot fill the main log: the same
+  // refusal is written once, then counted until the queue timer's summary.
+  if (refusals_.Note(line, MonotonicMilliseconds()).write) LogAlwaysEventFile(line);
+}
+
+void GenerateAlarmQueue::WriteDueRefusalSummaries() {
+  for (const RepeatLimiter::Summary& due : refusals_.TakeDue(MonotonicMilliseconds()))
+    LogAlwaysEventFile(Head("QueueGenerateAlarmCommand") + QStringLiteral(" ??? ERROR, ") +
+                       QString::number(due.heldBack) +
+                       QStringLiteral(" more refusals like this in the last minute: ") + due.key);
 }
 
 bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::int16_t iCamera,
@@ -89,6 +99,7 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
 
 void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
   TimerGenerateAlarmQueue.stop();
+  WriteDueRefusalSummaries();
   const bool ran =
       Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
            false, [&] {

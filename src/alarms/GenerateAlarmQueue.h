@@ -7,6 +7,7 @@
 
 #include "alarms/GenerateAlarmSlot.h"
 #include "alarms/GenerateAlarmWindow.h"
+#include "foundation/RepeatLimiter.h"
 #include "foundation/SlotRing.h"
 
 namespace vistrand {
@@ -71,10 +72,12 @@ class GenerateAlarmQueue {
   QString Head(const char* procedure) const;
   QString SlotText(std::int16_t index) const;
   void RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
-                     std::int16_t iDuration) const;
+                     std::int16_t iDuration);
+  void WriteDueRefusalSummaries();
   void RunNextSlot();
 
   GenerateAlarmWindow& window_;
+  RepeatLimiter refusals_;
   SlotRing<decltype(UDTGenerateAlarm)> ring_{UDTGenerateAlarm, iGenerateAlarmQueueIn, iGenerateAlarmQueueOut};
 };
 

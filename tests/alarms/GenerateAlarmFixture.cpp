@@ -20,6 +20,7 @@ void GenerateAlarmFixture::SetUp() {
 
 void GenerateAlarmFixture::TearDown() {
   queue.reset();
+  SetMonotonicClock({});
   Database() = {};
   scratch.reset();
   UDTDVREvent() = DvrEventRecord{};

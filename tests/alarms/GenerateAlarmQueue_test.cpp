@@ -5,6 +5,7 @@
 
 #include "alarms/AlarmRowReader.h"
 #include "alarms/GenerateAlarmFixture.h"
+#include "foundation/Clock.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/HostDatabaseWorkers.h"
 #include "foundation/database/OutboxJournal.h"
@@ -202,6 +203,27 @@ TEST_F(GenerateAlarmQueueTest, AFullQueueRefusesTheNewRequestAndKeepsTheWaitingO
   Tick();
   EXPECT_EQ(window.requests, QStringList{TriggerStart(1)}) << "the oldest request runs first";
   EXPECT_TRUE(Queue(5, 1)) << "a slot is free again";
+}
+
+TEST_F(GenerateAlarmQueueTest, ARepeatedRefusalIsWrittenOnceAndSummedUpByTheQueueTimer) {
+  qint64 monotonicMs = 1'000'000;
+  SetMonotonicClock([&] { return monotonicMs; });
+  window.connected = false;
+  constexpr int kRepeats = 25;
+  for (int i = 0; i < kRepeats; ++i) EXPECT_FALSE(Queue(2, 10));
+  const QString refusal =
+      QStringLiteral("the DVR is not connected, the alarm is refused, iClient=1, iCamera=2, iDuration=10;");
+  EXPECT_EQ(MainLogLinesWith(refusal).size(), 1);
+  Tick();
+  EXPECT_TRUE(MainLogLinesWith(QStringLiteral("more refusals like this")).isEmpty()) << "not before a minute";
+  monotonicMs += 61'000;
+  Tick();
+  const QStringList summary = MainLogLinesWith(QString::number(kRepeats - 1) +
+                                               QStringLiteral(" more refusals like this in the last minute"));
+  ASSERT_EQ(summary.size(), 1) << mainLogLines().join(u'\n').toStdString();
+  EXPECT_TRUE(summary[0].contains(refusal));
+  EXPECT_FALSE(Queue(2, 10));
+  EXPECT_EQ(MainLogLinesWith(refusal).size(), 2) << "a flood that goes on is summed up once a minute";
 }
 
 TEST_F(GenerateAlarmQueueTest, AnAlarmWhoseTurnComesWhileTheDvrIsGoneIsDroppedNotReported) {
