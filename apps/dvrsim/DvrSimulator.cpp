@@ -4,7 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "components/dvrcontrol/DvrElements.h"
+#include "dvrprotocol/DvrElementWriter.h"
 #include "dvrsim/DvrSimulatorLink.h"
 #include "foundation/Clock.h"
 #include "foundation/PasswordMask.h"

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "components/dvrcontrol/DvrLineBuffer.h"
+#include "dvrprotocol/DvrLineBuffer.h"
 
 class QSocketNotifier;
 

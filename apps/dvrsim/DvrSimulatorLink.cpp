@@ -3,7 +3,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "components/dvrcontrol/DvrAnswers.h"
+#include "dvrprotocol/DvrAnswers.h"
+#include "dvrprotocol/DvrElementReader.h"
+#include "dvrprotocol/DvrElementWriter.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/NumberText.h"
 #include "foundation/PasswordMask.h"
@@ -64,7 +67,7 @@ void DvrSimulatorLink::handleRequest(const QString& text) {
   const auto request = ReadDvrElements(text);
   if (!request || RequestName(*request).isEmpty()) {
     // What a unit says to a text it cannot read: an answer to nothing.
-    deliver(DvrElementText(u"RESPONSE", u"") + DvrElementText(u"MESSAGE", dvrmessage::Failed), false);
+    deliver(DvrElementText(u"RESPONSE", u"") + DvrElementText(u"MESSAGE", dvr_vocabulary::TagFailed), false);
     return;
   }
   const bool close = RequestName(*request).toUpper() == u"CLOSE";
@@ -92,66 +95,67 @@ QString DvrSimulatorLink::answer(const DvrElements& request) {
   if (name == u"CLOSE") {
     loggedIn_ = false;
     eventPolling_ = false;
-    return DvrAnswerText(request, {u"VS"}, dvrmessage::ServerClosed);
+    return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagServerClosed);
   }
-  if (!loggedIn_) return DvrAnswerText(request, {u"VS", u"VIEW"}, dvrmessage::NoServerProvided);
+  if (!loggedIn_) return DvrAnswerText(request, {u"VS", u"VIEW"}, dvr_vocabulary::TagNoServerProvided);
   const QString channel = DvrElementValue(request, u"CHANNEL");
   if (name == u"BEGINLIVESTREAM") {
-    return DvrAnswerText(
-        request, {u"VIEW", u"VS", u"CHANNEL"},
-        channelUsable(channel) ? dvrmessage::LiveStreamStarted : dvrmessage::CameraReturnedError);
+    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"},
+                         channelUsable(channel) ? dvr_vocabulary::TagLiveStreamStarted
+                                                : dvr_vocabulary::TagCameraReturnedError);
   }
   if (name == u"ENDLIVESTREAM")
-    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"}, dvrmessage::LiveStreamEnded);
+    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"}, dvr_vocabulary::TagLiveStreamEnded);
   if (name == u"TRIGGERSTART") return answerTriggerStart(request);
   if (name == u"TRIGGERSTOP") {
     return DvrAnswerText(request, {u"VS"},
-                         channelUsable(channel) ? dvrmessage::Succeeded : dvrmessage::Failed);
+                         channelUsable(channel) ? dvr_vocabulary::TagSucceeded : dvr_vocabulary::TagFailed);
   }
   if (name == u"EVENTPOLLING") {
     const QString command = DvrElementValue(request, u"COMMAND");
     if (command.compare(u"Enable", Qt::CaseInsensitive) != 0 &&
         command.compare(u"Disable", Qt::CaseInsensitive) != 0) {
-      return DvrAnswerText(request, {u"VS", u"COMMAND"}, dvrmessage::Failed);
+      return DvrAnswerText(request, {u"VS", u"COMMAND"}, dvr_vocabulary::TagFailed);
     }
     eventPolling_ = command.compare(u"Enable", Qt::CaseInsensitive) == 0;
-    return DvrAnswerText(request, {u"VS", u"COMMAND"}, dvrmessage::Succeeded);
+    return DvrAnswerText(request, {u"VS", u"COMMAND"}, dvr_vocabulary::TagSucceeded);
   }
   // No search runs here, so there is nothing to terminate.
   if (name == u"SEARCHTERMINATE") {
-    return DvrAnswerText(request, {u"VS", u"VIEW", u"CHANNEL"}, dvrmessage::ViewDoesNotExist);
+    return DvrAnswerText(request, {u"VS", u"VIEW", u"CHANNEL"}, dvr_vocabulary::TagViewDoesNotExist);
   }
   // Views are the control's business; anything else is unknown to the unit.
-  return DvrAnswerText(request, {u"VS", u"VIEW"}, dvrmessage::Failed);
+  return DvrAnswerText(request, {u"VS", u"VIEW"}, dvr_vocabulary::TagFailed);
 }
 
 QString DvrSimulatorLink::answerConnect(const DvrElements& request) {
-  if (loggedIn_) return DvrAnswerText(request, {u"VS"}, dvrmessage::AlreadyConnected);
+  if (loggedIn_)
+    return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagAlreadyConnectedOrServerIsNotClosed);
   const DvrSimulatorSettings& settings = dvr_.settings();
   if (DvrElementValue(request, u"VS").compare(settings.logicalName, Qt::CaseInsensitive) != 0) {
-    return DvrAnswerText(request, {u"VS"}, dvrmessage::UnableToFindServer);
+    return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagUnableToFindServer);
   }
   const QString user = DvrElementValue(request, u"USERID");
   const bool known =
       settings.users.contains(user) && settings.users.value(user) == DvrElementValue(request, u"PASSWORD");
   if (!known || dvr_.faults().refuseLogin) {
     dvr_.note(peer_ + QStringLiteral(": log-in of ") + user + QStringLiteral(" refused"));
-    return DvrAnswerText(request, {u"VS"}, dvrmessage::LogInFailed);
+    return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagConnectedButLogInFailed);
   }
   loggedIn_ = true;
   dvr_.note(peer_ + QStringLiteral(": ") + user + QStringLiteral(" logged in"));
-  return DvrAnswerText(request, {u"VS"}, dvrmessage::ConnectedAndLoggedIn);
+  return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagConnectedAndLoggedIn);
 }
 
 QString DvrSimulatorLink::answerTriggerStart(const DvrElements& request) {
   const auto framerate = NumericValue(DvrElementValue(request, u"FRAMERATE"));
-  QString message = dvrmessage::Succeeded;
+  QString message = dvr_vocabulary::TagSucceeded;
   if (!channelUsable(DvrElementValue(request, u"CHANNEL")) || !framerate || *framerate <= 0) {
-    message = dvrmessage::Failed;
+    message = dvr_vocabulary::TagFailed;
   } else if (*framerate > dvr_.settings().maximumFramerate) {
-    message = dvrmessage::FramerateExceedsMaximum;
+    message = dvr_vocabulary::TagRequestedFramerateExceedsMaximumAllowed;
   } else if (dvr_.faults().triggerFails) {
-    message = dvrmessage::Failed;
+    message = dvr_vocabulary::TagFailed;
   }
   return DvrAnswerText(request, {u"VS", u"CHANNEL", u"FRAMERATE"}, message);
 }

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QString>
 
-#include "components/dvrcontrol/DvrElements.h"
-#include "components/dvrcontrol/DvrLineBuffer.h"
+#include "dvrprotocol/DvrElementReader.h"
+#include "dvrprotocol/DvrLineBuffer.h"
 
 class QTcpSocket;
 

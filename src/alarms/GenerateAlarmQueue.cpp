@@ -1,11 +1,11 @@
 #include "alarms/GenerateAlarmQueue.h"
 
 #include "alarms/AlarmRow.h"
-#include "display/DisplayWindowBase.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/LogModules.h"
 #include "foundation/TextUtilities.h"
 #include "foundation/Trace.h"
 

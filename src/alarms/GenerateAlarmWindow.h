@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "display/DvrRequest.h"
+#include "dvrprotocol/DvrRequest.h"
 
 namespace vistrand {
 

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/DvrRequest.h"
 #include "display/ViewPaneTable.h"
+#include "dvrprotocol/DvrRequest.h"
+#include "foundation/LogModules.h"
 
 namespace vistrand {
-
-// Module text at the head of every trace line of the display window.
-inline const QString kDisplayWindowModule = QStringLiteral("Tarsen, frmDisplayTemplate");
 
 // The part of the display window that the live-video code works on: the pane
 // table, the window members it reads and writes, and the window operations it

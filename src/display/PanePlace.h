@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/UDTTarsenViewPane.h"
+#include "dvrprotocol/UDTTarsenViewPane.h"
 
 namespace vistrand {
 

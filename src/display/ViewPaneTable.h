@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/UDTTarsenViewPane.h"
+#include "dvrprotocol/UDTTarsenViewPane.h"
 
 namespace vistrand {
 

@@ -1,7 +1,7 @@
 #include "dvr/ConnectionResponses.h"
 
-#include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/Cursor.h"
 #include "foundation/DateTimeText.h"
@@ -50,7 +50,7 @@ void ConnectionResponses::ConnectAnswer(frmDisplayTemplate& window, const Respon
   const QString message = sMessage.toUpper();
   window.blnConnectOutstanding = false;
   const bool closeAwaitsConnect = window.blnCloseAwaitsConnect;
-  if (message == QStringLiteral("CONNECTED AND LOGGED IN")) {
+  if (message == TagConnectedAndLoggedIn) {
     if (window.ClosingUnderway()) {
       ConnectedWhileClosing(window);
       return;

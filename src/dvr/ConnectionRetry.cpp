@@ -1,7 +1,7 @@
 #include "dvr/ConnectionRetry.h"
 
-#include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"

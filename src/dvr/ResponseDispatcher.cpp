@@ -1,11 +1,11 @@
 #include "dvr/ResponseDispatcher.h"
 
 #include "dvr/ConnectionResponses.h"
-#include "dvr/DvrVocabulary.h"
 #include "dvr/EventReports.h"
 #include "dvr/TriggerResponses.h"
 #include "dvr/ViewResponses.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
 
@@ -56,7 +56,7 @@ bool ResponseDispatcher::Dispatch(frmDisplayTemplate& window, const ResponseElem
       TraceFields(QStringLiteral(") BEGIN"))(u"sResult(0, 0)", first)(u"sResponseOrg", sResponseOrg).text());
   if (first == dvr_vocabulary::TagResponse) {
     const QString value = sResult.Value(0).toUpper();
-    if (value == QStringLiteral("EVENTPOLLING")) return true;
+    if (value == dvr_vocabulary::TagEventPolling) return true;
     if (ResponseCases* cases = ForResponse(value)) return cases->Handle(window, sResult, sResponseOrg);
     CaseElse(window, QStringLiteral("TagResponse"), sResult, 0, sResponseOrg, QStringLiteral("P51"));
     return true;

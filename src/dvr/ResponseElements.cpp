@@ -4,9 +4,9 @@
 
 namespace vistrand {
 
-const ResponseElements::Element& ResponseElements::At(int k) const {
+const DvrElement& ResponseElements::At(int k) const {
   if (k < 0 || k > UBound()) Raise(QStringLiteral("Subscript out of range"));
-  return elements_[static_cast<std::size_t>(k)];
+  return elements_[k];
 }
 
 const QString& ResponseElements::Name(int k) const { return At(k).name; }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <vector>
+
+#include "dvrprotocol/DvrElement.h"
 
 namespace vistrand {
 
@@ -10,13 +11,8 @@ namespace vistrand {
 // element raises a Failure, like a bounds error on the array.
 class ResponseElements {
  public:
-  struct Element {
-    QString name;
-    QString value;
-  };
-
   void Clear() { elements_.clear(); }
-  void Append(QString name, QString value) { elements_.push_back({std::move(name), std::move(value)}); }
+  void Assign(DvrElements elements) { elements_ = std::move(elements); }
 
   // Index of the last element (n of sResult(0 To 1, 0 To n)); -1 when empty.
   int UBound() const { return static_cast<int>(elements_.size()) - 1; }
@@ -24,8 +20,8 @@ class ResponseElements {
   const QString& Value(int k) const;
 
  private:
-  const Element& At(int k) const;
-  std::vector<Element> elements_;
+  const DvrElement& At(int k) const;
+  DvrElements elements_;
 };
 
 }  // namespace vistrand

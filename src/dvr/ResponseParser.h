@@ -8,9 +8,10 @@
 namespace vistrand {
 
 // Splits a DVR text, a flat run of "<NAME>value</NAME>" elements with no root
-// and no escaping, into its elements. A text that is not such a run (a stray
-// character between elements, a closing name that differs from the opening
-// one, a value holding "<", an unterminated element) is refused.
+// and no escaping, into its elements (the DVR element reader, taking any
+// name, on the text without its surrounding blanks). A text that is not such
+// a run (a stray character between elements, a closing name that differs
+// from the opening one, a value holding "<", an unterminated element) is refused.
 class ResponseParser {
  public:
   // True when sResult holds a parse of text; iParseOption is taken as given

@@ -1,7 +1,7 @@
 #include "dvr/TriggerResponses.h"
 
-#include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrprotocol/DvrVocabulary.h"
 
 namespace vistrand {
 

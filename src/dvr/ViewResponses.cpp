@@ -1,7 +1,7 @@
 #include "dvr/ViewResponses.h"
 
-#include "dvr/DvrVocabulary.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Trace.h"
 
 namespace vistrand {
@@ -52,7 +52,7 @@ bool ViewResponses::CreateViewAnswer(frmDisplayTemplate& window, const ResponseE
       sLocalViewName = sResult.Value(k);
       window.sCurrentViewName = sResult.Value(k);
     } else if (name == TagMessage) {
-      if (sResult.Value(k).toUpper() == QStringLiteral("VIEWCREATED")) {
+      if (sResult.Value(k).toUpper() == TagViewCreated) {
         window.TarsenViewPaneCurrent.UpdateTarsenViewPaneViewCreated(sLocalViewName, true);
         if (!window.TarsenViewPaneCurrent.BeginLiveStreamC(sLocalViewName)) return false;
       } else {
@@ -137,7 +137,7 @@ bool ViewResponses::EndLiveStreamAnswer(frmDisplayTemplate& window, const Respon
   for (int k = 0; k <= sResult.UBound(); ++k) {
     const QString name = sResult.Name(k).toUpper();
     if (name == TagMessage) {
-      if (sResult.Value(k).toUpper() != QStringLiteral("LIVE STREAM ENDED")) {
+      if (sResult.Value(k).toUpper() != TagLiveStreamEnded) {
         CaseElse(window, QStringLiteral("TagEndLiveStream, TagMessage"), sResult, k, sResponseOrg,
                  QStringLiteral("P28"));
         continue;
@@ -175,7 +175,7 @@ void ViewResponses::DeleteViewAnswer(frmDisplayTemplate& window, const ResponseE
     const QString name = sResult.Name(k).toUpper();
     if (name == TagMessage) {
       const QString message = sResult.Value(k).toUpper();
-      if (message == QStringLiteral("VIEWDELETED")) {
+      if (message == TagViewDeleted) {
         window.sCurrentViewName.clear();
         panes.UpdateTarsenViewPaneViewCreated(sLocalViewName, false);
         if (panes.CheckViewDeleted() && window.blnDeviceFormCloseStep2) {

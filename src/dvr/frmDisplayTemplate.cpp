@@ -8,7 +8,7 @@
 #include "display/ActionPopupMenus.h"
 #include "display/OperatorDisplay.h"
 #include "dvr/DisplayWindows.h"
-#include "dvr/DvrVocabulary.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/Cursor.h"
 #include "foundation/FailureTrap.h"
@@ -212,7 +212,7 @@ void frmDisplayTemplate::DataStream(const DvrRequest& sData) {
           [&] { return TraceFields(Head("DataStream") + QStringLiteral(" BEGIN"))(u"sData", masked).end(); });
     // Values are written as they stand, so one holding "<", ">", CR or LF
     // would break the run or add elements of its own: such a request never leaves.
-    if (const DvrRequest::Element* unsafe = sData.UnsafeElement()) {
+    if (const DvrElement* unsafe = sData.UnsafeElement()) {
       QString shown = masked;
       shown.replace(u'\r', u' ').replace(u'\n', u' ');
       LogAlwaysEventFile(Head("DataStream") + QStringLiteral(" ??? ERROR, request refused, the value of ") +

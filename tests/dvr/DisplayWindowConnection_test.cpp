@@ -215,8 +215,8 @@ TEST_F(DisplayWindowConnectionTest, AFailingParentCallEndsTheDispatchInItsFailur
   auto mute = std::make_shared<DisplayWindowParent>();  // offers nothing
   window->oParent = mute;
   ResponseElements sResult;
-  sResult.Append(QStringLiteral("RESPONSE"), QStringLiteral("Connect"));
-  sResult.Append(QStringLiteral("MESSAGE"), QStringLiteral("CONNECTED AND LOGGED IN"));
+  sResult.Assign({{QStringLiteral("RESPONSE"), QStringLiteral("Connect")},
+                  {QStringLiteral("MESSAGE"), QStringLiteral("CONNECTED AND LOGGED IN")}});
   EXPECT_FALSE(window->ProcessResponse(sResult, QStringLiteral("<text>")));
   EXPECT_TRUE(MainLog().contains(
       QStringLiteral("??? Tarsen, frmDisplayTemplate, ProcessResponse-2-3-900() ??? ERROR")));

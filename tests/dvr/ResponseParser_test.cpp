@@ -35,25 +35,17 @@ TEST(ResponseParser, KeepsEmptyNamesAndValuesAsWritten) {
   EXPECT_EQ(sResult.Name(2), QStringLiteral("vs"));
 }
 
+// The grammar itself is the element reader's (its own table); the parser
+// takes off the blanks around a text and refuses what is left empty.
 TEST(ResponseParser, RefusesTextsThatAreNotAFlatElementRun) {
-  const char* texts[] = {
-      "",
-      "   ",
-      "RESPONSE",
-      "<RESPONSE>Connect",
-      "<RESPONSE>Connect</VS>",
-      "<RESPONSE>Connect</RESPONSE>junk",
-      "<RESPONSE>Connect</RESPONSE> <VS>x</VS>",
-      "<RESPONSE>a<b</RESPONSE>",
-      "</RESPONSE>x</RESPONSE>",
-      "<RESPONSE>Connect</response>",
-      "<RESPONSE",
-  };
+  const char* texts[] = {"", "   ", "\r\n", "<RESPONSE>Connect</RESPONSE> <VS>x</VS>",
+                         "</RESPONSE>x</RESPONSE>"};
   ResponseParser parser;
   for (const char* text : texts) {
     ResponseElements sResult;
     std::int16_t option = 1;
     EXPECT_FALSE(parser.ParseResponse(QString::fromLatin1(text), sResult, option)) << text;
+    EXPECT_EQ(sResult.UBound(), -1) << text;
   }
 }
 

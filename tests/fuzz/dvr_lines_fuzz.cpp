@@ -8,8 +8,9 @@
 #include <cstdlib>
 
 #include "FuzzProcess.h"
-#include "components/dvrcontrol/DvrElements.h"
-#include "components/dvrcontrol/DvrLineBuffer.h"
+#include "dvrprotocol/DvrElementReader.h"
+#include "dvrprotocol/DvrElementWriter.h"
+#include "dvrprotocol/DvrLineBuffer.h"
 
 using namespace vistrand;
 
@@ -41,6 +42,17 @@ bool IsNameCharacter(QChar c) {
 
 void CheckElements(const QString& line) {
   const std::optional<DvrElements> elements = ReadDvrElements(line);
+  const std::optional<DvrElements> anyNames = ReadDvrElements(line, DvrElementNames::Any);
+  // Plain names are names of any kind too: what the control takes, the window takes alike.
+  if (elements) fuzz::Require(anyNames && anyNames->size() == elements->size(), "plain names are any names");
+  if (anyNames) {
+    fuzz::Require(DvrElementsText(*anyNames) == line, "elements of any names written out give the line back");
+    for (const DvrElement& element : *anyNames) {
+      fuzz::Require(
+          !element.name.contains(u'<') && !element.name.contains(u'>') && !element.name.startsWith(u'/'),
+          "a name without \"<\" or \">\", not beginning with \"/\"");
+    }
+  }
   if (!elements) return;
   // Taken only when it is a flat run of elements: written out again, they give the line back.
   fuzz::Require(!elements->isEmpty(), "at least one element");

@@ -5,10 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "components/dvrcontrol/DvrAnswers.h"
-#include "components/dvrcontrol/DvrElements.h"
 #include "components/dvrcontrol/TarsenLink.h"
 #include "components/dvrcontrol/TarsenViewTable.h"
+#include "dvrprotocol/DvrAnswers.h"
+#include "dvrprotocol/DvrElementReader.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
@@ -74,14 +75,14 @@ void TarsenApi::onLinkResponse(const QString& text) {
     const QString name = elements->first().value.toUpper();
     const QString message = DvrElementValue(*elements, u"MESSAGE").toUpper();
     const QString view = DvrElementValue(*elements, u"VIEW");
-    if (name == u"BEGINLIVESTREAM" && message == dvrmessage::LiveStreamStarted) {
+    if (name == u"BEGINLIVESTREAM" && message == dvr_vocabulary::TagLiveStreamStarted) {
       const auto channel = NumericValue(DvrElementValue(*elements, u"CHANNEL"));
       views_->setLive(view, channel && *channel >= 0 && *channel <= 1024 ? static_cast<int>(*channel) : 0);
       update();
-    } else if (name == u"ENDLIVESTREAM" && message == dvrmessage::LiveStreamEnded) {
+    } else if (name == u"ENDLIVESTREAM" && message == dvr_vocabulary::TagLiveStreamEnded) {
       views_->setIdle(view);
       update();
-    } else if (name == u"CLOSE" && message == dvrmessage::ServerClosed) {
+    } else if (name == u"CLOSE" && message == dvr_vocabulary::TagServerClosed) {
       views_->setAllIdle();
       update();
     }

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "components/dvrcontrol/DvrAnswers.h"
 #include "components/dvrcontrol/LinkKeepAlive.h"
 #include "components/dvrcontrol/TarsenApi.h"
+#include "dvrprotocol/DvrAnswers.h"
+#include "dvrprotocol/DvrElementReader.h"
+#include "dvrprotocol/DvrElementWriter.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
@@ -24,11 +27,11 @@ QString ConnectFailureMessage(QAbstractSocket::SocketError error) {
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::HostNotFoundError:
     case QAbstractSocket::NetworkError:
-      return dvrmessage::UnableToFindServer;
+      return dvr_vocabulary::TagUnableToFindServer;
     case QAbstractSocket::SocketTimeoutError:
-      return dvrmessage::ServerNotResponding;
+      return dvr_vocabulary::TagServerNotResponding;
     default:
-      return dvrmessage::ConnectionFailed;
+      return dvr_vocabulary::TagConnectionFailed;
   }
 }
 
@@ -118,15 +121,15 @@ void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
     Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("replaced;"); });
     const QList<Pending> pending = std::exchange(pending_, {});
     discardSocket();
-    answerWithoutLink(pending, dvrmessage::ConnectionFailed);
+    answerWithoutLink(pending, dvr_vocabulary::TagConnectionFailed);
   }
   host_ = address;
   port_ = portUsable ? static_cast<quint16>(*port) : 0;
   if (address.isEmpty() || !portUsable) {
     logLinkError(QStringLiteral("Connect names no usable ADDRESS and PORT, sData=") +
                  MaskPasswordElements(text));
-    emit response(ConnectFailureAnswer(
-        request, address.isEmpty() ? dvrmessage::UnableToFindServer : dvrmessage::ConnectionFailed));
+    emit response(ConnectFailureAnswer(request, address.isEmpty() ? dvr_vocabulary::TagUnableToFindServer
+                                                                  : dvr_vocabulary::TagConnectionFailed));
     return;
   }
   closing_ = false;
@@ -140,10 +143,10 @@ void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
 void TarsenLink::sendProbe(qint64 silentMs) {
   // EventPolling repeating what the window last asked is answered by every
   // DVR and changes nothing on it.
-  const QString text = DvrElementText(u"REQUEST", u"EventPolling") +
-                       DvrElementText(u"VS", DvrElementValue(lastConnect_, u"VS")) +
-                       DvrElementText(u"COMMAND", pollingCommand_);
-  const DvrElements probe = ReadDvrElements(text).value_or(DvrElements{});
+  const DvrElements probe{{QStringLiteral("REQUEST"), QStringLiteral("EventPolling")},
+                          {QStringLiteral("VS"), DvrElementValue(lastConnect_, u"VS")},
+                          {QStringLiteral("COMMAND"), pollingCommand_}};
+  const QString text = DvrElementsText(probe);
   LogAlwaysEventFile(linkHead() + QStringLiteral("nothing from the DVR for ") + QString::number(silentMs) +
                      QStringLiteral(" ms, probing the link, sData=") + text + u';');
   enqueue(text, probe, true);
@@ -230,7 +233,7 @@ void TarsenLink::onReadyRead() {
   if (received_.overflowed() && generation == generation_) {
     takeDown(QStringLiteral("a line from the DVR is longer than ") +
                  QString::number(received_.maximumLineBytes()) + QStringLiteral(" bytes"),
-             dvrmessage::ConnectionFailed);
+             dvr_vocabulary::TagConnectionFailed);
   }
 }
 
@@ -242,7 +245,7 @@ void TarsenLink::onSocketEnded(QAbstractSocket::SocketError error) {
   if (generation != generation_ || !socket_) return;
   const QString reason = socket_->errorString();
   takeDown(QStringLiteral("link ended: ") + reason,
-           linkUp_ ? dvrmessage::ConnectionFailed : ConnectFailureMessage(error));
+           linkUp_ ? dvr_vocabulary::TagConnectionFailed : ConnectFailureMessage(error));
 }
 
 void TarsenLink::handleText(const QString& text) {
@@ -263,7 +266,7 @@ void TarsenLink::handleText(const QString& text) {
     closing_ = false;
     discardSocket();
     armTimeout();
-    answerWithoutLink(pending, dvrmessage::ConnectionFailed);
+    answerWithoutLink(pending, dvr_vocabulary::TagConnectionFailed);
   }
 }
 
@@ -273,7 +276,7 @@ TarsenLink::Settled TarsenLink::settle(const QString& upperName, const QString& 
   };
   const auto found = std::find_if(pending_.begin(), pending_.end(), matches);
   if (found == pending_.end()) {
-    if (upperName == u"CLOSE" && message == dvrmessage::ServerClosed) dvrClosed_ = true;
+    if (upperName == u"CLOSE" && message == dvr_vocabulary::TagServerClosed) dvrClosed_ = true;
     return Settled::Nothing;
   }
   const Pending answered = *found;
@@ -281,10 +284,10 @@ TarsenLink::Settled TarsenLink::settle(const QString& upperName, const QString& 
   armTimeout();
   if (answered.probe) return Settled::ProbeAnswer;
   if (answered.upperName == u"CONNECT") {
-    if (message == dvrmessage::ConnectedAndLoggedIn) {
+    if (message == dvr_vocabulary::TagConnectedAndLoggedIn) {
       loggedIn_ = true;
       armSilenceCheck(silenceLimitMs());
-    } else if (message != dvrmessage::AlreadyConnected) {
+    } else if (message != dvr_vocabulary::TagAlreadyConnectedOrServerIsNotClosed) {
       loggedIn_ = false;
       silenceTimer_.stop();
     }
@@ -320,7 +323,7 @@ void TarsenLink::onResponseTimeout() {
                            : QStringLiteral("no answer from the DVR within ") + QString::number(timeoutMs_) +
                                  QStringLiteral(" ms, sData=") + MaskPasswordElements(expired->text);
   if (expired->upperName == u"CLOSE") closing_ = true;  // ends the link as the Close asked
-  takeDown(what, dvrmessage::ServerNotResponding);
+  takeDown(what, dvr_vocabulary::TagServerNotResponding);
 }
 
 void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) {

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "components/dvrcontrol/DvrElements.h"
-#include "components/dvrcontrol/DvrLineBuffer.h"
+#include "dvrprotocol/DvrElement.h"
+#include "dvrprotocol/DvrLineBuffer.h"
 
 class QTcpSocket;
 

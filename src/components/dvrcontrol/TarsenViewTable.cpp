@@ -3,7 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "components/dvrcontrol/DvrAnswers.h"
+#include "dvrprotocol/DvrAnswers.h"
+#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 
@@ -63,12 +64,12 @@ QString TarsenViewTable::create(const DvrElements& request) {
   if (name.isEmpty() || (!existing && views_.size() >= kMaximumViews)) {
     LogRefusedView(request,
                    name.isEmpty() ? QStringLiteral("no view named") : QStringLiteral("too many views"));
-    return DvrAnswerText(request, {u"VIEW"}, dvrmessage::Failed);
+    return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagFailed);
   }
   QRect rect = existing ? existing->rect : QRect();
   if (!ApplyGeometry(request, rect)) {
     LogRefusedView(request, QStringLiteral("geometry is not a number of pixels"));
-    return DvrAnswerText(request, {u"VIEW"}, dvrmessage::Failed);
+    return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagFailed);
   }
   // A view asked for again keeps its stream and takes the new place.
   if (existing) {
@@ -76,26 +77,27 @@ QString TarsenViewTable::create(const DvrElements& request) {
   } else {
     views_.append({name, rect, 0, false});
   }
-  return DvrAnswerText(request, {u"VIEW"}, dvrmessage::ViewCreated);
+  return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagViewCreated);
 }
 
 QString TarsenViewTable::move(const DvrElements& request) {
   TarsenView* view = findMutable(DvrElementValue(request, u"VIEW"));
-  if (!view) return DvrAnswerText(request, {u"VIEW"}, dvrmessage::ViewDoesNotExist);
+  if (!view) return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagViewDoesNotExist);
   if (!ApplyGeometry(request, view->rect)) {
     LogRefusedView(request, QStringLiteral("geometry is not a number of pixels"));
-    return DvrAnswerText(request, {u"VIEW"}, dvrmessage::Failed);
+    return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagFailed);
   }
-  return DvrAnswerText(request, {u"VIEW"}, dvrmessage::SizePositionChanged);
+  return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagSizePositionChanged);
 }
 
 QString TarsenViewTable::remove(const DvrElements& request) {
   const QString name = DvrElementValue(request, u"VIEW");
   TarsenView* view = findMutable(name);
-  if (!view) return DvrAnswerText(request, {u"VIEW"}, dvrmessage::ViewDoesNotExist);
-  if (view->live) return DvrAnswerText(request, {u"VIEW"}, dvrmessage::EndLiveStreamBeforeDeletingView);
+  if (!view) return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagViewDoesNotExist);
+  if (view->live)
+    return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagEndLiveStreamBeforeDeletingView);
   views_.removeIf([&](const TarsenView& v) { return v.name == name; });
-  return DvrAnswerText(request, {u"VIEW"}, dvrmessage::ViewDeleted);
+  return DvrAnswerText(request, {u"VIEW"}, dvr_vocabulary::TagViewDeleted);
 }
 
 void TarsenViewTable::setLive(const QString& name, int channel) {

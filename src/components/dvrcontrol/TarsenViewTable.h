@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "components/dvrcontrol/DvrElements.h"
 #include "components/dvrcontrol/TarsenView.h"
+#include "dvrprotocol/DvrElement.h"
 
 namespace vistrand {
 

@@ -1,4 +1,4 @@
-#include "display/DvrRequest.h"
+#include "dvrprotocol/DvrRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(DvrRequest, NamesTheFirstValueThatWouldBreakOrAddElements) {
     DvrRequest request(QStringLiteral("Close"));
     request.Add(QStringLiteral("VS"), QStringLiteral("ok"))
         .Add(QStringLiteral("ADDRESS"), QString::fromLatin1(c.value));
-    const DvrRequest::Element* element = request.UnsafeElement();
+    const DvrElement* element = request.UnsafeElement();
     EXPECT_EQ(element != nullptr, c.unsafe) << c.value;
     if (element) {
       EXPECT_EQ(element->name, QStringLiteral("ADDRESS"));

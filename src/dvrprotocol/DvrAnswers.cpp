@@ -1,4 +1,7 @@
-#include "components/dvrcontrol/DvrAnswers.h"
+#include "dvrprotocol/DvrAnswers.h"
+
+#include "dvrprotocol/DvrElementWriter.h"
+#include "dvrprotocol/DvrVocabulary.h"
 
 namespace vistrand {
 
@@ -18,12 +21,12 @@ QString DvrAnswerText(const DvrElements& request, std::initializer_list<QStringV
 
 QString NoLinkAnswer(const DvrElements& request) {
   const QString name = RequestName(request).toUpper();
-  if (name == u"CLOSE") return DvrAnswerText(request, {u"VS"}, dvrmessage::ServerClosed);
+  if (name == u"CLOSE") return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagServerClosed);
   // The view comes before the message so that the window knows which stream ended.
   if (name == u"ENDLIVESTREAM") {
-    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"}, dvrmessage::LiveStreamEnded);
+    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"}, dvr_vocabulary::TagLiveStreamEnded);
   }
-  return DvrAnswerText(request, {u"VS", u"VIEW"}, dvrmessage::NoServerProvided);
+  return DvrAnswerText(request, {u"VS", u"VIEW"}, dvr_vocabulary::TagNoServerProvided);
 }
 
 QString ConnectFailureAnswer(const DvrElements& request, const QString& message) {

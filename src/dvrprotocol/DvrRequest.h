@@ -2,10 +2,9 @@
 
 #include <QString>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
-#include "display/UDTTarsenViewPane.h"
+#include "dvrprotocol/DvrElement.h"
+#include "dvrprotocol/UDTTarsenViewPane.h"
 
 namespace vistrand {
 
@@ -14,18 +13,13 @@ namespace vistrand {
 // whole vocabulary in its element order.
 class DvrRequest {
  public:
-  struct Element {
-    QString name;
-    QString value;
-  };
-
   explicit DvrRequest(const QString& requestName);
   DvrRequest& Add(const QString& name, const QString& value);
 
   QString Text() const;
-  const std::vector<Element>& Elements() const { return elements_; }
+  const DvrElements& Elements() const { return elements_; }
   // The first element whose value would break or add elements ("<", ">", CR or LF), or nullptr.
-  const Element* UnsafeElement() const;
+  const DvrElement* UnsafeElement() const;
 
   static DvrRequest Connect(const UDTTarsenViewPane& pane);
   static DvrRequest Close(const QString& sConnectedVS);
@@ -46,7 +40,7 @@ class DvrRequest {
   static QString TwipsAsWholePixels(std::int16_t twips);
 
  private:
-  std::vector<Element> elements_;
+  DvrElements elements_;
 };
 
 }  // namespace vistrand

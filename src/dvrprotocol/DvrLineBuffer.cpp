@@ -1,4 +1,4 @@
-#include "components/dvrcontrol/DvrLineBuffer.h"
+#include "dvrprotocol/DvrLineBuffer.h"
 
 namespace vistrand {
 

@@ -5,8 +5,10 @@
 
 namespace vistrand::dvr_vocabulary {
 
-// The response vocabulary as the dispatcher compares it (element names and
-// the values of RESPONSE and MESSAGE in upper case). Traces print the names.
+// The DVR vocabulary, once for every side of the link: the dispatcher
+// compares element names and the values of RESPONSE and MESSAGE with these in
+// upper case (its traces print the names); the control and the simulator
+// write their answers with them.
 inline const QString TagResponse = QStringLiteral("RESPONSE");
 inline const QString TagEvent = QStringLiteral("EVENT");
 inline const QString TagMessage = QStringLiteral("MESSAGE");
@@ -23,6 +25,7 @@ inline const QString TagTriggerRecordingEnded = QStringLiteral("RECORDINGENDED")
 inline const QString TagSearch = QStringLiteral("SEARCH");
 inline const QString TagPlaybackControl = QStringLiteral("PLAYBACKCONTROL");
 inline const QString TagSearchTerminate = QStringLiteral("SEARCHTERMINATE");
+inline const QString TagEventPolling = QStringLiteral("EVENTPOLLING");
 inline const QString TagBlank = QString();
 
 inline const QString TagUnableToFindServer = QStringLiteral("UNABLE TO FIND SERVER");
@@ -57,6 +60,10 @@ inline const QString TagPlayingInFastForward = QStringLiteral("PLAYING IN FAST F
 inline const QString TagPlayingInFastReverse = QStringLiteral("PLAYING IN FAST REVERSE");
 inline const QString TagPastEndOfStream = QStringLiteral("PAST END OF STREAM");
 inline const QString TagPastBeginningOfStream = QStringLiteral("PAST BEGINNING OF STREAM");
+inline const QString TagConnectedAndLoggedIn = QStringLiteral("CONNECTED AND LOGGED IN");
+inline const QString TagViewCreated = QStringLiteral("VIEWCREATED");
+inline const QString TagViewDeleted = QStringLiteral("VIEWDELETED");
+inline const QString TagLiveStreamEnded = QStringLiteral("LIVE STREAM ENDED");
 
 // Host event numbers of the connection.
 inline constexpr std::int32_t kEventConnectionAccepted = 10322;

@@ -1,6 +1,8 @@
-#include "display/DvrRequest.h"
+#include "dvrprotocol/DvrRequest.h"
 
 #include <cmath>
+
+#include "dvrprotocol/DvrElementWriter.h"
 
 namespace vistrand {
 
@@ -12,20 +14,14 @@ QString Channel(const UDTTarsenViewPane& pane) { return Whole(pane.IndexCamera +
 DvrRequest::DvrRequest(const QString& requestName) { Add(QStringLiteral("REQUEST"), requestName); }
 
 DvrRequest& DvrRequest::Add(const QString& name, const QString& value) {
-  elements_.push_back({name, value});
+  elements_.append({name, value});
   return *this;
 }
 
-QString DvrRequest::Text() const {
-  QString text;
-  for (const Element& element : elements_) {
-    text += u'<' + element.name + u'>' + element.value + QStringLiteral("</") + element.name + u'>';
-  }
-  return text;
-}
+QString DvrRequest::Text() const { return DvrElementsText(elements_); }
 
-const DvrRequest::Element* DvrRequest::UnsafeElement() const {
-  for (const Element& element : elements_) {
+const DvrElement* DvrRequest::UnsafeElement() const {
+  for (const DvrElement& element : elements_) {
     for (const QChar c : element.value) {
       if (c == u'<' || c == u'>' || c == u'\r' || c == u'\n') return &element;
     }

@@ -1,0 +1,44 @@
+#include "dvrprotocol/DvrElementReader.h"
+
+#include <algorithm>
+
+namespace vistrand {
+namespace {
+
+bool IsPlainNameCharacter(QChar c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The name between "<" and the first ">" after it.
+bool IsNameTaken(QStringView name, DvrElementNames names) {
+  if (names == DvrElementNames::Any) return !name.contains(u'<') && !name.startsWith(u'/');
+  return !name.isEmpty() && std::all_of(name.begin(), name.end(), IsPlainNameCharacter);
+}
+
+}  // namespace
+
+std::optional<DvrElements> ReadDvrElements(QStringView text, DvrElementNames names) {
+  DvrElements elements;
+  qsizetype at = 0;
+  while (at < text.size()) {
+    if (text[at] != u'<') return std::nullopt;
+    const qsizetype nameEnd = text.indexOf(u'>', at + 1);
+    if (nameEnd < 0) return std::nullopt;
+    const QStringView name = text.sliced(at + 1, nameEnd - at - 1);
+    if (!IsNameTaken(name, names)) return std::nullopt;
+    const qsizetype valueStart = nameEnd + 1;
+    const qsizetype valueEnd = text.indexOf(u'<', valueStart);
+    if (valueEnd < 0) return std::nullopt;
+    const qsizetype closeEnd = valueEnd + 2 + name.size();
+    if (closeEnd >= text.size() || text[valueEnd + 1] != u'/' ||
+        text.sliced(valueEnd + 2, name.size()) != name || text[closeEnd] != u'>') {
+      return std::nullopt;
+    }
+    elements.append({name.toString(), text.sliced(valueStart, valueEnd - valueStart).toString()});
+    at = closeEnd + 1;
+  }
+  if (elements.isEmpty()) return std::nullopt;
+  return elements;
+}
+
+}  // namespace vistrand
