@@ -10,27 +10,33 @@ QString RequestName(const DvrElements& request) {
   return request.first().value;
 }
 
+DvrElements DvrAnswer(const DvrElements& request, std::initializer_list<QStringView> echo,
+                      const QString& message) {
+  DvrElements answer{{QStringLiteral("RESPONSE"), RequestName(request).toUpper()}};
+  for (const QStringView name : echo) {
+    if (HasDvrElement(request, name)) answer.append({name.toString(), DvrElementValue(request, name)});
+  }
+  answer.append({QStringLiteral("MESSAGE"), message});
+  return answer;
+}
+
 QString DvrAnswerText(const DvrElements& request, std::initializer_list<QStringView> echo,
                       const QString& message) {
-  QString text = DvrElementText(u"RESPONSE", RequestName(request).toUpper());
-  for (const QStringView name : echo) {
-    if (HasDvrElement(request, name)) text += DvrElementText(name, DvrElementValue(request, name));
-  }
-  return text + DvrElementText(u"MESSAGE", message);
+  return DvrElementsText(DvrAnswer(request, echo, message));
 }
 
-QString NoLinkAnswer(const DvrElements& request) {
+DvrElements NoLinkAnswer(const DvrElements& request) {
   const QString name = RequestName(request).toUpper();
-  if (name == u"CLOSE") return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagServerClosed);
+  if (name == u"CLOSE") return DvrAnswer(request, {u"VS"}, dvr_vocabulary::TagServerClosed);
   // The view comes before the message so that the window knows which stream ended.
   if (name == u"ENDLIVESTREAM") {
-    return DvrAnswerText(request, {u"VIEW", u"VS", u"CHANNEL"}, dvr_vocabulary::TagLiveStreamEnded);
+    return DvrAnswer(request, {u"VIEW", u"VS", u"CHANNEL"}, dvr_vocabulary::TagLiveStreamEnded);
   }
-  return DvrAnswerText(request, {u"VS", u"VIEW"}, dvr_vocabulary::TagNoServerProvided);
+  return DvrAnswer(request, {u"VS", u"VIEW"}, dvr_vocabulary::TagNoServerProvided);
 }
 
-QString ConnectFailureAnswer(const DvrElements& request, const QString& message) {
-  return DvrAnswerText(request, {u"VS"}, message);
+DvrElements ConnectFailureAnswer(const DvrElements& request, const QString& message) {
+  return DvrAnswer(request, {u"VS"}, message);
 }
 
 }  // namespace vistrand

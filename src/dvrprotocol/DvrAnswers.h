@@ -12,18 +12,21 @@ namespace vistrand {
 // element when that is REQUEST, empty otherwise.
 QString RequestName(const DvrElements& request);
 
-// An answer: "<RESPONSE>" + the request name in upper case + "</RESPONSE>",
-// then those of the request's elements named in echo that it holds, in the
-// order given, then "<MESSAGE>" + message + "</MESSAGE>".
+// An answer: RESPONSE with the request name in upper case, then those of
+// the request's elements named in echo that it holds, in the order given,
+// then MESSAGE with message.
+DvrElements DvrAnswer(const DvrElements& request, std::initializer_list<QStringView> echo,
+                      const QString& message);
+// The same answer written out.
 QString DvrAnswerText(const DvrElements& request, std::initializer_list<QStringView> echo,
                       const QString& message);
 
 // The answer to a request that no link to a DVR can carry: Close is answered
 // "SERVER CLOSED" and EndLiveStream "LIVE STREAM ENDED", because their outcome
 // is certain without a DVR; every other request "NO SERVER PROVIDED".
-QString NoLinkAnswer(const DvrElements& request);
+DvrElements NoLinkAnswer(const DvrElements& request);
 
 // The answer to a Connect request that never reached a DVR.
-QString ConnectFailureAnswer(const DvrElements& request, const QString& message);
+DvrElements ConnectFailureAnswer(const DvrElements& request, const QString& message);
 
 }  // namespace vistrand

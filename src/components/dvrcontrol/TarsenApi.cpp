@@ -69,14 +69,14 @@ void TarsenApi::deliverLater(const QString& text) {
       this, [this, text] { emit Response(text); }, Qt::QueuedConnection);
 }
 
-void TarsenApi::onLinkResponse(const QString& text) {
+void TarsenApi::onLinkResponse(const QString& text, const DvrElements& elements) {
   // Follow the streams that the DVR confirms, so the views show live or idle.
-  if (const auto elements = ReadDvrElements(text); elements && elements->first().name == u"RESPONSE") {
-    const QString name = elements->first().value.toUpper();
-    const QString message = DvrElementValue(*elements, u"MESSAGE").toUpper();
-    const QString view = DvrElementValue(*elements, u"VIEW");
+  if (!elements.isEmpty() && elements.first().name == u"RESPONSE") {
+    const QString name = elements.first().value.toUpper();
+    const QString message = DvrElementValue(elements, u"MESSAGE").toUpper();
+    const QString view = DvrElementValue(elements, u"VIEW");
     if (name == u"BEGINLIVESTREAM" && message == dvr_vocabulary::TagLiveStreamStarted) {
-      const auto channel = NumericValue(DvrElementValue(*elements, u"CHANNEL"));
+      const auto channel = NumericValue(DvrElementValue(elements, u"CHANNEL"));
       views_->setLive(view, channel && *channel >= 0 && *channel <= 1024 ? static_cast<int>(*channel) : 0);
       update();
     } else if (name == u"ENDLIVESTREAM" && message == dvr_vocabulary::TagLiveStreamEnded) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "components/dvrcontrol/TarsenView.h"
+#include "dvrprotocol/DvrElement.h"
 
 namespace vistrand {
 
@@ -80,7 +81,7 @@ class TarsenApi : public QWidget {
 
  private:
   void deliverLater(const QString& text);
-  void onLinkResponse(const QString& text);
+  void onLinkResponse(const QString& text, const DvrElements& elements);
 
   std::unique_ptr<TarsenViewTable> views_;
   std::unique_ptr<TarsenLink> link_;

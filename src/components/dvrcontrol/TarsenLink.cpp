@@ -89,14 +89,14 @@ void TarsenLink::send(const QString& text, const DvrElements& request) {
     return;
   }
   if (!socket_) {
-    emit response(NoLinkAnswer(request));
+    EmitOwnAnswer(NoLinkAnswer(request));
     return;
   }
   if (pending_.size() >= kMaximumPending) {
     logLinkError(QString::number(pending_.size()) +
                  QStringLiteral(" requests wait for an answer, request not sent, ") +
                  QStringLiteral("sData=") + MaskPasswordElements(text));
-    emit response(NoLinkAnswer(request));
+    EmitOwnAnswer(NoLinkAnswer(request));
     return;
   }
   if (name == u"CLOSE") closing_ = true;
@@ -128,7 +128,7 @@ void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
   if (address.isEmpty() || !portUsable) {
     logLinkError(QStringLiteral("Connect names no usable ADDRESS and PORT, sData=") +
                  MaskPasswordElements(text));
-    emit response(ConnectFailureAnswer(request, address.isEmpty() ? dvr_vocabulary::TagUnableToFindServer
+    EmitOwnAnswer(ConnectFailureAnswer(request, address.isEmpty() ? dvr_vocabulary::TagUnableToFindServer
                                                                   : dvr_vocabulary::TagConnectionFailed));
     return;
   }
@@ -259,7 +259,7 @@ void TarsenLink::handleText(const QString& text) {
     Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("the DVR answered the probe;"); });
     return;
   }
-  emit response(text);
+  emit response(text, elements.value_or(DvrElements{}));
   if (settled == Settled::CloseAnswer && socket_) {
     Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("closed;"); });
     const QList<Pending> pending = std::exchange(pending_, {});
@@ -340,19 +340,23 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
   logLinkError(reason);
   answerWithoutLink(pending, connectMessage);
   // The window hears of the loss as an unasked SERVER CLOSED and decides when to connect again.
-  if (wasLoggedIn && !dvrClosed_) emit response(serverClosedText());
+  if (wasLoggedIn && !dvrClosed_) EmitOwnAnswer(ServerClosedAnswer());
   dvrClosed_ = false;
 }
 
 void TarsenLink::answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage) {
   for (const auto& p : pending) {
     if (p.probe) continue;
-    emit response(p.upperName == u"CONNECT" ? ConnectFailureAnswer(p.request, connectMessage)
+    EmitOwnAnswer(p.upperName == u"CONNECT" ? ConnectFailureAnswer(p.request, connectMessage)
                                             : NoLinkAnswer(p.request));
   }
 }
 
-QString TarsenLink::serverClosedText() const {
+void TarsenLink::EmitOwnAnswer(const DvrElements& elements) {
+  emit response(DvrElementsText(elements), elements);
+}
+
+DvrElements TarsenLink::ServerClosedAnswer() const {
   const DvrElements close{{QStringLiteral("REQUEST"), QStringLiteral("Close")},
                           {QStringLiteral("VS"), DvrElementValue(lastConnect_, u"VS")}};
   return NoLinkAnswer(close);

@@ -51,8 +51,9 @@ class TarsenLink : public QObject {
   bool probing() const;  // a probe waits for its answer
 
  signals:
-  // Every text for the control: the DVR's own and the answers the link gives itself.
-  void response(const QString& text);
+  // Every text for the control: the DVR's own and the answers the link gives
+  // itself, with its elements as the link read them (none when it is no run of elements).
+  void response(const QString& text, const DvrElements& elements);
 
  private:
   struct Pending {
@@ -80,7 +81,8 @@ class TarsenLink : public QObject {
   Settled settle(const QString& upperName, const QString& message);
   void takeDown(const QString& reason, const QString& connectMessage);
   void answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage);
-  QString serverClosedText() const;
+  void EmitOwnAnswer(const DvrElements& elements);  // one answer of the link's own
+  DvrElements ServerClosedAnswer() const;
   QString linkName() const;
   QString linkHead() const;  // "TarsenAPI, Link(address:port) ", the head of its log lines
   void logLinkError(const QString& what) const;
