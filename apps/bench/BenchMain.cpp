@@ -2,12 +2,14 @@
 
 #include <QApplication>
 
+#include "widgets/GuiEventDispatcher.h"
 #include "widgets/WidgetScreen.h"
 
 // The benchmarks run inside one QApplication on the offscreen platform, as the
-// unattended server does.
+// unattended server does, on the event dispatcher VISTRAND_EVENT_DISPATCHER names.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vistrand::ChooseGuiEventDispatcher();
   QApplication app(argc, argv);
   vistrand::InstallWidgetScreen();
   benchmark::Initialize(&argc, argv);

@@ -5,12 +5,15 @@
 // service; the round-trip clients run on a thread of their own. Logging stays
 // at its defaults.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -167,6 +170,7 @@ struct BatchFigures {
   std::vector<double> latenciesUs;
   std::int64_t commands = 0;
   double seconds = 0;
+  qint64 cpuNs = 0;  // of the serving side: the server's thread, or the floor's process
 
   void Add(const floor::RoundTripFigures& batch) {
     latenciesUs.insert(latenciesUs.end(), batch.latenciesUs.begin(), batch.latenciesUs.end());
@@ -176,12 +180,32 @@ struct BatchFigures {
   double Median() const { return floor::Percentile(latenciesUs, 0.5); }
   double P99() const { return floor::Percentile(latenciesUs, 0.99); }
   double PerSecond() const { return seconds > 0 ? double(commands) / seconds : 0; }
+  double CpuUsPerCommand() const { return commands > 0 ? double(cpuNs) / 1e3 / double(commands) : 0; }
 };
 
 // One batch of command 41 round trips on every client of load, run beside the event loop.
-bool RunBatch(benchmark::State& state, floor::RoundTripLoad& load, int perClient, BatchFigures& into) {
+// CPU time the calling thread (the server's, the event loop's) has used.
+qint64 ThisThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// CPU time a process has used, from the scheduler's own account (nanoseconds).
+qint64 ProcessCpuNs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  return stat.readAll().split(' ').value(0).toLongLong();
+}
+
+// One batch of command 41 round trips on every client of load, run beside the event loop; cpuNs
+// reads the serving side's CPU time.
+bool RunBatch(benchmark::State& state, floor::RoundTripLoad& load, int perClient, BatchFigures& into,
+              const std::function<qint64()>& cpuNs = ThisThreadCpuNs) {
   floor::RoundTripFigures batch;
+  const qint64 cpuBefore = cpuNs();
   RunBesideEventLoop([&] { batch = load.Run("41", perClient); });
+  into.cpuNs += cpuNs() - cpuBefore;
   if (!batch.complete) {
     state.SkipWithError(batch.error.c_str());
     return false;
@@ -222,9 +246,10 @@ void BM_Command41AgainstFloor(benchmark::State& state) {
     const double before = serverFigures.seconds;
     for (int turn = 0; turn < 2; ++turn) {
       const bool floorTurn = (turn == 0) == floorFirst;
-      if (!RunBatch(state, floorTurn ? floorLoad : serverLoad, perClient,
-                    floorTurn ? floorFigures : serverFigures))
-        return;
+      const bool done = floorTurn ? RunBatch(state, floorLoad, perClient, floorFigures,
+                                             [echo] { return ProcessCpuNs(echo->ProcessId()); })
+                                  : RunBatch(state, serverLoad, perClient, serverFigures);
+      if (!done) return;
     }
     state.SetIterationTime(serverFigures.seconds - before);
     floorFirst = !floorFirst;
@@ -237,6 +262,8 @@ void BM_Command41AgainstFloor(benchmark::State& state) {
   state.counters["floor_per_s"] = floorFigures.PerSecond();
   state.counters["median_vs_floor"] = serverFigures.Median() / floorFigures.Median();
   state.counters["throughput_vs_floor"] = serverFigures.PerSecond() / floorFigures.PerSecond();
+  state.counters["cpu_us_per_cmd"] = serverFigures.CpuUsPerCommand();
+  state.counters["floor_cpu_us_per_cmd"] = floorFigures.CpuUsPerCommand();
   state.SetItemsProcessed(serverFigures.commands);
 }
 BENCHMARK(BM_Command41AgainstFloor)

@@ -10,6 +10,7 @@
 #include "foundation/FileModes.h"
 #include "foundation/VistrandVersion.h"
 #include "server/VistrandProcess.h"
+#include "widgets/GuiEventDispatcher.h"
 #include "widgets/WidgetScreen.h"
 
 namespace {
@@ -39,6 +40,7 @@ int Usage() {
 int main(int argc, char** argv) {
   vistrand::NarrowProcessUmask();
   UseOffscreenWithoutDisplay();
+  vistrand::ChooseGuiEventDispatcher();
   QApplication app(argc, argv);
   vistrand::InstallWidgetScreen();
   const QStringList args = app.arguments().mid(1);

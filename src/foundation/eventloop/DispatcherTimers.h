@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractEventDispatcher>
+#include <QList>
+#include <QObject>
+#include <vector>
+
+namespace vistrand {
+
+// The timers of one event dispatcher: when each is due, and the timer events
+// that fire them. Times are monotonic milliseconds handed in by the caller.
+class DispatcherTimers {
+ public:
+  void Register(int id, qint64 intervalMs, Qt::TimerType type, QObject* object, qint64 nowMs);
+  bool Unregister(int id);
+  bool UnregisterAll(QObject* object);
+  QList<QAbstractEventDispatcher::TimerInfo> Of(QObject* object) const;
+  // Milliseconds until the timer is due (0 when overdue), -1 for no such timer.
+  int RemainingMs(int id, qint64 nowMs) const;
+  // Milliseconds a wait may last before the next timer is due, -1 when no timer is set.
+  int WaitMs(qint64 nowMs) const;
+  // Sends a timer event to every timer due at nowMs, each due again an interval later;
+  // the number fired. A timer whose handler runs a nested event loop is not fired again inside it.
+  int FireDue(qint64 nowMs);
+
+ private:
+  struct Timer {
+    int id = 0;
+    qint64 intervalMs = 0;
+    Qt::TimerType type = Qt::CoarseTimer;
+    QObject* object = nullptr;
+    qint64 dueMs = 0;
+    bool firing = false;
+  };
+  Timer* Find(int id);
+
+  std::vector<Timer> timers_;
+};
+
+}  // namespace vistrand

@@ -1,0 +1,215 @@
+#include "foundation/eventloop/EpollEventDispatcher.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+namespace vistrand::test {
+namespace {
+
+// Runs body on a thread whose event loop is the epoll dispatcher, and waits for it.
+void OnEpollThread(const std::function<void()>& body) {
+  QThread thread;
+  thread.setEventDispatcher(new EpollEventDispatcher);
+  QObject context;
+  context.moveToThread(&thread);
+  thread.start();
+  QMetaObject::invokeMethod(&context, body, Qt::BlockingQueuedConnection);
+  thread.quit();
+  ASSERT_TRUE(thread.wait(10000));
+}
+
+// Runs a loop on the current thread until done() holds or timeoutMs pass.
+bool LoopUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(1);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+TEST(EpollEventDispatcherTest, TimersFireInTheOrderTheyAreDue) {
+  OnEpollThread([] {
+    QStringList fired;
+    QTimer::singleShot(30, [&] { fired << "30"; });
+    QTimer::singleShot(10, [&] { fired << "10"; });
+    QTimer::singleShot(0, [&] { fired << "0"; });
+    QTimer repeating;
+    QObject::connect(&repeating, &QTimer::timeout, [&] { fired << "every 12"; });
+    repeating.start(12);
+    EXPECT_TRUE(LoopUntil([&] { return fired.contains("30"); }));
+    repeating.stop();
+    ASSERT_GE(fired.size(), 4);
+    EXPECT_EQ(fired.mid(0, 3), (QStringList{"0", "10", "every 12"}));
+    EXPECT_GE(fired.count("every 12"), 2);
+  });
+}
+
+TEST(EpollEventDispatcherTest, ATimerStoppedByAnotherTimersHandlerDoesNotFire) {
+  OnEpollThread([] {
+    QTimer victim;
+    victim.setSingleShot(true);
+    bool victimFired = false;
+    QObject::connect(&victim, &QTimer::timeout, [&] { victimFired = true; });
+    QTimer killer;
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, [&] { victim.stop(); });
+    killer.start(5);
+    victim.start(6);
+    QThread::msleep(20);  // both are overdue at the next pass; the killer is due first
+    bool later = false;
+    QTimer::singleShot(30, [&] { later = true; });
+    EXPECT_TRUE(LoopUntil([&] { return later; }));
+    EXPECT_FALSE(victimFired);
+  });
+}
+
+TEST(EpollEventDispatcherTest, ATimerWhoseHandlerRunsANestedLoopDoesNotFireInsideIt) {
+  OnEpollThread([] {
+    QTimer repeating;
+    int entered = 0;
+    int nestedEntries = 0;
+    bool inside = false;
+    QObject::connect(&repeating, &QTimer::timeout, [&] {
+      ++entered;
+      if (inside) ++nestedEntries;
+      if (entered > 1) return;
+      inside = true;
+      bool other = false;
+      QTimer::singleShot(40, [&] { other = true; });
+      LoopUntil([&] { return other; });
+      inside = false;
+    });
+    repeating.start(5);
+    EXPECT_TRUE(LoopUntil([&] { return entered >= 2; }));
+    EXPECT_EQ(nestedEntries, 0);
+  });
+}
+
+TEST(EpollEventDispatcherTest, ReportsItsTimers) {
+  OnEpollThread([] {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(1000);
+    auto* dispatcher = QThread::currentThread()->eventDispatcher();
+    const auto timers = dispatcher->registeredTimers(&timer);
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers.first().interval, 1000);
+    EXPECT_EQ(timers.first().timerType, Qt::PreciseTimer);
+    EXPECT_GT(timer.remainingTime(), 900);
+    EXPECT_LE(timer.remainingTime(), 1000);
+    timer.stop();
+    EXPECT_TRUE(dispatcher->registeredTimers(&timer).isEmpty());
+  });
+}
+
+// A connected pair of local stream sockets.
+struct SocketPair {
+  SocketPair() { socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends); }
+  ~SocketPair() {
+    for (int end : ends)
+      if (end >= 0) ::close(end);
+  }
+  int ends[2] = {-1, -1};
+};
+
+TEST(EpollEventDispatcherTest, SocketNotifiersFollowTheirDescriptorAndTheirSwitch) {
+  OnEpollThread([] {
+    SocketPair pair;
+    QSocketNotifier readable(pair.ends[0], QSocketNotifier::Read);
+    QSocketNotifier writable(pair.ends[0], QSocketNotifier::Write);
+    int reads = 0;
+    int writes = 0;
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+      ++reads;
+      char byte;
+      while (::read(pair.ends[0], &byte, 1) > 0) {
+      }
+    });
+    QObject::connect(&writable, &QSocketNotifier::activated, [&] {
+      ++writes;
+      writable.setEnabled(false);  // as a socket does once its output is gone
+    });
+    EXPECT_TRUE(LoopUntil([&] { return writes == 1; }));
+    EXPECT_EQ(reads, 0);
+    ASSERT_EQ(::write(pair.ends[1], "x", 1), 1);
+    EXPECT_TRUE(LoopUntil([&] { return reads == 1; }));
+    readable.setEnabled(false);
+    ASSERT_EQ(::write(pair.ends[1], "y", 1), 1);
+    bool later = false;
+    QTimer::singleShot(30, [&] { later = true; });
+    LoopUntil([&] { return later; });
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 1);
+    readable.setEnabled(true);
+    EXPECT_TRUE(LoopUntil([&] { return reads == 2; }));
+    // The peer's close wakes the reader.
+    ::close(pair.ends[1]);
+    pair.ends[1] = -1;
+    EXPECT_TRUE(LoopUntil([&] { return reads >= 3; }));
+  });
+}
+
+TEST(EpollEventDispatcherTest, ARegularFileIsAlwaysReadyAsPollReportsIt) {
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  OnEpollThread([&] {
+    QSocketNotifier readable(file.handle(), QSocketNotifier::Read);
+    int reads = 0;
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+      if (++reads == 3) readable.setEnabled(false);
+    });
+    EXPECT_TRUE(LoopUntil([&] { return reads == 3; }));
+  });
+}
+
+TEST(EpollEventDispatcherTest, PostsFromAnotherThreadWakeTheLoop) {
+  QThread thread;
+  thread.setEventDispatcher(new EpollEventDispatcher);
+  QObject receiver;
+  receiver.moveToThread(&thread);
+  thread.start();
+  std::atomic<int> handled = 0;
+  for (int i = 0; i < 100; ++i)
+    QMetaObject::invokeMethod(
+        &receiver, [&] { ++handled; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &receiver, [] {}, Qt::BlockingQueuedConnection);
+  EXPECT_EQ(handled.load(), 100);
+  thread.quit();  // interrupts the waiting loop
+  EXPECT_TRUE(thread.wait(5000));
+}
+
+TEST(EpollEventDispatcherTest, CarriesATcpRoundTrip) {
+  OnEpollThread([] {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+      QTcpSocket* accepted = server.nextPendingConnection();
+      QObject::connect(accepted, &QTcpSocket::readyRead,
+                       [accepted] { accepted->write(accepted->readAll()); });
+    });
+    QTcpSocket client;
+    QByteArray echoed;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { echoed += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    client.write(QByteArray(200000, 'e'));
+    EXPECT_TRUE(LoopUntil([&] { return echoed.size() == 200000; }));
+  });
+}
+
+}  // namespace
+}  // namespace vistrand::test
