@@ -13,7 +13,7 @@ constexpr std::int32_t kPromptText = 3427;
 constexpr std::int32_t kTitleText = 3429;
 }  // namespace
 
-bool QueueAlarmRow(const AlarmRow& row) {
+bool QueueAlarmRow(const AlarmRow& row, std::function<void()> failurePath) {
   ProcedureParameters parameters = {
       {QStringLiteral("@ID_DVR_Config"), QString::number(row.idDvrConfig)},
       {QStringLiteral("@CameraName"), row.cameraName},
@@ -27,9 +27,10 @@ bool QueueAlarmRow(const AlarmRow& row) {
   if (!outbox) {
     LogError(QStringLiteral("Vistrand, QueueAlarmRow"), QStringLiteral("no alarm outbox is running"),
              __LINE__);
+    if (failurePath) failurePath();
     return false;
   }
-  return outbox->Enqueue(QStringLiteral("usp_DVR_Alarms_Insert"), 1, parameters);
+  return outbox->Enqueue(QStringLiteral("usp_DVR_Alarms_Insert"), 1, parameters, std::move(failurePath));
 }
 
 void ShowAlarmRowFailure(const QString& text, const QString& text2) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vistrand {
@@ -20,9 +21,12 @@ struct AlarmRow {
 
 // Puts the row in the process's alarm outbox for usp_DVR_Alarms_Insert
 // (command index 1, the times in the host's US form); true once it is durable
-// in the outbox journal, from where the outbox's writer delivers it to the
-// host database. False, with the reason logged, when it could not be made durable.
-bool QueueAlarmRow(const AlarmRow& row);
+// in the outbox journal (inside an AlarmRowGroup: once it is in the group's
+// transaction), from where the outbox's writer delivers it to the host
+// database. When it cannot be made durable the reason is logged and
+// failurePath runs: at once, or inside a group in its place among the
+// acknowledgements once the group's commit has failed.
+bool QueueAlarmRow(const AlarmRow& row, std::function<void()> failurePath);
 
 // Tells the operator that an alarm row could not be stored (host texts 3427
 // and 3429, error icon), with text and text2 appended when given.

@@ -1,6 +1,7 @@
 #include "alarms/GenerateAlarmQueue.h"
 
 #include "alarms/AlarmRow.h"
+#include "alarms/AlarmRowGroup.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/DvrEventRecord.h"
@@ -170,6 +171,8 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
                                        const QString& sCameraName, const QString& sUserName,
                                        const QString& sWorkstationName, const QString& sDVR_AlarmVideoID,
                                        const QString& sDVR_AlarmVideo2ID) {
+  // The event to the workstations goes out once the alarm's row is on disk.
+  const AlarmRowGroup rowGroup;
   bool triggerStarted = false;
   const bool started = Trap(
       [&] {
@@ -244,10 +247,11 @@ void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QStri
     if (!start) Raise(QStringLiteral("Type mismatch: not a date-time: ") + sStartTime);
     // Whatever the caller passes, a generated alarm is stored as one.
     const AlarmRow row{dvr.DVR_ID_DVR_Config, sCameraName, *start, iDuration, kAlarmType, std::nullopt};
-    if (QueueAlarmRow(row)) return;
-    ShowAlarmRowFailure(dvr.DVRName, dvr.DVRIP);
-    Trace(kLevel, [&] {
-      return kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB() ??? Database access error 8");
+    QueueAlarmRow(row, [dvr] {
+      ShowAlarmRowFailure(dvr.DVRName, dvr.DVRIP);
+      Trace(kLevel, [] {
+        return kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB() ??? Database access error 8");
+      });
     });
   });
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "alarms/AlarmRowGroup.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 
@@ -61,6 +62,9 @@ bool ResponseTick::Serves(const frmDisplayTemplate& window) const {
 void ResponseTick::Tick() {
   if (ticking_ || windows_.empty()) return;
   ticking_ = true;
+  // The alarm rows of every text handled in this tick reach the disk in one
+  // commit at its end; their events to the workstations wait for it.
+  const AlarmRowGroup rowGroup;
   const qint64 deadline = MonotonicMilliseconds() + kBudgetMs;
   // Only windows with texts waiting take part. A handler may let events run, in
   // which windows join, leave or go: the round is taken from a copy, and a

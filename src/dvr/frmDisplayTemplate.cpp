@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 
+#include "alarms/AlarmRowGroup.h"
 #include "components/dvrcontrol/TarsenApi.h"
 #include "display/ActionPopupMenus.h"
 #include "display/OperatorDisplay.h"
@@ -589,6 +590,7 @@ int frmDisplayTemplate::DrainResponses() {
     return TraceFields(Head("DrainResponses") + QStringLiteral(" BEGIN"))(u"iResponseBacklog", waiting).end();
   });
   blnParsing = true;
+  const AlarmRowGroup rowGroup;  // the rows of the whole drain in one commit
   int handled = 0;
   for (; handled < waiting && !ResponseQueue.Next().isEmpty() && !gone_; ++handled) HandleNextResponse();
   blnParsing = false;

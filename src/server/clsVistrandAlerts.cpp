@@ -1,4 +1,5 @@
 #include "alarms/AlarmRow.h"
+#include "alarms/AlarmRowGroup.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/DvrEventRecord.h"
@@ -59,50 +60,58 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
   bool result = false;
   QString cameraName;
   const QString head = TraceHead(u"Vistrand", u"GenerateAlert", m_ID);
-  Guard(QStringLiteral("Vistrand, GenerateAlert"), [&] {
-    Trace(kServerLevel, [&] {
-      return TraceFields(head + QStringLiteral("BEGIN"))(u"Camera", Camera)(u"sStartTime", sStartTime)(
-                 u"Duration", Duration)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(
-                 u"blnSaveInDB", blnSaveInDB)(u"DVRIP", m_DVRIP)(u"GlobalAddressID", m_GlobalAddressID)
-          .end();
-    });
-    SetCurrentDVR();
-    const auto start = ParseWallClockText(sStartTime);
-    if (!start) Raise(QStringLiteral("Type mismatch: not a date-time: ") + sStartTime);
-    if (m_GlobalAddressID.startsWith(u'$')) m_GlobalAddressID.remove(0, 1);
+  // Set when the row could not be made durable; inside an outer group (a
+  // response tick) that is known only after this call.
+  const auto lost = std::make_shared<bool>(false);
+  {
+    // The event goes out once the row is on disk (at the end of the outer group, if any).
+    const AlarmRowGroup rowGroup;
+    Guard(QStringLiteral("Vistrand, GenerateAlert"), [&] {
+      Trace(kServerLevel, [&] {
+        return TraceFields(head + QStringLiteral("BEGIN"))(u"Camera", Camera)(u"sStartTime", sStartTime)(
+                   u"Duration", Duration)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(
+                   u"blnSaveInDB", blnSaveInDB)(u"DVRIP", m_DVRIP)(u"GlobalAddressID", m_GlobalAddressID)
+            .end();
+      });
+      SetCurrentDVR();
+      const auto start = ParseWallClockText(sStartTime);
+      if (!start) Raise(QStringLiteral("Type mismatch: not a date-time: ") + sStartTime);
+      if (m_GlobalAddressID.startsWith(u'$')) m_GlobalAddressID.remove(0, 1);
 
-    // A camera that cannot be looked up still raises its alert, with what is known.
-    const std::optional<QString> found = LookUpCamera(Camera);
-    cameraName = found.value_or(QString::number(Camera));
-    if (!found) m_CameraGlobalAddressID = m_GlobalAddressID;
+      // A camera that cannot be looked up still raises its alert, with what is known.
+      const std::optional<QString> found = LookUpCamera(Camera);
+      cameraName = found.value_or(QString::number(Camera));
+      if (!found) m_CameraGlobalAddressID = m_GlobalAddressID;
 
-    // Every field is set: nothing of an earlier event (a client's texts of a 44) rides along.
-    DvrEventRecord& event = UDTDVREvent();
-    event = DvrEventRecord{.EventID = lAlertID,
-                           .DataTime = EventDateTimeText(*start),
-                           .Address = m_CameraGlobalAddressID,
-                           .DVRName = m_DVRName,
-                           .DVRIP = m_DVRIP,
-                           .Text = AlertText(lAlertID, Camera, cameraName),
-                           .Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration)};
-    Trace(kServerLevel, [&] {
-      return TraceFields(head)(u"UDTDVREvent.EventID", lAlertID)(u"UDTDVREvent.DataTime", event.DataTime)
-          .end();
-    });
-    IDVR_DVRSendEvent();
+      // Every field is set: nothing of an earlier event (a client's texts of a 44) rides along.
+      DvrEventRecord& event = UDTDVREvent();
+      event = DvrEventRecord{.EventID = lAlertID,
+                             .DataTime = EventDateTimeText(*start),
+                             .Address = m_CameraGlobalAddressID,
+                             .DVRName = m_DVRName,
+                             .DVRIP = m_DVRIP,
+                             .Text = AlertText(lAlertID, Camera, cameraName),
+                             .Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration)};
+      Trace(kServerLevel, [&] {
+        return TraceFields(head)(u"UDTDVREvent.EventID", lAlertID)(u"UDTDVREvent.DataTime", event.DataTime)
+            .end();
+      });
+      IDVR_DVRSendEvent();
 
-    bool stored = true;
-    if (blnSaveInDB) {
-      stored =
-          QueueAlarmRow({m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")});
-      if (!stored) {
-        ShowAlarmRowFailure();
-        Trace(kServerLevel,
-              [] { return QStringLiteral("Vistrand, GenerateAlert() ??? Database access error 8"); });
+      bool stored = true;
+      if (blnSaveInDB) {
+        stored = QueueAlarmRow(
+            {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")}, [lost] {
+              *lost = true;
+              ShowAlarmRowFailure();
+              Trace(kServerLevel,
+                    [] { return QStringLiteral("Vistrand, GenerateAlert() ??? Database access error 8"); });
+            });
       }
-    }
-    result = found.has_value() && stored;
-  });
+      result = found.has_value() && stored;
+    });
+  }
+  if (*lost) result = false;
   Trace(kServerLevel, [&] {
     return TraceFields(head + QStringLiteral("*** DONE"))(u"Camera", Camera)(u"Duration", Duration)(
                u"CameraName", cameraName)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(

@@ -1,3 +1,4 @@
+#include "alarms/AlarmRowGroup.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
@@ -70,8 +71,13 @@ void clsVistrand::IDVR_DVRSendEvent() {
       LogAlwaysEventFile(head + QStringLiteral("oSocket Is Nothing"));
       return;
     }
-    m_oSocket->SendCommand(sTemp);
-    Watch().HostEventSent(UDTDVREvent().EventID);
+    // An event that follows an alarm row goes out once the row is on disk, in its order.
+    AfterAlarmRowsDurable([socket = std::weak_ptr(m_oSocket), sTemp, eventId = UDTDVREvent().EventID] {
+      const std::shared_ptr<SocketComponent> component = socket.lock();
+      if (!component) return;
+      component->SendCommand(sTemp);
+      Watch().HostEventSent(eventId);
+    });
   });
 }
 

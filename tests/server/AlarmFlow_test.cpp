@@ -2,6 +2,10 @@
 
 #include "alarms/AlarmRowReader.h"
 #include "client/EventWait.h"
+#include "dvr/ResponseTick.h"
+#include "foundation/Clock.h"
+#include "foundation/database/AlarmOutbox.h"
+#include "foundation/database/DatabaseState.h"
 #include "server/WorkstationDvrFixture.h"
 
 namespace vistrand::test {
@@ -155,6 +159,41 @@ TEST_P(AlarmFlowTest, ReportsStillWaitingWhenTheHostClosesReachTheClientsAndAreS
   const QList<QByteArray> events = TakeEvents();
   EXPECT_EQ(EventFields(events.first()).value(1), QStringLiteral("10334"));
   EXPECT_EQ(EventFields(events.last()).value(1), QStringLiteral("10312"));
+  EXPECT_EQ(AlarmRows(dvrId).size(), kInputs);
+}
+
+TEST_P(AlarmFlowTest, TheRowsOfOneTickReachTheJournalInOneCommitAndTheirEventsFollowInOrder) {
+  // The reports wait in the ring, as they do behind a burst, until one tick takes them all.
+  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 0; }));
+  Window().TimerParseXml.stop();
+  constexpr int kInputs = 8;
+  for (int channel = 1; channel <= kInputs; ++channel)
+    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
+  now = now.addSecs(5);
+  for (int channel = 1; channel <= kInputs; ++channel)
+    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
+  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 2 * kInputs; }));
+  const std::shared_ptr<AlarmOutbox> outbox = Database().outbox;
+  ASSERT_TRUE(outbox);
+  const std::int64_t commits = outbox->JournalCommits();
+  SetMonotonicClock([] { return qint64{0}; });  // the tick's budget never runs out
+  Window().TimerParseXml.start();
+  SharedResponseTick().Tick();
+  SetMonotonicClock({});
+  EXPECT_EQ(Window().ResponseQueue.Backlog(), 0);
+  EXPECT_EQ(outbox->JournalCommits(), commits + 1) << "one commit for the tick's " << kInputs << " rows";
+  ASSERT_TRUE(WaitForEvents(2 * kInputs));
+  QStringList codes;
+  QStringList resets;
+  for (const QByteArray& event : TakeEvents()) {
+    const QStringList fields = EventFields(event);
+    codes << fields.value(1);
+    if (fields.value(1) == QStringLiteral("10312")) resets << fields.value(6);
+  }
+  EXPECT_EQ(codes,
+            QStringList(kInputs, QStringLiteral("10334")) + QStringList(kInputs, QStringLiteral("10312")));
+  EXPECT_EQ(resets, (QStringList{"input 1", "input 2", "input 3", "input 4", "input 5", "input 6", "input 7",
+                                 "input 8"}));
   EXPECT_EQ(AlarmRows(dvrId).size(), kInputs);
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/database/AlarmOutbox.h"
 
 #include <QThread>
+#include <utility>
 
 #include "foundation/FailureTrap.h"
 #include "foundation/database/OutboxJournal.h"
@@ -28,6 +29,10 @@ AlarmOutbox::AlarmOutbox(QString connectionString, QString journalPath, OutboxTi
 }
 
 AlarmOutbox::~AlarmOutbox() {
+  if (groupDepth_ > 0) {
+    groupDepth_ = 1;  // what a group holds is committed before the writer's last delivery
+    EndGroup();
+  }
   writer_.reset();
   const std::int64_t waiting = Waiting();
   if (waiting > 0)
@@ -45,19 +50,81 @@ OutboxJournal* AlarmOutbox::Journal() {
 }
 
 bool AlarmOutbox::Enqueue(const QString& procedure, std::int16_t cmdIndex,
-                          const ProcedureParameters& parameters) {
+                          const ProcedureParameters& parameters, std::function<void()> whenLost) {
+  const auto lost = [&] {
+    if (whenLost) AfterDurable(std::move(whenLost));  // in a group: after what came before it
+    return false;
+  };
   OutboxJournal* journal = Journal();
-  if (!journal) return false;
+  if (!journal) return lost();
+  const bool grouped = InGroup();
   const bool stored = Trap(kProcedure + QStringLiteral(", Enqueue"), false, [&] {
+    if (grouped && !journal->InGroup()) journal->BeginGroup();
     journal->Append(procedure, cmdIndex, parameters);
     return true;
   });
-  if (stored) {
-    Watch().alarmRowsJournaled.Add();
-    Watch().outboxDepth.Add(1);
-    writer_->Wake();
+  if (!stored) {
+    // A failure that made SQLite roll the group back took the group's earlier runs with it.
+    if (grouped && groupRuns_ > 0 && !journal->InGroup()) {
+      groupRuns_ = 0;
+      Release(false);
+    }
+    return lost();
   }
-  return stored;
+  if (!grouped) {
+    Durable(1);
+    return true;
+  }
+  ++groupRuns_;
+  if (whenLost) held_.push_back({std::move(whenLost), true});
+  return true;
+}
+
+void AlarmOutbox::BeginGroup() { ++groupDepth_; }
+
+void AlarmOutbox::EndGroup() {
+  if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+  bool durable = true;
+  if (journal_ && journal_->InGroup()) {
+    durable = Trap(kProcedure + QStringLiteral(", Commit"), false, [&] {
+      journal_->CommitGroup();
+      return true;
+    });
+    if (durable)
+      Durable(groupRuns_);
+    else
+      journal_->RollBackGroup();
+  }
+  groupRuns_ = 0;
+  Release(durable);
+}
+
+void AlarmOutbox::AfterDurable(std::function<void()> acknowledge) {
+  if (InGroup())
+    held_.push_back({std::move(acknowledge), false});
+  else
+    acknowledge();
+}
+
+void AlarmOutbox::Release(bool durable) {
+  // Taken out first: an acknowledgement may queue rows or open a group of its own.
+  const std::vector<Held> held = std::exchange(held_, {});
+  for (const Held& entry : held) {
+    if (entry.onlyWhenLost && durable) continue;
+    Trap(kProcedure + QStringLiteral(", Acknowledge"), [&] { entry.action(); });
+  }
+}
+
+void AlarmOutbox::Durable(int runs) {
+  if (runs <= 0) return;
+  Watch().alarmRowsJournaled.Add(runs);
+  Watch().outboxDepth.Add(runs);
+  writer_->Wake();
+}
+
+std::int64_t AlarmOutbox::JournalCommits() {
+  OutboxJournal* journal = Journal();
+  return journal ? journal->Commits() : 0;
 }
 
 std::int64_t AlarmOutbox::Waiting() {

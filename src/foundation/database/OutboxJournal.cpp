@@ -72,6 +72,13 @@ QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringL
 OutboxJournal::OutboxJournal(const QString& path, Sync sync) : path_(path) {
   CreatePrivateFile(path);
   db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
+  sqlite3_commit_hook(
+      db_,
+      [](void* commits) {
+        ++*static_cast<std::int64_t*>(commits);
+        return 0;
+      },
+      &commits_);
   try {
     Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     InSqliteTransaction(db_, [&] {
@@ -129,6 +136,16 @@ std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdInd
   const RecordSet rows = insert.Run();
   return rows.Value(0, QStringLiteral("sequence")).toLongLong();
 }
+
+void OutboxJournal::BeginGroup() { Exec("BEGIN IMMEDIATE"); }
+
+void OutboxJournal::CommitGroup() { Exec("COMMIT"); }
+
+void OutboxJournal::RollBackGroup() {
+  if (InGroup()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool OutboxJournal::InGroup() const { return sqlite3_get_autocommit(db_) == 0; }
 
 std::vector<OutboxEntry> OutboxJournal::Waiting(int limit) {
   SqliteStatement select(db_, QStringLiteral("SELECT sequence, queued_at, procedure, cmd_index, parameters "

@@ -44,8 +44,19 @@ class OutboxJournal {
   // The key under which the host stores an entry: unique across journals, hosts and restarts.
   QString DeliveryKey(std::int64_t sequence) const;
 
-  // Adds a run at the end; it is on disk when this returns. Returns its sequence.
+  // Adds a run at the end; it is on disk when this returns, or, inside a
+  // group, once the group is committed. Returns its sequence.
   std::int64_t Append(const QString& procedure, std::int16_t cmdIndex, const ProcedureParameters& parameters);
+  // A group of appends made durable together by one commit (one disk flush).
+  void BeginGroup();
+  void CommitGroup();
+  // Undoes the group's appends; harmless when SQLite rolled it back already.
+  void RollBackGroup();
+  // False once SQLite itself has rolled an open group back after a failure.
+  bool InGroup() const;
+  // Transactions this connection committed, counted by SQLite's commit hook.
+  std::int64_t Commits() const { return commits_; }
+
   // The oldest waiting runs, in order, at most limit.
   std::vector<OutboxEntry> Waiting(int limit);
   std::int64_t WaitingCount();
@@ -77,6 +88,7 @@ class OutboxJournal {
   QString path_;
   QString journalId_;
   sqlite3* db_ = nullptr;
+  std::int64_t commits_ = 0;
 };
 
 }  // namespace vistrand
