@@ -148,12 +148,30 @@ bool FillJournal(const QString& path, AlarmClock& clock) {
   return ok;
 }
 
+// Takes the set-based alarm insert away from the benchmark's database, as on
+// a database whose procedures predate it: the writer then sends one call per row.
+bool ForgetBatchForm(const BenchDatabase& database) {
+  if (database.postgres())
+    return RunOnServer(database.target(), QStringLiteral("DROP FUNCTION \"usp_DVR_Alarms_Insert_Batch\""));
+  sqlite3* db = nullptr;
+  const bool ok = sqlite3_open(database.target().toUtf8().constData(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, "DELETE FROM procedures WHERE name = 'usp_DVR_Alarms_Insert_Batch'",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
 // The outbox's delivery of a journal of waiting rows: what its writer thread
-// does, batch after batch, each row removed from the journal once stored.
+// does, batch after batch, each row removed from the journal once stored;
+// with the set-based procedure (batch:1) or one call per row (batch:0).
 void BM_AlarmRowOutboxDelivery(benchmark::State& state) {
   BenchDatabase database(state.range(0) != 0);
   if (database.problem()) {
     state.SkipWithError(database.problem());
+    return;
+  }
+  if (state.range(1) == 0 && !ForgetBatchForm(database)) {
+    state.SkipWithError("cannot take the set-based procedure away");
     return;
   }
   try {
@@ -192,9 +210,11 @@ void BM_AlarmRowOutboxDelivery(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRowsPerRound);
 }
 BENCHMARK(BM_AlarmRowOutboxDelivery)
-    ->ArgName("postgres")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"postgres", "batch"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
@@ -217,6 +237,38 @@ void BM_AlarmRowJournalAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AlarmRowJournalAppend)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Rows made durable together, as one response tick makes them: N appends in
+// one group, one commit. Items are rows, so items_per_second compares with
+// the single append above.
+void BM_AlarmRowJournalGroupAppend(benchmark::State& state) {
+  QTemporaryDir folder;
+  const auto rows = static_cast<int>(state.range(0));
+  try {
+    OutboxJournal journal(QDir(folder.path()).filePath(QStringLiteral("AlarmOutbox.db")));
+    AlarmClock clock;
+    for (auto _ : state) {
+      journal.BeginGroup();
+      for (int i = 0; i < rows; ++i) {
+        const QDateTime start = clock.Next();
+        journal.Append(QStringLiteral("usp_DVR_Alarms_Insert"), 1,
+                       {{QStringLiteral("@CameraName"), QStringLiteral("Front door")},
+                        {QStringLiteral("@StartTime"), DateTimeUSFormat(start)}});
+      }
+      journal.CommitGroup();
+    }
+  } catch (const Failure& failure) {
+    state.SkipWithError(qPrintable(failure.description()));
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_AlarmRowJournalGroupAppend)
+    ->ArgName("rows")
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace vistrand

@@ -1,5 +1,9 @@
 #include "foundation/database/OutboxDelivery.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseErrors.h"
 
@@ -7,6 +11,32 @@ namespace vistrand {
 namespace {
 
 const QString kDeliveryKey = QStringLiteral("@DeliveryKey");
+const QString kCmdIndex = QStringLiteral("@CmdIndex");
+// The set-based form of a procedure: procedure + this, taking the runs as "@Rows".
+const QString kBatchSuffix = QStringLiteral("_Batch");
+const QString kRows = QStringLiteral("@Rows");
+
+// The runs as the set-based form takes them: a JSON array of objects, one per
+// run, each parameter but the command index under its name without "@"; a
+// value not given is null.
+std::vector<BoundParameter> BatchParameters(const std::vector<std::vector<BoundParameter>>& runs) {
+  QJsonArray rows;
+  QVariant cmdIndex;
+  for (const auto& run : runs) {
+    QJsonObject row;
+    for (const BoundParameter& parameter : run) {
+      if (parameter.name.compare(kCmdIndex, Qt::CaseInsensitive) == 0) {
+        cmdIndex = parameter.value;
+        continue;
+      }
+      row.insert(parameter.name.mid(1),
+                 parameter.value.isNull() ? QJsonValue() : QJsonValue(parameter.value.toString()));
+    }
+    rows.append(row);
+  }
+  return {{kCmdIndex, cmdIndex},
+          {kRows, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
+}
 
 DeliveryFailure FailureOf(const Failure& failure) {
   return {failure.number() ? failure.number() : DatabaseError::kUnavailable, failure.description()};
@@ -59,14 +89,14 @@ DeliveryStep OutboxDelivery::DeliverNext() {
   std::vector<OutboxEntry> entries;
   std::vector<std::vector<BoundParameter>> runs;
   for (const OutboxEntry& entry : waiting) {
-    if (entry.procedure != waiting.front().procedure) break;
+    if (entry.procedure != waiting.front().procedure || entry.cmdIndex != waiting.front().cmdIndex) break;
     auto run = Bind(entry, step);
     if (!run) return step;  // what every row needs is missing: all wait
     entries.push_back(entry);
     runs.push_back(std::move(*run));
   }
   try {
-    host_.ExecuteBatch(entries.front().procedure, runs);
+    StoreAll(entries.front().procedure, runs);
   } catch (const Failure& failure) {
     if (DeliveryFailureIsPassing(failure.number())) {
       step.failure = FailureOf(failure);
@@ -80,6 +110,26 @@ DeliveryStep OutboxDelivery::DeliverNext() {
   journal_.Remove(sequences);
   step.delivered = static_cast<int>(entries.size());
   return step;
+}
+
+bool OutboxDelivery::HasBatchForm(const QString& procedure) {
+  try {
+    return host_.ParameterNames(procedure + kBatchSuffix).contains(kRows, Qt::CaseInsensitive);
+  } catch (const Failure& failure) {
+    if (failure.number() == DatabaseError::kUnknownProcedure) return false;
+    throw;
+  }
+}
+
+void OutboxDelivery::StoreAll(const QString& procedure,
+                              const std::vector<std::vector<BoundParameter>>& runs) {
+  // One statement for the whole batch where the host database has the
+  // procedure's set-based form; a database whose procedures predate it gets
+  // the runs one call each, in one transaction.
+  if (HasBatchForm(procedure))
+    host_.Execute(procedure + kBatchSuffix, BatchParameters(runs));
+  else
+    host_.ExecuteBatch(procedure, runs);
 }
 
 void OutboxDelivery::DeliverOneByOne(const std::vector<OutboxEntry>& entries,

@@ -29,8 +29,9 @@ struct DeliveryStep {
 bool DeliveryFailureIsPassing(std::int32_t number);
 
 // Hands the oldest waiting runs of the journal to the host database, in
-// order: up to kBatchRows in one transaction, and row by row when the
-// transaction is refused, so that one refused row neither holds back nor
+// order: up to kBatchRows in one transaction (one statement where the host
+// has the procedure's set-based form, procedure + "_Batch" with "@Rows"), and
+// row by row when the transaction is refused, so that one refused row neither holds back nor
 // takes down the others. A run is removed from the journal only once the host
 // has stored it; a run found stored already (its delivery key exists) counts
 // as delivered. Runs of a procedure with a "@DeliveryKey" parameter carry the
@@ -45,6 +46,9 @@ class OutboxDelivery {
   DeliveryStep DeliverNext();
 
  private:
+  bool HasBatchForm(const QString& procedure);
+  // Stores every run in one transaction; raises the host's refusal.
+  void StoreAll(const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs);
   std::optional<std::vector<BoundParameter>> Bind(const OutboxEntry& entry, DeliveryStep& step);
   void DeliverOneByOne(const std::vector<OutboxEntry>& entries,
                        const std::vector<std::vector<BoundParameter>>& runs, DeliveryStep& step);

@@ -1,10 +1,15 @@
 #include "foundation/database/OutboxDelivery.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "foundation/FailureTrap.h"
+#include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/DatabaseTestFixture.h"
@@ -144,6 +149,115 @@ TEST_P(OutboxDeliveryTest, ABatchIsStoredWholeOrNotAtAll) {
   host.ExecuteBatch(kAlarmInsert, runs(QStringLiteral("Yard")));  // the connection is fit for the next one
   EXPECT_EQ(StoredRows(connectionString()).size(), 2);
 }
+
+// The alarm row of AlarmRowParameters with one value replaced.
+ProcedureParameters RowWith(int second, const QString& name, const QString& value) {
+  ProcedureParameters pairs = AlarmRowParameters(QStringLiteral("Front door"), second);
+  for (auto& [pairName, pairValue] : pairs)
+    if (pairName == name) pairValue = value;
+  return pairs;
+}
+
+TEST_P(OutboxDeliveryTest, TheSetBasedFormRefusesEveryRowTheSingleRowFormRefuses) {
+  const struct {
+    const char* what;
+    const char* name;
+    QString value;
+  } cases[] = {
+      {"a row as the outbox makes it", "@CameraName", QStringLiteral("Yard")},
+      {"a start with blanks around it", "@StartTime", QStringLiteral(" 12/31/2009 11:59:58 PM ")},
+      {"a start on the 24-hour clock", "@StartTime", QStringLiteral("12/31/2009 23:59:58")},
+      {"a camera name longer than its column", "@CameraName", QString(70, u'x')},
+      {"an alarm type longer than its column", "@AlarmType", QString(40, u'y')},
+      {"a start that is PostgreSQL's own word", "@StartTime", QStringLiteral("now")},
+      {"an end that is a word", "@EndTime", QStringLiteral("epoch")},
+      {"a start day first", "@StartTime", QStringLiteral("31/12/2009 10:00:00")},
+      {"a start with a T", "@StartTime", QStringLiteral("2009-12-31T23:59:58")},
+      {"an empty start", "@StartTime", QString()},
+      {"frames that are no number", "@Frames", QStringLiteral("many")},
+      {"a DVR that is no number", "@ID_DVR_Config", QStringLiteral("x")},
+      {"a motion flag out of range", "@blnMotion", QStringLiteral("2")},
+  };
+  const QString batch = kAlarmInsert + QStringLiteral("_Batch");
+  int second = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcedureParameters single = RowWith(++second, QString::fromLatin1(c.name), c.value);
+    ProcedureParameters inBatch = RowWith(++second, QString::fromLatin1(c.name), c.value);
+    if (QLatin1String(c.name) == QLatin1String("@blnMotion")) {
+      single.emplace_back(QStringLiteral("@blnMotion"), c.value);
+      inBatch.emplace_back(QStringLiteral("@blnMotion"), c.value);
+    }
+    const auto refusal = [&](const QString& procedure, const std::vector<BoundParameter>& parameters) {
+      try {
+        host.Execute(procedure, parameters);
+        return 0;
+      } catch (const Failure& failure) {
+        return failure.number();
+      }
+    };
+    const int singleRefusal =
+        refusal(kAlarmInsert, BindProcedureParameters(host.ParameterNames(kAlarmInsert), 1, single));
+    const std::vector<BoundParameter> run =
+        BindProcedureParameters(host.ParameterNames(kAlarmInsert), 1, inBatch);
+    QJsonObject row;
+    for (const BoundParameter& parameter : run)
+      if (parameter.name != QStringLiteral("@CmdIndex"))
+        row.insert(parameter.name.mid(1),
+                   parameter.value.isNull() ? QJsonValue() : parameter.value.toString());
+    const int batchRefusal =
+        refusal(batch, {{QStringLiteral("@CmdIndex"), 1},
+                        {QStringLiteral("@Rows"),
+                         QString::fromUtf8(QJsonDocument(QJsonArray{row}).toJson(QJsonDocument::Compact))}});
+    EXPECT_EQ(batchRefusal != 0, singleRefusal != 0)
+        << "single-row form: " << singleRefusal << ", set-based form: " << batchRefusal;
+  }
+}
+
+// A host database whose procedures predate the set-based form.
+class OutboxDeliveryWithoutBatchFormTest : public OutboxDeliveryTest {
+ protected:
+  void SetUp() override {
+    OutboxDeliveryTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    host.Close();
+    const ConnectionString target = ConnectionString::Parse(connectionString());
+    if (scratch().kind() == DatabaseKind::Sqlite) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(qPrintable(target.sqlitePath()), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, "DELETE FROM procedures WHERE name = 'usp_DVR_Alarms_Insert_Batch'", nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    } else {
+      ASSERT_TRUE(ScratchDatabase::RunOnServer(
+          *ScratchDatabase::PostgresServer() + QStringLiteral(" dbname=") + scratch().databaseName(),
+          QStringLiteral("DROP FUNCTION \"usp_DVR_Alarms_Insert_Batch\"")));
+    }
+    host.OpenOrFail(connectionString());
+  }
+};
+
+TEST_P(OutboxDeliveryWithoutBatchFormTest, RowsGoOneCallEachInJournalOrderAndARefusedOneIsSetAside) {
+  QStringList expected;
+  std::int64_t refused = 0;
+  for (int i = 0; i < 120; ++i) {
+    const QString camera = i == 30 ? QString(70, u'x') : QStringLiteral("cam-%1").arg(i);
+    const std::int64_t sequence = Append(camera, 1000 - i);
+    if (i == 30)
+      refused = sequence;
+    else
+      expected << Stored(camera, sequence);
+  }
+  EXPECT_EQ(Deliver().delivered, OutboxDelivery::kBatchRows - 1);
+  EXPECT_EQ(Deliver().delivered, 20);
+  EXPECT_EQ(StoredRows(connectionString()), expected);
+  ASSERT_EQ(journal->DeadLetters().size(), 1u);
+  EXPECT_EQ(journal->DeadLetters()[0].entry.sequence, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OutboxDeliveryWithoutBatchFormTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql), KindTestName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, OutboxDeliveryTest,
                          ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql), KindTestName);
