@@ -8,8 +8,7 @@
 
 DROP FUNCTION IF EXISTS "usp_DVR_Config_Select", "usp_DVR_Config_Insert", "usp_DVR_Cameras_Select",
   "usp_DVR_Cameras_Insert", "usp_DVR_Alarms_Insert", "usp_DVR_Alarms_Select", "usp_DVR_Tarsen_Users_Select",
-  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update", "usp_DVR_Alarms_Insert_Batch", vistrand_datetime,
-  vistrand_datetime_pattern;
+  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update", "usp_DVR_Alarms_Insert_Batch", vistrand_datetime;
 DROP TYPE IF EXISTS usp_dvr_config_row, usp_dvr_camera_row, usp_dvr_alarm_row, usp_dvr_user_row;
 
 CREATE TYPE usp_dvr_config_row AS ("ID" integer, "GlobalAddressID" varchar, "DVRName" varchar, "DVRIP" varchar);
@@ -23,22 +22,16 @@ CREATE TYPE usp_dvr_user_row AS (
   "LeaseSeconds" integer, "LeaseAge" integer);
 
 -- The host's date-time texts ("MM/DD/YYYY hh:mm:ss AM/PM", also on the
--- 24-hour clock, a date alone, or "YYYY-MM-DD HH:MM:SS"), after btrim. A
--- constant function, so that a statement using it gets the pattern folded in.
-CREATE FUNCTION vistrand_datetime_pattern() RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT '^(\d{1,2}/\d{1,2}/\d{4}( \d{1,2}:\d{2}:\d{2}( [AP]M)?)?|\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})$'::text
-$$;
-
--- The host's date-time texts as timestamps, month first whatever the
--- session's settings; any other text (PostgreSQL's own words such as "now"
--- included) is refused.
+-- 24-hour clock, a date alone, or "YYYY-MM-DD HH:MM:SS") as timestamps, month
+-- first whatever the session's settings; any other text (PostgreSQL's own
+-- words such as "now" included) is refused.
 CREATE FUNCTION vistrand_datetime(value varchar) RETURNS timestamp(0)
 LANGUAGE plpgsql STABLE SET datestyle = 'ISO, MDY' AS $$
 BEGIN
   IF value IS NULL THEN
     RETURN NULL;
   END IF;
-  IF btrim(value) !~ vistrand_datetime_pattern() THEN
+  IF btrim(value) !~ '^(\d{1,2}/\d{1,2}/\d{4}( \d{1,2}:\d{2}:\d{2}( [AP]M)?)?|\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})$' THEN
     RAISE EXCEPTION 'Error converting data type varchar to datetime: ''%''', value
       USING ERRCODE = 'invalid_datetime_format';
   END IF;
@@ -131,32 +124,33 @@ END $$;
 
 -- Alarms in a batch: 1 stores the rows of @Rows, a JSON array of objects
 -- holding the parameters of usp_DVR_Alarms_Insert (named without "@"), in
--- array order, in one statement. A row stored already (its delivery key
--- exists, or the same alarm) is skipped, as usp_DVR_Alarms_Insert's refusal of
--- it counts as stored; any other refusal refuses the whole batch. Returns how
--- many rows were stored.
+-- array order, in one statement, all or none: any refusal (a row that exists
+-- already included) refuses the whole batch. Returns how many rows were stored.
 CREATE FUNCTION "usp_DVR_Alarms_Insert_Batch"("CmdIndex" smallint DEFAULT NULL, "Rows" json DEFAULT NULL)
 RETURNS integer LANGUAGE plpgsql SET datestyle = 'ISO, MDY' AS $$
 DECLARE
   stored integer;
+  shape_am constant text := '99/99/9999 99:99:99 AM';
+  shape_pm constant text := '99/99/9999 99:99:99 PM';
 BEGIN
   IF "CmdIndex" IS DISTINCT FROM 1 THEN
     RAISE EXCEPTION 'usp_DVR_Alarms_Insert_Batch has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
   END IF;
-  -- The pattern is checked here rather than by a call per value; a text that
-  -- does not fit it goes to vistrand_datetime, which refuses it.
+  -- The texts the outbox writes ("MM/DD/YYYY hh:mm:ss AM", two digits each)
+  -- are told by their shape, cheaper than the pattern; any other text goes to
+  -- vistrand_datetime, which converts or refuses it. A row that exists already
+  -- fails the statement: the caller then stores the rows one by one.
   INSERT INTO dvr_alarms (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion,
                           delivery_key)
   SELECT r."ID_DVR_Config", r."CameraName",
-         CASE WHEN btrim(r."StartTime") ~ vistrand_datetime_pattern() THEN btrim(r."StartTime")::timestamp(0)
-              ELSE vistrand_datetime(r."StartTime") END,
-         CASE WHEN btrim(r."EndTime") ~ vistrand_datetime_pattern() THEN btrim(r."EndTime")::timestamp(0)
-              ELSE vistrand_datetime(r."EndTime") END,
+         CASE WHEN translate(r."StartTime", '0123456789', '9999999999') IN (shape_am, shape_pm)
+              THEN r."StartTime"::timestamp(0) ELSE vistrand_datetime(r."StartTime") END,
+         CASE WHEN translate(r."EndTime", '0123456789', '9999999999') IN (shape_am, shape_pm)
+              THEN r."EndTime"::timestamp(0) ELSE vistrand_datetime(r."EndTime") END,
          r."Frames", r."AlarmType", coalesce(r."blnMotion", 0), r."DeliveryKey"
     FROM json_to_recordset("Rows") AS r("ID_DVR_Config" integer, "CameraName" varchar, "StartTime" varchar,
                                          "EndTime" varchar, "Frames" integer, "AlarmType" varchar,
-                                         "blnMotion" smallint, "DeliveryKey" varchar)
-  ON CONFLICT DO NOTHING;
+                                         "blnMotion" smallint, "DeliveryKey" varchar);
   GET DIAGNOSTICS stored = ROW_COUNT;
   RETURN stored;
 END $$;

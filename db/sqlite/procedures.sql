@@ -51,9 +51,8 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
             end_time AS EndTime, frames AS Frames, alarm_type AS AlarmType, bln_motion AS blnMotion,
             delivery_key AS DeliveryKey'),
 -- Alarms in a batch: 1 stores the rows of @Rows, a JSON array of objects holding the parameters of
--- usp_DVR_Alarms_Insert (named without "@"), in array order, in one statement. A row stored already
--- (its delivery key exists, or the same alarm) is skipped, as usp_DVR_Alarms_Insert's refusal of it
--- counts as stored; any other refusal refuses the whole batch.
+-- usp_DVR_Alarms_Insert (named without "@"), in array order, in one statement, all or none: any
+-- refusal (a row that exists already included) refuses the whole batch.
 ('usp_DVR_Alarms_Insert_Batch', 1,
  'INSERT INTO dvr_alarms (id_dvr_config, camera_name, start_time, end_time, frames, alarm_type, bln_motion,
                           delivery_key)
@@ -61,8 +60,7 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
          vistrand_datetime(r.value ->> ''$.StartTime''), vistrand_datetime(r.value ->> ''$.EndTime''),
          vistrand_integer(r.value ->> ''$.Frames''), r.value ->> ''$.AlarmType'',
          coalesce(vistrand_integer(r.value ->> ''$.blnMotion''), 0), r.value ->> ''$.DeliveryKey''
-    FROM json_each(@Rows) AS r WHERE true ORDER BY r.key
-  ON CONFLICT DO NOTHING'),
+    FROM json_each(@Rows) AS r ORDER BY r.key'),
 -- 1 lists the newest alarms of a DVR, at most @MaxRows (100 when not given).
 ('usp_DVR_Alarms_Select', 1,
  'SELECT id AS ID, id_dvr_config AS ID_DVR_Config, camera_name AS CameraName, start_time AS StartTime,

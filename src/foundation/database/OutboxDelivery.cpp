@@ -1,9 +1,5 @@
 #include "foundation/database/OutboxDelivery.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseErrors.h"
 
@@ -16,26 +12,54 @@ const QString kCmdIndex = QStringLiteral("@CmdIndex");
 const QString kBatchSuffix = QStringLiteral("_Batch");
 const QString kRows = QStringLiteral("@Rows");
 
+// Appends text as a JSON string: quoted, with the quote, the backslash and
+// every control character escaped (RFC 8259); the rest goes as it is.
+void AppendJsonString(QString& out, const QString& text) {
+  out += u'"';
+  for (const QChar c : text) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c.unicode() < 0x20) {
+      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  out += u'"';
+}
+
 // The runs as the set-based form takes them: a JSON array of objects, one per
 // run, each parameter but the command index under its name without "@"; a
-// value not given is null.
+// value not given is null. Written directly: it is on the writer's path for
+// every row.
 std::vector<BoundParameter> BatchParameters(const std::vector<std::vector<BoundParameter>>& runs) {
-  QJsonArray rows;
+  QString rows;
+  rows.reserve(static_cast<qsizetype>(runs.size()) * 256);
+  rows += u'[';
   QVariant cmdIndex;
   for (const auto& run : runs) {
-    QJsonObject row;
+    if (rows.size() > 1) rows += u',';
+    rows += u'{';
+    bool first = true;
     for (const BoundParameter& parameter : run) {
       if (parameter.name.compare(kCmdIndex, Qt::CaseInsensitive) == 0) {
         cmdIndex = parameter.value;
         continue;
       }
-      row.insert(parameter.name.mid(1),
-                 parameter.value.isNull() ? QJsonValue() : QJsonValue(parameter.value.toString()));
+      if (!first) rows += u',';
+      first = false;
+      AppendJsonString(rows, parameter.name.mid(1));
+      rows += u':';
+      if (parameter.value.isNull())
+        rows += QStringLiteral("null");
+      else
+        AppendJsonString(rows, parameter.value.toString());
     }
-    rows.append(row);
+    rows += u'}';
   }
-  return {{kCmdIndex, cmdIndex},
-          {kRows, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
+  rows += u']';
+  return {{kCmdIndex, cmdIndex}, {kRows, rows}};
 }
 
 DeliveryFailure FailureOf(const Failure& failure) {

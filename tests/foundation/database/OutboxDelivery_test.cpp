@@ -15,6 +15,7 @@
 #include "foundation/database/DatabaseTestFixture.h"
 #include "foundation/database/OutboxJournal.h"
 #include "foundation/database/OutboxTestSupport.h"
+#include "foundation/watch/SiteWatch.h"
 
 namespace vistrand::test {
 namespace {
@@ -83,6 +84,26 @@ TEST_P(OutboxDeliveryTest, ARedeliveryAfterALostAnswerStoresNoSecondRow) {
   EXPECT_EQ(journal->WaitingCount(), 0);
   EXPECT_EQ(StoredRows(connectionString()), (QStringList{Stored(QStringLiteral("Front door"), first),
                                                          Stored(QStringLiteral("Yard"), second)}));
+}
+
+TEST_P(OutboxDeliveryTest, ValuesThatMeanSomethingInJsonOrSqlAreStoredAsTheyAre) {
+  const QStringList cameras = {
+      QStringLiteral("Door \"A\""),
+      QStringLiteral("back\\slash\\"),
+      QStringLiteral("tab\there, line\nbreak, bell\a"),
+      QStringLiteral("\"},{\"CameraName\":\"forged\"}"),
+      QStringLiteral("'); DELETE FROM dvr_alarms; --"),
+      QString::fromUtf8("Straße \xe2\x98\x83 \xf0\x9d\x84\x9e"),
+      QStringLiteral("\\u0041 null"),
+  };
+  QStringList expected;
+  int second = 0;
+  for (const QString& camera : cameras) expected << Stored(camera, Append(camera, ++second));
+  const std::int64_t calls = Watch().databaseCallDuration.Read().count;
+  EXPECT_EQ(Deliver().delivered, static_cast<int>(cameras.size()));
+  EXPECT_EQ(Watch().databaseCallDuration.Read().count, calls + 1) << "one statement, no row-by-row retry";
+  EXPECT_TRUE(journal->DeadLetters().empty());
+  EXPECT_EQ(StoredRows(connectionString()), expected);
 }
 
 TEST_P(OutboxDeliveryTest, TwoIdenticalAlarmsAreOneRowAndBothLeaveTheJournal) {
