@@ -13,7 +13,9 @@ inline QString BoolText(bool value) { return value ? QStringLiteral("True") : QS
 
 // "Module, Procedure(ID) " — the head of every trace line.
 inline QString TraceHead(QStringView module, QStringView procedure, QStringView id = {}) {
-  QString head = module.toString();
+  QString head;
+  head.reserve(module.size() + procedure.size() + id.size() + 5);
+  head += module;
   head += QStringLiteral(", ");
   head += procedure;
   head += u'(';

@@ -45,17 +45,19 @@ bool ClientErrorLog::Note(const QString& head, std::int16_t client, const QStrin
 }
 
 void ClientErrorLog::Write(const QString& head, std::int16_t client, const QString& line) {
-  WriteDueSummaries(head);
+  WriteDueSummaries([&] { return head; });
   qint64 heldBack = 0;
   if (Note(head, client, line, &heldBack)) LogAlwaysEventFile(line + HeldBackText(heldBack));
 }
 
-bool ClientErrorLog::Run(const QString& procedure, std::int16_t client, const std::function<void()>& body) {
+bool ClientErrorLog::Run(const std::function<QString()>& procedureName, std::int16_t client,
+                         const std::function<void()>& body) {
   try {
     body();
     return true;
   } catch (...) {
     const CaughtFailure failure = DescribeCurrentFailure();
+    const QString procedure = procedureName();
     qint64 heldBack = 0;
     if (Note(procedure + QStringLiteral("() "), client, procedure + failure.description, &heldBack))
       LogError(procedure, failure.description + HeldBackText(heldBack), failure.line);
@@ -63,8 +65,11 @@ bool ClientErrorLog::Run(const QString& procedure, std::int16_t client, const st
   }
 }
 
-void ClientErrorLog::WriteDueSummaries(const QString& head) {
-  for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds())) {
+void ClientErrorLog::WriteDueSummaries(const std::function<QString()>& headText) {
+  const auto summaries = limiter_.TakeDue(MonotonicMilliseconds());
+  if (summaries.empty()) return;
+  const QString head = headText();
+  for (const auto& due : summaries) {
     const qsizetype split = due.key.indexOf(kKeySeparator);
     LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
                        QStringLiteral(" more lines like this in the last minute from ") +

@@ -22,11 +22,11 @@ class ClientErrorLog {
 
   // head: the head of the summary lines, "Vistrand, ProcessDataArrival(ID) ".
   void Write(const QString& head, std::int16_t client, const QString& line);
-  // Runs body; a failure it raises is logged like LogError under procedure,
-  // limited in the same way, and false is returned.
-  bool Run(const QString& procedure, std::int16_t client, const std::function<void()>& body);
-  // The summaries whose minute is up.
-  void WriteDueSummaries(const QString& head);
+  // Runs body; a failure it raises is logged like LogError under the
+  // procedure named (built only then), limited in the same way, and false is returned.
+  bool Run(const std::function<QString()>& procedure, std::int16_t client, const std::function<void()>& body);
+  // The summaries whose minute is up; their head is built only when one is due.
+  void WriteDueSummaries(const std::function<QString()>& head);
   // A client that went away: its budget goes (the limit of all clients stays).
   void Forget(std::int16_t client) { budgets_.remove(client); }
 

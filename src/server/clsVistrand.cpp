@@ -126,6 +126,8 @@ void clsVistrand::SetFormVideoUnloads(std::int32_t i, bool value) {
   m_blnFormVideoUnloads[at] = value;
 }
 
+bool clsVistrand::ShowsMessages() const { return Switches().blnDebugMode; }
+
 void clsVistrand::ShowMessage(const QString& message) {
   Trap(QStringLiteral("MorvaneWinSockClient, ShowMessage"), [&] {
     if (!Switches().blnDebugMode) return;

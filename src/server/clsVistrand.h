@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,6 +154,12 @@ class clsVistrand : public ComObject,
 
  private:
   void ShowMessage(const QString& message);
+  // The same, with the text built only when the status box shows it (in debug mode).
+  template <std::invocable MakeText>
+  void ShowMessage(MakeText&& makeText) {
+    if (ShowsMessages()) ShowMessage(QString(std::forward<MakeText>(makeText)()));
+  }
+  bool ShowsMessages() const;
   void ProcessDataArrival(std::int16_t Index, const QString& sData);
   // Carries out one command record; leaves its answer in the shared reply text.
   void ProcessCommand(std::int16_t Index, std::int16_t code, const CommandRecord& record);

@@ -30,20 +30,23 @@ void clsVistrand::Callback(std::int16_t iEventType, std::int16_t iEventID, const
 
 void clsVistrand::ProcessDataArrival(std::int16_t Index, const QString& sData) {
   Guard(QStringLiteral("Vistrand, ProcessDataArrival"), [&] {
-    const QString head = TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID);
+    // Every command passes here: its texts are built only where they are written.
+    const auto head = [this] { return TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID); };
     Trace(kServerLevel, [&] {
-      return head + QStringLiteral("Index=") + QString::number(Index) + QStringLiteral(", sData=") + sData;
+      return head() + QStringLiteral("Index=") + QString::number(Index) + QStringLiteral(", sData=") + sData;
     });
-    ShowMessage(QStringLiteral("ProcessDataArrival(") + m_ID + QStringLiteral(") Index=") +
-                QString::number(Index) + QStringLiteral(", sData=") + sData);
+    ShowMessage([&] {
+      return QStringLiteral("ProcessDataArrival(") + m_ID + QStringLiteral(") Index=") +
+             QString::number(Index) + QStringLiteral(", sData=") + sData;
+    });
     SetCurrentDVR();
     m_clientErrors.WriteDueSummaries(head);
     const QByteArray message = sData.toLatin1();
     TokenTable sDataBack;
     if (!ProcessToken(message, QByteArrayView(&kRecordStart, 1), QByteArrayView(&kRecordEnd, 1),
                       QByteArrayView(&kFieldSeparator, 1), sDataBack, false)) {
-      m_clientErrors.Write(head, Index,
-                           head + QStringLiteral("??? ERROR, Unknown command=") +
+      m_clientErrors.Write(head(), Index,
+                           head() + QStringLiteral("??? ERROR, Unknown command=") +
                                ShortSample(sData, kQuotedMessageLimit) + QStringLiteral("---"));
       return;
     }
@@ -52,7 +55,8 @@ void clsVistrand::ProcessDataArrival(std::int16_t Index, const QString& sData) {
     for (std::size_t r = 0; r < sDataBack.size(); ++r) {
       const CommandRecord record(sDataBack[r], r < highestFields.size() ? highestFields[r] : 0);
       // A failing record is logged (limited per client), gets no reply, and the rest of the message waits.
-      if (!m_clientErrors.Run(QStringLiteral("Vistrand, ProcessDataArrival-") + m_ID, Index, [&] {
+      const auto procedure = [this] { return QStringLiteral("Vistrand, ProcessDataArrival-") + m_ID; };
+      if (!m_clientErrors.Run(procedure, Index, [&] {
             if (!RefuseUnsafeRecord(Index, record)) ProcessCommand(Index, record.Int16(0), record);
           }))
         return;

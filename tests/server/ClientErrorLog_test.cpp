@@ -38,7 +38,7 @@ TEST_F(ClientErrorLogTest, OneClientsDifferentLinesAreCutAfterItsBudget) {
       LinesWith(QStringLiteral("more than 20 error lines in a minute from Index=7, the rest are counted")),
       1);
   now += 60'000;
-  log.WriteDueSummaries(kHead);
+  log.WriteDueSummaries([] { return kHead; });
   EXPECT_TRUE(
       MainLogHas(QStringLiteral("??? ERROR, 29 more lines like this in the last minute from Index=7: ")));
 }
@@ -55,9 +55,9 @@ TEST_F(ClientErrorLogTest, ClientsThatComeAndGoShareOneBudget) {
 
 TEST_F(ClientErrorLogTest, AFailingRecordIsLoggedLikeLogErrorAndLimitedAlike) {
   for (int i = 0; i < 3; ++i)
-    EXPECT_FALSE(log.Run(QStringLiteral("Vistrand, ProcessDataArrival-1-0-900"), 2,
+    EXPECT_FALSE(log.Run([] { return QStringLiteral("Vistrand, ProcessDataArrival-1-0-900"); }, 2,
                          [] { throw Failure(QStringLiteral("Type mismatch: \"x\""), 13, 0); }));
-  EXPECT_TRUE(log.Run(QStringLiteral("p"), 2, [] {}));
+  EXPECT_TRUE(log.Run([] { return QStringLiteral("p"); }, 2, [] {}));
   EXPECT_EQ(LinesWith(QStringLiteral(
                 "??? Vistrand, ProcessDataArrival-1-0-900() ??? ERROR, Line: 13, Type mismatch: \"x\"")),
             1);

@@ -65,12 +65,13 @@ void WorkstationClient::OnReadyRead() {
   while (true) {
     const RecordFramer::Step step = framer_.Next();
     if (step.outcome != RecordFramer::Outcome::Record) break;
-    if (const auto value = AuthRecordValue(step.record)) {
+    const QByteArray record = step.record.toByteArray();
+    if (const auto value = AuthRecordValue(record)) {
       OnAuthRecord(*value);
       continue;
     }
-    records_.append(step.record);
-    emit recordReceived(step.record);
+    records_.append(record);
+    emit recordReceived(record);
   }
 }
 

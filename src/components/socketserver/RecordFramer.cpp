@@ -4,7 +4,19 @@
 
 namespace vistrand {
 
+void RecordFramer::DropTaken() {
+  if (taken_ == 0) return;
+  pending_.remove(0, taken_);
+  taken_ = 0;
+}
+
+void RecordFramer::Feed(QByteArrayView bytes) {
+  DropTaken();
+  pending_.append(bytes);
+}
+
 RecordFramer::Step RecordFramer::Next() {
+  DropTaken();
   Step step;
   const qsizetype start = pending_.indexOf(kRecordStart);
   if (start != 0) {
@@ -21,8 +33,8 @@ RecordFramer::Step RecordFramer::Next() {
   }
   if (end < 0) return step;
   step.outcome = Outcome::Record;
-  step.record = pending_.left(length);
-  pending_.remove(0, length);
+  step.record = QByteArrayView(pending_.constData(), length);
+  taken_ = length;
   return step;
 }
 

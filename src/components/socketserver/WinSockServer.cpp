@@ -1,11 +1,10 @@
 #include "components/socketserver/WinSockServer.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 
 #include "components/socketserver/ChallengeAuth.h"
-#include "components/socketserver/ImmediateWrite.h"
 #include "components/socketserver/SecretFile.h"
+#include "components/socketserver/WorkstationSocket.h"
 #include "foundation/Clock.h"
 #include "foundation/ComponentFactory.h"
 #include "foundation/Constants.h"
@@ -17,6 +16,9 @@ namespace vistrand {
 namespace {
 
 const QString kModule = QStringLiteral("MorvaneWinSockServer, clsWinSockServer");
+// Trap names of the calls made for every record, made once.
+const QString kDataArrivalProcedure = kModule + QStringLiteral(", DataArrival");
+const QString kCloseProcedure = kModule + QStringLiteral(", Close");
 constexpr int kTraceLevel = 8;
 constexpr int kHousekeepingMs = 500;
 constexpr qint64 kReadChunk = 64 * 1024;
@@ -24,25 +26,11 @@ constexpr int kLingerMs = 5000;
 // Before authentication the only record a client may send is its answer.
 constexpr std::int32_t kAnswerRecordLimit = 256;
 
-QString PeerText(const QTcpSocket& socket) {
-  return socket.peerAddress().toString() + u':' + QString::number(socket.peerPort());
-}
-
-// Lets a socket that we no longer serve finish its output on its own, for a while at most. The
-// application holds it meanwhile, so that it outlives this component but not the process.
-void Linger(QTcpSocket* socket) {
-  if (!QCoreApplication::instance()) {
-    socket->abort();
-    socket->deleteLater();
-    return;
-  }
-  socket->setParent(QCoreApplication::instance());
-  QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-  QTimer::singleShot(kLingerMs, socket, [socket] {
-    socket->abort();
-    socket->deleteLater();
-  });
-  socket->disconnectFromHost();
+// Where every component of the thread reads its workstations' bytes before the framer takes
+// them: one buffer, not one a client, since a read is over before the next begins.
+char* ReadBuffer() {
+  thread_local char buffer[kReadChunk];
+  return buffer;
 }
 
 }  // namespace
@@ -52,7 +40,7 @@ WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::mov
   settings_.maxPendingAuthentications = std::clamp(settings_.maxPendingAuthentications, 1, 32767);
   settings_.maxPendingPerAddress = std::clamp(settings_.maxPendingPerAddress, 1, 32767);
   settings_.maxRecordBytes = std::max(settings_.maxRecordBytes, 3);
-  connect(&listener_, &QTcpServer::newConnection, this, &WinSockServer::OnNewConnection);
+  connect(&listener_, &WorkstationListener::accepted, this, &WinSockServer::Accept);
   housekeeping_.setInterval(kHousekeepingMs);
   // Whole seconds (a deadline is kept to within one): the components of every
   // DVR then wake the process together instead of each on its own.
@@ -111,10 +99,6 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
   });
 }
 
-void WinSockServer::OnNewConnection() {
-  while (QTcpSocket* socket = listener_.nextPendingConnection()) Accept(socket);
-}
-
 int WinSockServer::AuthenticatedCount() const {
   return static_cast<int>(std::count_if(clients_.cbegin(), clients_.cend(),
                                         [](const Client& c) { return c->authenticated && !c->closed; }));
@@ -155,16 +139,16 @@ void WinSockServer::LogLimited(const QString& kind, const QString& line) {
                          : line);
 }
 
-void WinSockServer::Accept(QTcpSocket* socket) {
-  const QString peer = PeerText(*socket);
-  const QString address = socket->peerAddress().toString();
+void WinSockServer::Accept(int descriptor) {
+  auto* socket = new WorkstationSocket(descriptor, this);
+  const QString& address = socket->PeerAddress();
+  const QString peer = address + u':' + QString::number(socket->PeerPort());
   const qint64 now = MonotonicMilliseconds();
   QString kind;
   if (const QString why = RefusalOf(address, &kind); !why.isEmpty()) {
     LogLimited(kind,
                Head(u"Accept") + QStringLiteral("??? ERROR, ") + why + QStringLiteral(", refused ") + peer);
-    socket->abort();
-    socket->deleteLater();
+    socket->Abort();
     return;
   }
   if (!secret_.isEmpty() && failures_.WaitBeforeNextTry(address, now) > 0) {
@@ -173,8 +157,7 @@ void WinSockServer::Accept(QTcpSocket* socket) {
              QString::number(failures_.Failures(address)) + QStringLiteral(", wait=") +
              QString::number(failures_.WaitBeforeNextTry(address, now)) + u';';
     });
-    socket->abort();
-    socket->deleteLater();
+    socket->Abort();
     return;
   }
   const std::int16_t index = NextIndex();
@@ -184,15 +167,12 @@ void WinSockServer::Accept(QTcpSocket* socket) {
   client->peer = peer;
   client->connectedMs = now;
   client->authenticated = secret_.isEmpty();
-  socket->setReadBufferSize(kReadChunk);
-  // Replies and events are small writes: none may wait for the acknowledgement of the one before.
-  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   clients_.insert(index, client);
   std::weak_ptr<WorkstationConnection> weak = client;
-  connect(socket, &QIODevice::readyRead, this, [this, weak] {
+  connect(socket, &WorkstationSocket::readyRead, this, [this, weak] {
     if (const auto c = weak.lock()) Drain(c);
   });
-  connect(socket, &QAbstractSocket::disconnected, this, [this, weak] {
+  connect(socket, &WorkstationSocket::peerGone, this, [this, weak] {
     if (const auto c = weak.lock()) OnPeerClosed(c);
   });
   Trace(kTraceLevel, [&] {
@@ -226,7 +206,13 @@ std::int16_t WinSockServer::NextIndex() {
 }
 
 void WinSockServer::Drain(const Client& client) {
-  if (client->delivering || client->closed) return;
+  if (client->closed) return;
+  if (client->delivering) {
+    // A Callback runs an event loop of its own: the bytes wait in the kernel until it returns.
+    client->readPaused = true;
+    if (client->socket) client->socket->SetReading(false);
+    return;
+  }
   const auto keepAlive = weak_from_this().lock();  // a Callback may drop this component
   client->delivering = true;
   while (!client->closed && client->socket) {
@@ -237,7 +223,10 @@ void WinSockServer::Drain(const Client& client) {
                QStringLiteral(", dropped bytes outside a record=") + QString::number(step.dropped) + u';';
       });
     if (step.outcome == RecordFramer::Outcome::Record) {
-      HandleRecord(client, step.record);
+      if (client->authenticated)
+        Deliver(client, step.record);
+      else
+        HandleAuthAnswer(client, step.record.toByteArray());
       continue;
     }
     if (step.outcome == RecordFramer::Outcome::Oversized) {
@@ -259,19 +248,16 @@ void WinSockServer::Drain(const Client& client) {
       Close(client, true, false);
       break;
     }
-    const QByteArray bytes = client->socket->read(kReadChunk);
-    if (bytes.isEmpty()) break;
-    client->framer.Feed(bytes);
+    const qsizetype count = client->socket->Read(ReadBuffer(), kReadChunk);
+    if (count == 0) break;
+    client->framer.Feed(QByteArrayView(ReadBuffer(), count));
   }
   client->delivering = false;
+  if (client->readPaused && client->socket) {
+    client->readPaused = false;
+    client->socket->SetReading(true);
+  }
   if (client->peerGone && !client->closed) EndPeerClosed(client);
-}
-
-void WinSockServer::HandleRecord(const Client& client, const QByteArray& record) {
-  if (client->authenticated)
-    Deliver(client, record);
-  else
-    HandleAuthAnswer(client, record);
 }
 
 void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& record) {
@@ -312,7 +298,7 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
   Close(client, true, false);
 }
 
-void WinSockServer::Deliver(const Client& client, const QByteArray& record) {
+void WinSockServer::Deliver(const Client& client, QByteArrayView record) {
   if (debugMode_)
     Trace(kTraceLevel, [&] {
       return Head(u"DataArrival") + QStringLiteral("Index=") + QString::number(client->index) +
@@ -320,7 +306,7 @@ void WinSockServer::Deliver(const Client& client, const QByteArray& record) {
     });
   const auto server = server_.lock();
   if (!server || !serving_) return;
-  Trap(kModule + QStringLiteral(", DataArrival"),
+  Trap(kDataArrivalProcedure,
        [&] { server->Callback(kSocketEventDataArrival, client->index, QString::fromLatin1(record)); });
 }
 
@@ -341,8 +327,12 @@ void WinSockServer::SendFramed(std::int16_t index, const QString& text, QStringV
     });
     return;
   }
-  QByteArray bytes;
-  bytes.append(kRecordStart).append(text.toLatin1()).append(kRecordEnd);
+  // One buffer for the framed record (a character beyond Latin-1 goes as '?', as toLatin1 does).
+  QByteArray bytes(text.size() + 2, Qt::Uninitialized);
+  char* out = bytes.data();
+  *out++ = kRecordStart;
+  for (const QChar c : text) *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
+  *out = kRecordEnd;
   Send(client, bytes);
 }
 
@@ -355,15 +345,15 @@ void WinSockServer::SendCommand(const QString& text) {
 
 void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
   if (client->closed || !client->socket) return;
-  if (client->socket->bytesToWrite() + bytes.size() > settings_.outputCapBytes) {
+  if (client->socket->BytesToWrite() + bytes.size() > settings_.outputCapBytes) {
     LogAlwaysEventFile(Head(u"Send") + QStringLiteral("??? ERROR, client Index=") +
                        QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
-                       QStringLiteral(" does not read, ") + QString::number(client->socket->bytesToWrite()) +
+                       QStringLiteral(" does not read, ") + QString::number(client->socket->BytesToWrite()) +
                        QStringLiteral(" bytes unsent, connection closed"));
     Close(client, false, true);
     return;
   }
-  WriteImmediately(*client->socket, bytes);
+  client->socket->Write(bytes);
 }
 
 void WinSockServer::OnPeerClosed(const Client& client) {
@@ -400,20 +390,17 @@ void WinSockServer::Close(const Client& client, bool graceful, bool report) {
            QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", Clients=") +
            QString::number(clients_.size()) + u';';
   });
-  if (QTcpSocket* socket = client->socket) {
+  if (WorkstationSocket* socket = client->socket) {
     socket->disconnect(this);
-    if (graceful) {
-      Linger(socket);
-    } else {
-      socket->abort();
-      socket->deleteLater();
-    }
+    if (graceful)
+      socket->CloseAfterOutput(kLingerMs);
+    else
+      socket->Abort();
   }
   if (client->authenticated) ReportWorkstations();
   if (!report || !client->authenticated || !serving_) return;
   if (const auto server = server_.lock())
-    Trap(kModule + QStringLiteral(", Close"),
-         [&] { server->Callback(kSocketEventClientClosed, client->index, client->peer); });
+    Trap(kCloseProcedure, [&] { server->Callback(kSocketEventClientClosed, client->index, client->peer); });
 }
 
 void WinSockServer::CloseLateClients() {

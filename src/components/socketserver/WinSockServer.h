@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QTcpServer>
 #include <QTimer>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "components/socketserver/SocketComponent.h"
 #include "components/socketserver/SocketServerSettings.h"
 #include "components/socketserver/WorkstationConnection.h"
+#include "components/socketserver/WorkstationListener.h"
 #include "foundation/RepeatLimiter.h"
 
 namespace vistrand {
@@ -58,8 +58,7 @@ class WinSockServer : public QObject,
   using Client = std::shared_ptr<WorkstationConnection>;
 
   QString Head(QStringView procedure) const;
-  void OnNewConnection();
-  void Accept(QTcpSocket* socket);
+  void Accept(int descriptor);
   // Why a new connection from address must be refused now; empty when it may come in.
   QString RefusalOf(const QString& address, QString* kind) const;
   int AuthenticatedCount() const;
@@ -68,9 +67,8 @@ class WinSockServer : public QObject,
   void LogLimited(const QString& kind, const QString& line);
   std::int16_t NextIndex();
   void Drain(const Client& client);
-  void HandleRecord(const Client& client, const QByteArray& record);
   void HandleAuthAnswer(const Client& client, const QByteArray& record);
-  void Deliver(const Client& client, const QByteArray& record);
+  void Deliver(const Client& client, QByteArrayView record);
   void SendFramed(std::int16_t index, const QString& text, QStringView procedure);
   void Send(const Client& client, const QByteArray& bytes);
   void OnPeerClosed(const Client& client);
@@ -81,7 +79,7 @@ class WinSockServer : public QObject,
   void ReportWorkstations();
 
   SocketServerSettings settings_;
-  QTcpServer listener_;
+  WorkstationListener listener_;
   QTimer housekeeping_;
   QHash<std::int16_t, Client> clients_;
   AuthFailureTracker failures_;

@@ -3,20 +3,21 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
-#include <QTcpSocket>
 #include <cstdint>
 
 #include "components/socketserver/RecordFramer.h"
+#include "components/socketserver/WorkstationSocket.h"
 
 namespace vistrand {
 
 // One workstation connected to the socket component.
 struct WorkstationConnection {
-  WorkstationConnection(std::int16_t clientIndex, QTcpSocket* clientSocket, std::int32_t firstRecordLimit)
+  WorkstationConnection(std::int16_t clientIndex, WorkstationSocket* clientSocket,
+                        std::int32_t firstRecordLimit)
       : index(clientIndex), socket(clientSocket), framer(firstRecordLimit) {}
 
   std::int16_t index = 0;
-  QPointer<QTcpSocket> socket;
+  QPointer<WorkstationSocket> socket;
   QString address;  // peer address, the key of the failure count
   QString peer;     // address:port, for log lines
   RecordFramer framer;
@@ -24,6 +25,7 @@ struct WorkstationConnection {
   qint64 connectedMs = 0;
   bool authenticated = false;
   bool delivering = false;  // its records are being handed to the server object
+  bool readPaused = false;  // bytes came while a Callback ran an event loop of its own
   bool peerGone = false;    // the peer closed while its records were being handed over
   bool closed = false;
 };

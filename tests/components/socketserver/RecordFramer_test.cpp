@@ -35,7 +35,7 @@ TEST_P(RecordFramerTest, CutsRecords) {
       dropped += step.dropped;
       if (step.outcome == RecordFramer::Outcome::Oversized) oversized = true;
       if (step.outcome != RecordFramer::Outcome::Record) break;
-      records.append(step.record);
+      records.append(step.record.toByteArray());
     }
   }
   QList<QByteArray> expected;

@@ -243,6 +243,26 @@ TEST_F(WinSockServerTest, ComponentDroppedInsideItsOwnCallbackStaysSound) {
   EXPECT_FALSE(server);
 }
 
+TEST_F(WinSockServerTest, RecordsThatArriveWhileACallbackRunsAnEventLoopFollowInOrderAfterIt) {
+  ASSERT_TRUE(Start());
+  auto client = Connected();
+  ASSERT_TRUE(client);
+  int nestedRecords = -1;
+  sink->onEvent = [&](const RecordingSink::Event&) {
+    if (nestedRecords >= 0) return;
+    // As a modal box would: the client's next records come while this loop runs.
+    client->SendRaw(kRecord47.toLatin1());
+    client->socket().flush();
+    WaitUntil([] { return false; }, 50);
+    nestedRecords = int(sink->events.size()) - 1;
+    client->SendRaw(kRecord41.toLatin1());
+  };
+  client->SendRaw(kRecord41.toLatin1());
+  ASSERT_TRUE(WaitForEvents(kSocketEventDataArrival, 3));
+  EXPECT_EQ(nestedRecords, 0) << "no record is handed over inside the one before";
+  EXPECT_EQ(sink->TextsOf(kSocketEventDataArrival), (QList<QString>{kRecord41, kRecord47, kRecord41}));
+}
+
 TEST_F(WinSockServerTest, RefusesAPortInUseWithALoggedError) {
   ASSERT_TRUE(Start());
   WinSockServer second;
