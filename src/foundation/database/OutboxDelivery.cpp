@@ -1,6 +1,7 @@
 #include "foundation/database/OutboxDelivery.h"
 
 #include "foundation/FailureTrap.h"
+#include "foundation/JsonText.h"
 #include "foundation/database/DatabaseErrors.h"
 
 namespace vistrand {
@@ -11,23 +12,6 @@ const QString kCmdIndex = QStringLiteral("@CmdIndex");
 // The set-based form of a procedure: procedure + this, taking the runs as "@Rows".
 const QString kBatchSuffix = QStringLiteral("_Batch");
 const QString kRows = QStringLiteral("@Rows");
-
-// Appends text as a JSON string: quoted, with the quote, the backslash and
-// every control character escaped (RFC 8259); the rest goes as it is.
-void AppendJsonString(QString& out, const QString& text) {
-  out += u'"';
-  for (const QChar c : text) {
-    if (c == u'"' || c == u'\\') {
-      out += u'\\';
-      out += c;
-    } else if (c.unicode() < 0x20) {
-      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    } else {
-      out += c;
-    }
-  }
-  out += u'"';
-}
 
 // The runs as the set-based form takes them: a JSON array of objects, one per
 // run, each parameter but the command index under its name without "@"; a

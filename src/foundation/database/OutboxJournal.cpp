@@ -113,7 +113,17 @@ OutboxJournal::OutboxJournal(const QString& path, Sync sync) : path_(path) {
   }
 }
 
-OutboxJournal::~OutboxJournal() { sqlite3_close_v2(db_); }
+OutboxJournal::~OutboxJournal() {
+  append_.reset();
+  waiting_.reset();
+  remove_.reset();
+  sqlite3_close_v2(db_);
+}
+
+SqliteStatement& OutboxJournal::Kept(std::unique_ptr<SqliteStatement>& statement, const char* sql) {
+  if (!statement) statement = std::make_unique<SqliteStatement>(db_, QString::fromLatin1(sql));
+  return *statement;
+}
 
 void OutboxJournal::Exec(const char* sql) { ExecSqlite(db_, sql, QStringLiteral("outbox journal ") + path_); }
 
@@ -125,10 +135,10 @@ QString OutboxJournal::DeliveryKey(std::int64_t sequence) const {
 
 std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdIndex,
                                    const ProcedureParameters& parameters) {
-  SqliteStatement insert(db_,
-                         QStringLiteral("INSERT INTO outbox (queued_at, procedure, cmd_index, parameters) "
-                                        "VALUES (@queued_at, @procedure, @cmd_index, @parameters) "
-                                        "RETURNING sequence"));
+  SqliteStatement& insert = Kept(append_,
+                                 "INSERT INTO outbox (queued_at, procedure, cmd_index, parameters) "
+                                 "VALUES (@queued_at, @procedure, @cmd_index, @parameters) "
+                                 "RETURNING sequence");
   insert.Bind(QStringLiteral("@queued_at"), TimeText(QDateTime::currentDateTimeUtc()));
   insert.Bind(QStringLiteral("@procedure"), procedure);
   insert.Bind(QStringLiteral("@cmd_index"), static_cast<int>(cmdIndex));
@@ -148,8 +158,9 @@ void OutboxJournal::RollBackGroup() {
 bool OutboxJournal::InGroup() const { return sqlite3_get_autocommit(db_) == 0; }
 
 std::vector<OutboxEntry> OutboxJournal::Waiting(int limit) {
-  SqliteStatement select(db_, QStringLiteral("SELECT sequence, queued_at, procedure, cmd_index, parameters "
-                                             "FROM outbox ORDER BY sequence LIMIT @limit"));
+  SqliteStatement& select = Kept(waiting_,
+                                 "SELECT sequence, queued_at, procedure, cmd_index, parameters "
+                                 "FROM outbox ORDER BY sequence LIMIT @limit");
   select.Bind(QStringLiteral("@limit"), limit);
   const RecordSet rows = select.Run();
   std::vector<OutboxEntry> entries;
@@ -178,7 +189,7 @@ OutboxJournal::Summary OutboxJournal::Summarize() {
 void OutboxJournal::Remove(const std::vector<std::int64_t>& sequences) {
   if (sequences.empty()) return;
   InSqliteTransaction(db_, [&] {
-    SqliteStatement remove(db_, QStringLiteral("DELETE FROM outbox WHERE sequence = @sequence"));
+    SqliteStatement& remove = Kept(remove_, "DELETE FROM outbox WHERE sequence = @sequence");
     for (const std::int64_t sequence : sequences) {
       remove.Bind(QStringLiteral("@sequence"), static_cast<qlonglong>(sequence));
       remove.Run();

@@ -4,10 +4,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "foundation/database/OutboxEntry.h"
+#include "foundation/database/SqliteStatement.h"
 
 namespace vistrand {
 
@@ -87,8 +89,14 @@ class OutboxJournal {
 
   QString path_;
   QString journalId_;
+  // The statements made for every row, prepared once; the rest are prepared per call.
+  SqliteStatement& Kept(std::unique_ptr<SqliteStatement>& statement, const char* sql);
+
   sqlite3* db_ = nullptr;
   std::int64_t commits_ = 0;
+  std::unique_ptr<SqliteStatement> append_;
+  std::unique_ptr<SqliteStatement> waiting_;
+  std::unique_ptr<SqliteStatement> remove_;
 };
 
 }  // namespace vistrand

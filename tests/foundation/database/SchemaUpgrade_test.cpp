@@ -135,6 +135,9 @@ TEST_P(SchemaUpgradeTest, UpgradeKeepsEveryRowAndItsId) {
   EXPECT_EQ(upgraded.SchemaVersion(), kSchemaVersion);
   EXPECT_EQ(alarms(upgraded), alarmsBefore);
   EXPECT_EQ(logins(upgraded), loginsBefore);
+  // The outbox's set-based insert comes with the procedures.
+  EXPECT_TRUE(upgraded.ParameterNames(QStringLiteral("usp_DVR_Alarms_Insert_Batch"))
+                  .contains(QStringLiteral("@Rows")));
   DatabaseAdministration admin(connectionString());
   const QStringList listing = admin.Listing();
   EXPECT_EQ(listing.filter(QStringLiteral("DVR ")).size(), 2);
