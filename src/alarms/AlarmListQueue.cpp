@@ -15,9 +15,6 @@ const QString kTimerProcedure = kDisplayWindowModule + QStringLiteral(", TimerAl
 }  // namespace
 
 AlarmListQueue::AlarmListQueue(AlarmListWindow& window) : window_(window) {
-  TimerAlarmListQueue.setInterval(kQueueIntervalMs);
-  // Whole seconds: the queue timers of every window then wake the process together.
-  TimerAlarmListQueue.setTimerType(Qt::VeryCoarseTimer);
   TimerAlarmListQueue.callOnTimeout([this] { TimerAlarmListQueue_Timer(); });
 }
 
@@ -56,15 +53,12 @@ bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& 
 }
 
 void AlarmListQueue::TimerAlarmListQueue_Timer() {
-  const bool armed = TimerAlarmListQueue.isActive();
-  TimerAlarmListQueue.stop();
   Trap(kTimerProcedure, [&] {
     if (!window_.VideoRequestGranted()) return;
     for (std::size_t looked = 0; looked < UDTAlarmList.size(); ++looked) {
       if (!ring_.Waiting() || !HandOn()) break;
     }
   });
-  if (armed) TimerAlarmListQueue.start();
 }
 
 bool AlarmListQueue::HandOn() {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 #include <vector>
 
 #include "alarms/AlarmListSlot.h"
 #include "alarms/AlarmListWindow.h"
+#include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 
 namespace vistrand {
@@ -39,10 +39,10 @@ class AlarmListQueue {
   int WaitingCount() const;
 
   std::vector<AlarmListSlot> UDTAlarmList = std::vector<AlarmListSlot>(kInitialSize + 1);
-  std::int16_t iAlarmListQueueSize = kInitialSize;  // highest slot index
-  std::int16_t iAlarmListQueueIn = 0;               // next slot to write
-  std::int16_t iAlarmListQueueOut = 0;              // next slot to hand on
-  QTimer TimerAlarmListQueue;                       // every second while the window is loaded
+  std::int16_t iAlarmListQueueSize = kInitialSize;    // highest slot index
+  std::int16_t iAlarmListQueueIn = 0;                 // next slot to write
+  std::int16_t iAlarmListQueueOut = 0;                // next slot to hand on
+  SharedTimer TimerAlarmListQueue{kQueueIntervalMs};  // every second while the window is loaded
 
  private:
   QString Head(const char* procedure) const;

@@ -16,11 +16,7 @@ constexpr int kLevel = 8;
 }  // namespace
 
 GenerateAlarmQueue::GenerateAlarmQueue(GenerateAlarmWindow& window) : window_(window) {
-  TimerGenerateAlarmQueue.setInterval(kQueueIntervalMs);
-  // Whole seconds: the queue timers of every window then wake the process together.
-  TimerGenerateAlarmQueue.setTimerType(Qt::VeryCoarseTimer);
-  QObject::connect(&TimerGenerateAlarmQueue, &QTimer::timeout, &TimerGenerateAlarmQueue,
-                   [this] { TimerGenerateAlarmQueue_Timer(); });
+  TimerGenerateAlarmQueue.callOnTimeout([this] { TimerGenerateAlarmQueue_Timer(); });
   TimerAlarmDuration.setSingleShot(true);
   QObject::connect(&TimerAlarmDuration, &QTimer::timeout, &TimerAlarmDuration,
                    [this] { TimerAlarmDuration_Timer(); });
@@ -99,7 +95,6 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
 }
 
 void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
-  TimerGenerateAlarmQueue.stop();
   WriteDueRefusalSummaries();
   const bool ran =
       Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
@@ -115,7 +110,12 @@ void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
                        ring_.ToRead().CameraName + u';');
     ring_.Skip();
   }
-  if (!window_.ClosingBegun()) TimerGenerateAlarmQueue.start();
+  // The timer runs on from the window's load until its closing begins (stopping and starting it at every
+  // tick cost an idle process with many DVRs most of its time).
+  if (window_.ClosingBegun())
+    TimerGenerateAlarmQueue.stop();
+  else
+    TimerGenerateAlarmQueue.start();
 }
 
 void GenerateAlarmQueue::RunNextSlot() {

@@ -8,6 +8,7 @@
 #include "alarms/GenerateAlarmSlot.h"
 #include "alarms/GenerateAlarmWindow.h"
 #include "foundation/RepeatLimiter.h"
+#include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 
 namespace vistrand {
@@ -65,8 +66,9 @@ class GenerateAlarmQueue {
   bool blnGenerateAlarmReady = true;        // no generated alarm runs; the next may start
   QString sAlarmChannel;                    // channel of the running alarm
   std::int32_t lAlarmDurationMs = 0;
-  QTimer TimerGenerateAlarmQueue;  // every second from the window's load until its closing
-  QTimer TimerAlarmDuration;       // once per alarm
+  SharedTimer TimerGenerateAlarmQueue{
+      kQueueIntervalMs};      // every second from the window's load until its closing
+  QTimer TimerAlarmDuration;  // once per alarm
 
  private:
   QString Head(const char* procedure) const;

@@ -1,38 +1,55 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "foundation/database/LoginHolder.h"
+#include "foundation/database/TarsenUserPool.h"
 
 namespace vistrand {
 
 class frmDisplayTemplate;
+class LeaseRenewalRound;
 
 // Renews, every lease period, the lease on the DVR login that a server
 // object's display window holds, so that the pool keeps it for this holder
 // and hands it to another only after the holder is gone for three periods.
-// One statement per renewal, run on the event loop.
+// The renewals of every server object with the same period go together, off
+// the event loop (LeaseRenewalRound).
 class LoginLeaseRenewal {
  public:
   using WindowLookup = std::function<std::shared_ptr<frmDisplayTemplate>()>;
   explicit LoginLeaseRenewal(WindowLookup window);
+  ~LoginLeaseRenewal();
+  LoginLeaseRenewal(const LoginLeaseRenewal&) = delete;
+  LoginLeaseRenewal& operator=(const LoginLeaseRenewal&) = delete;
 
-  // Starts renewing every periodSeconds; serverId names the server object in the log.
+  // Renews every periodSeconds from now on; serverId names the server object in the log.
   void Start(const QString& serverId, std::int32_t periodSeconds);
   void Stop();
-  bool IsActive() const { return timer_.isActive(); }
+  bool IsActive() const { return round_ != nullptr; }
 
-  // The timer's handler, callable directly: renews the lease on the window's
-  // login while it holds one. A lease found lost is logged once and the
-  // login counted as given back, so it is neither renewed nor released again.
+  // The login the window holds now under its lease; none while it holds none.
+  std::optional<HeldLogin> Held() const;
+
+  // Renews the lease at once, on the event loop's connection (callable
+  // directly). A lease found lost is logged once and the login counted as
+  // given back, so it is neither renewed nor released again.
   void TimerLeaseRenewal();
+  // The round's answer for the login it renewed. A lost lease is checked again
+  // at once, while the window still holds that login.
+  void RoundAnswered(const HeldLogin& renewed, LeaseRenewal answer);
 
  private:
+  void LeaseLost(frmDisplayTemplate& window);
+
   WindowLookup window_;
   QString serverId_;
-  QTimer timer_;
+  LeaseRenewalRound* round_ = nullptr;
+  std::uint64_t place_ = 0;
 };
 
 }  // namespace vistrand

@@ -45,6 +45,12 @@ std::optional<int> KeepAlivePeriodMs(const QString& seconds) {
 void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
   if (!oADODB) Raise(QStringLiteral("Object variable not set: oADODB"));
   const QString connectionString = oADODB->ConnectionString();
+  // Every server object of the process shares one connection: the one open on this database is kept,
+  // with the statements it has prepared, instead of opening another at each start.
+  if (const auto& shared = Database().oConnection; shared && shared->IsOpenOn(connectionString)) {
+    StartHostDatabaseWorkers(connectionString);
+    return;
+  }
   auto connection = std::make_shared<DatabaseConnection>();
   // The event loop's connection gives up quickly: every DVR and workstation waits while it waits.
   if (!connection->Open(connectionString, CallLimits::EventLoop()))

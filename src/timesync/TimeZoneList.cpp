@@ -5,6 +5,7 @@
 #include "timesync/TimeZoneSort.h"
 #include "timesync/TimeZoneSource.h"
 #include "timesync/TimeZoneState.h"
+#include "timesync/TimeZoneTableOrigin.h"
 
 namespace vistrand {
 namespace {
@@ -49,8 +50,15 @@ TimeZoneInformation ReadTZI(const RegistryTree& registry, const QString& key) {
 }  // namespace
 
 bool GetTimeZoneList() {
-  return Trap(kModule + QStringLiteral("GetTimeZoneList"), false,
-              [] { return GetTimeZoneList(LoadTimeZoneRegistry(TimeZones().sourceSettings)); });
+  return Trap(kModule + QStringLiteral("GetTimeZoneList"), false, [] {
+    TimeZoneState& zones = TimeZones();
+    TimeZoneTableOrigin origin = CurrentTableOrigin(zones.sourceSettings);
+    if (zones.tableOrigin == origin && !zones.TimeZoneList.empty()) return true;
+    zones.tableOrigin.reset();
+    const bool built = GetTimeZoneList(LoadTimeZoneRegistry(zones.sourceSettings));
+    if (built) zones.tableOrigin = std::move(origin);
+    return built;
+  });
 }
 
 bool GetTimeZoneList(const RegistryTree& registry) {

@@ -9,7 +9,8 @@ namespace vistrand {
 
 // Fills the process-wide time-zone table (TimeZoneState.h) from the source
 // its settings name, sorts it and finds the machine's zone; True on success.
-// Runs at every Initialize of a server object.
+// Runs at every Initialize of a server object; a table built from the same
+// origin (TimeZoneTableOrigin.h) is kept as it is.
 bool GetTimeZoneList();
 // The same from given registry keys.
 bool GetTimeZoneList(const RegistryTree& registry);

@@ -20,12 +20,14 @@ RegistryTree RegistryExportKeys(const QString& configuredPath) {
              __LINE__);
     return {};
   }
-  const QString path =
-      QDir::isRelativePath(configuredPath) ? JoinPath(ProgramFolder(), configuredPath) : configuredPath;
-  return RegistryExportReader::ReadFile(path).value_or(RegistryTree());
+  return RegistryExportReader::ReadFile(RegistryExportFilePath(configuredPath)).value_or(RegistryTree());
 }
 
 }  // namespace
+
+QString RegistryExportFilePath(const QString& configuredPath) {
+  return QDir::isRelativePath(configuredPath) ? JoinPath(ProgramFolder(), configuredPath) : configuredPath;
+}
 
 RegistryTree LoadTimeZoneRegistry(const TimeZoneSourceSettings& settings) {
   RegistryTree tree = settings.kind == TimeZoneSourceKind::RegistryExport

@@ -12,4 +12,7 @@ namespace vistrand {
 // can't be read is logged and gives a tree without the zone keys.
 RegistryTree LoadTimeZoneRegistry(const TimeZoneSourceSettings& settings);
 
+// The export file a configured path names: a relative path is taken from the program folder.
+QString RegistryExportFilePath(const QString& configuredPath);
+
 }  // namespace vistrand

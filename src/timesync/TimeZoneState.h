@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "timesync/TimeZoneSourceSettings.h"
+#include "timesync/TimeZoneTableOrigin.h"
 #include "timesync/UDTTimeZone.h"
 
 namespace vistrand {
@@ -16,7 +18,8 @@ struct TimeZoneState {
   std::int16_t indexLocalMachineTimeZone = 0;  // 0 when the machine's zone was never found
   std::int16_t indexToTimeZone = 0;  // target zone of ConvertOtherTimeZone2; negative = the machine's
   bool blnWindowsVersion6 = false;
-  TimeZoneSourceSettings sourceSettings;  // filled by the host from its settings
+  TimeZoneSourceSettings sourceSettings;           // filled by the host from its settings
+  std::optional<TimeZoneTableOrigin> tableOrigin;  // what the table was last built from; none when it failed
 };
 
 TimeZoneState& TimeZones();

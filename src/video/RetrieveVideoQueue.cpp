@@ -14,9 +14,6 @@ const QString kModule = QStringLiteral("Tarsen, frmDisplayTemplate, frmDisplayTe
 }  // namespace
 
 RetrieveVideoQueue::RetrieveVideoQueue(RetrieveVideoWindow& window) : window_(window) {
-  TimerRetrieveVideoQueue.setInterval(kQueueIntervalMs);
-  // Whole seconds: the queue timers of every window then wake the process together.
-  TimerRetrieveVideoQueue.setTimerType(Qt::VeryCoarseTimer);
   TimerRetrieveVideoQueue.callOnTimeout([this] { TimerRetrieveVideoQueue_Timer(); });
 }
 
@@ -57,8 +54,6 @@ bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::in
 }
 
 void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
-  const bool armed = TimerRetrieveVideoQueue.isActive();
-  TimerRetrieveVideoQueue.stop();
   Trap(Procedure("TimerRetrieveVideoQueue_Timer"), [&] {
     if (window_.VideoRequestGranted()) {
       iCounterVideoRequestGranted = kGrantChecks;
@@ -83,7 +78,7 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
           .end();
     });
   });
-  if (armed && window_.RetrieveVideoTimerRearms()) TimerRetrieveVideoQueue.start();
+  if (!window_.RetrieveVideoTimerRearms()) TimerRetrieveVideoQueue.stop();
 }
 
 bool RetrieveVideoQueue::HandOn() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 
+#include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 #include "video/RetrieveVideoSlot.h"
 #include "video/RetrieveVideoWindow.h"
@@ -47,7 +47,7 @@ class RetrieveVideoQueue {
   std::int16_t iVideoQueueIndex = 0;                        // next slot to write
   std::int16_t iVideoQueueIndexOut = 0;                     // next slot to hand on
   std::int16_t iCounterVideoRequestGranted = kGrantChecks;  // checks left before a hold is released
-  QTimer TimerRetrieveVideoQueue;                           // every two seconds while the window is loaded
+  SharedTimer TimerRetrieveVideoQueue{kQueueIntervalMs};    // every two seconds while the window is loaded
 
  private:
   QString Head(const char* procedure) const;

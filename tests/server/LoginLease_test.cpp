@@ -11,6 +11,7 @@
 #include "foundation/database/DatabaseBackendFactory.h"
 #include "foundation/database/TarsenUserPool.h"
 #include "server/ComputerName.h"
+#include "server/LeaseRenewalRound.h"
 #include "server/ServerFixture.h"
 
 namespace vistrand::test {
@@ -94,6 +95,58 @@ TEST_F(LoginLeaseTest, ALeaseTakenOverIsSaidOnceAndTheLoginLeftToItsNewHolder) {
   // Closing gives nothing back: the login stays with the standby.
   DisplayWindowAt(3)->ConnectionClose();
   EXPECT_TRUE(loginLine().contains(QStringLiteral("holder standby/2-3-9"))) << qPrintable(loginLine());
+}
+
+TEST_F(LoginLeaseTest, TheRoundOfItsPeriodRenewsTheLeaseOffTheEventLoop) {
+  EXPECT_TRUE(LeaseRenewalRound::For(7).IsTicking());
+  ageLease(15);
+  LeaseRenewalRound::For(7).TimerLeaseRenewalRound();
+  EXPECT_TRUE(LeaseRenewalRound::For(7).IsUnderWay());
+  ASSERT_TRUE(WaitUntil([&] { return !LeaseRenewalRound::For(7).IsUnderWay(); }));
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
+  EXPECT_FALSE(MainLogHas(QString::fromLatin1(kLostLease)));
+}
+
+TEST_F(LoginLeaseTest, ALeaseTheRoundFindsTakenOverIsCheckedAgainAndSaidOnce) {
+  ageLease(22);
+  QString user, password;
+  ASSERT_EQ(GetTarsenUser(dvrId, user, password, {}, {}, 0, {QStringLiteral("standby/2-3-9"), 7}),
+            LoginPoolAnswer::Taken);
+  for (int round = 0; round < 2; ++round) {
+    LeaseRenewalRound::For(7).TimerLeaseRenewalRound();
+    ASSERT_TRUE(WaitUntil([&] { return !LeaseRenewalRound::For(7).IsUnderWay(); }));
+  }
+  EXPECT_EQ(mainLogLines().filter(QString::fromLatin1(kLostLease)).size(), 1);
+  EXPECT_TRUE(DisplayWindowAt(3)->blnUserReleased);
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("holder standby/2-3-9"))) << qPrintable(loginLine());
+}
+
+TEST_F(LoginLeaseTest, ARoundThatCannotRenewIsSaidOnceAndItsRecoveryOnce) {
+  const auto script = [&](const char* sql) {
+    OpenDatabaseBackend(ConnectionString::Parse(ConnectionString()), BackendOpenMode::ExistingDatabase)
+        ->ExecuteScript(QString::fromLatin1(sql));
+  };
+  const auto round = [&] {
+    LeaseRenewalRound::For(7).TimerLeaseRenewalRound();
+    ASSERT_TRUE(WaitUntil([&] { return !LeaseRenewalRound::For(7).IsUnderWay(); }));
+  };
+  script("ALTER TABLE dvr_tarsen_users RENAME TO dvr_tarsen_users_away;");
+  round();
+  round();
+  const QStringList failed =
+      mainLogLines().filter(QStringLiteral("cannot be renewed, each stands until it lapses"));
+  ASSERT_EQ(failed.size(), 1) << qPrintable(mainLogLines().join(u'\n'));
+  EXPECT_TRUE(failed.front().contains(QStringLiteral("the leases on 1 DVR login(s)")))
+      << qPrintable(failed.front());
+  EXPECT_FALSE(DisplayWindowAt(3)->blnUserReleased);  // a failure is no loss: the lease stands
+
+  script("ALTER TABLE dvr_tarsen_users_away RENAME TO dvr_tarsen_users;");
+  ageLease(15);
+  round();
+  round();
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("the leases on the DVR logins are renewed again")).size(),
+            1);
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
 }
 
 class LoginLeaseStartTest : public ServerFixture {};

@@ -14,8 +14,10 @@
 #include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/VistrandVersion.h"
+#include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/TarsenUserPool.h"
+#include "server/ConfigurationArray.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 #include "support/ReservedPort.h"
@@ -190,10 +192,25 @@ TEST_F(InitializeTest, SecondInitializeReusesTheWindowAndKeepsListening) {
   ASSERT_TRUE(client);
   ASSERT_TRUE(Start(server, sCmd));
   EXPECT_EQ(DisplayWindowAt(3), window);
-  EXPECT_NE(Database().oConnection, firstConnection);
+  // The same database: the connection open on it is kept, with the statements it has prepared.
+  EXPECT_EQ(Database().oConnection, firstConnection);
   client->SendRecord({"41"});
   EXPECT_EQ(NextReply(*client), QByteArray("\x18"
                                            "41\x1aOK\x19"));
+
+  // Another database: a connection of its own, and the logins are taken from it.
+  const QString other = QStringLiteral("sqlite:") + pathOf(QStringLiteral("other.db"));
+  DatabaseAdministration::InitializeDatabase(other);
+  DatabaseAdministration admin(other);
+  const std::int32_t otherDvr =
+      admin.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby"), QStringLiteral("ADDR-7"));
+  admin.AddUser(otherDvr, QStringLiteral("operator2"), kStoredPassword);
+  QStringList otherCmd = sCmd;
+  otherCmd[configuration::kConfigKey] = QString::number(otherDvr);
+  ASSERT_TRUE(
+      server->Initialize(host, host, otherCmd, std::make_shared<TestHost>(other), QStringLiteral("host-1")));
+  EXPECT_NE(Database().oConnection, firstConnection);
+  EXPECT_EQ(window->UserName, QStringLiteral("operator2"));
 }
 
 TEST_F(InitializeTest, SocketComponentSeesTheIndexPlusOne) {

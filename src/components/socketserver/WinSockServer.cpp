@@ -20,7 +20,6 @@ const QString kModule = QStringLiteral("MorvaneWinSockServer, clsWinSockServer")
 const QString kDataArrivalProcedure = kModule + QStringLiteral(", DataArrival");
 const QString kCloseProcedure = kModule + QStringLiteral(", Close");
 constexpr int kTraceLevel = 8;
-constexpr int kHousekeepingMs = 500;
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr int kLingerMs = 5000;
 // Before authentication the only record a client may send is its answer.
@@ -41,11 +40,8 @@ WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::mov
   settings_.maxPendingPerAddress = std::clamp(settings_.maxPendingPerAddress, 1, 32767);
   settings_.maxRecordBytes = std::max(settings_.maxRecordBytes, 3);
   connect(&listener_, &WorkstationListener::accepted, this, &WinSockServer::Accept);
-  housekeeping_.setInterval(kHousekeepingMs);
-  // Whole seconds (a deadline is kept to within one): the components of every
-  // DVR then wake the process together instead of each on its own.
-  housekeeping_.setTimerType(Qt::VeryCoarseTimer);
-  connect(&housekeeping_, &QTimer::timeout, this, &WinSockServer::CloseLateClients);
+  // One tick for the components of every DVR (a deadline is kept to within one interval).
+  housekeeping_.callOnTimeout([this] { CloseLateClients(); });
 }
 
 WinSockServer::~WinSockServer() {

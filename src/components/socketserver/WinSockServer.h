@@ -12,6 +12,7 @@
 #include "components/socketserver/WorkstationConnection.h"
 #include "components/socketserver/WorkstationListener.h"
 #include "foundation/RepeatLimiter.h"
+#include "foundation/SharedTimer.h"
 
 namespace vistrand {
 
@@ -55,6 +56,7 @@ class WinSockServer : public QObject,
   std::int32_t DebugFlags() const { return debugFlags_; }
 
  private:
+  static constexpr int kHousekeepingMs = 500;
   using Client = std::shared_ptr<WorkstationConnection>;
 
   QString Head(QStringView procedure) const;
@@ -80,7 +82,7 @@ class WinSockServer : public QObject,
 
   SocketServerSettings settings_;
   WorkstationListener listener_;
-  QTimer housekeeping_;
+  SharedTimer housekeeping_{kHousekeepingMs};
   QHash<std::int16_t, Client> clients_;
   AuthFailureTracker failures_;
   RepeatLimiter refusals_;

@@ -39,6 +39,7 @@ void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits 
     CheckSchemaVersion(*backend);
     backend_ = std::move(backend);
     description_ = connection.safeText();
+    connectionString_ = connectionString;
   } catch (const Failure& failure) {
     const QString where =
         connection.safeText().isEmpty() ? QString() : connection.safeText() + QStringLiteral(": ");
@@ -50,6 +51,7 @@ void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits 
 void DatabaseConnection::Close() {
   backend_.reset();
   description_.clear();
+  connectionString_.clear();
 }
 
 DatabaseBackend& DatabaseConnection::Backend() {

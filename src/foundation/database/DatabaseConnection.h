@@ -29,6 +29,10 @@ class DatabaseConnection {
   // Open for the tools: raises a Failure that says why (never with the password).
   void OpenOrFail(const QString& connectionString, CallLimits limits = CallLimits::Tool());
   bool IsOpen() const { return backend_ != nullptr; }
+  // Open on the database this string names (the string itself is never shown: it may hold a password).
+  bool IsOpenOn(const QString& connectionString) const {
+    return IsOpen() && connectionString_ == connectionString;
+  }
   void Close();
   // Where the connection goes, fit for a log line.
   const QString& Description() const { return description_; }
@@ -46,6 +50,7 @@ class DatabaseConnection {
 
   std::unique_ptr<DatabaseBackend> backend_;
   QString description_;
+  QString connectionString_;
 };
 
 }  // namespace vistrand

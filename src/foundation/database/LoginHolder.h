@@ -18,6 +18,13 @@ struct LoginHolder {
   std::int32_t leaseSeconds = kDefaultLeaseSeconds;
 };
 
+// A login as its holder holds it: what a renewal of its lease names.
+struct HeldLogin {
+  std::int32_t dvrConfig = 0;  // the DVR's row (DVR_ID_DVR_Config)
+  QString userName;
+  LoginHolder holder;
+};
+
 // The holder name of a server object: unique on a site as long as computer
 // names are, and the same again when the server object starts again there.
 // At most 320 characters, the column's width.

@@ -6,6 +6,7 @@
 #include "foundation/Trace.h"
 #include "foundation/database/DBspCommandOutput.h"
 #include "foundation/database/DatabaseState.h"
+#include "foundation/database/DatabaseWorker.h"
 
 namespace vistrand {
 namespace {
@@ -24,6 +25,21 @@ QString Head(const char* procedure, std::int16_t callSite) {
 void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
   if (holder.name.isEmpty()) return;
   pairs.push_back({QStringLiteral("@Holder"), holder.name});
+}
+
+constexpr std::int16_t kRenewLease = 2;  // usp_DVR_Tarsen_Users_Update's variant
+
+ProcedureParameters RenewalParameters(std::int32_t dvrConfig, const QString& userName,
+                                      const LoginHolder& holder) {
+  ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), QString::number(dvrConfig)},
+                            {QStringLiteral("@UserName"), userName}};
+  AddHolder(pairs, holder);
+  return pairs;
+}
+
+// The renewal's row is there while the holder still holds the login.
+LeaseRenewal RenewalOf(const RecordSet* records) {
+  return records && !records->AtEnd() ? LeaseRenewal::Renewed : LeaseRenewal::Lost;
 }
 
 }  // namespace
@@ -100,14 +116,29 @@ LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& Use
                              const LoginHolder& holder) {
   return Trap(QStringLiteral("RenewTarsenUser"), LeaseRenewal::Failed, [&] {
     auto& db = Database();
-    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)},
-                              {QStringLiteral("@UserName"), UserName}};
-    AddHolder(pairs, holder);
-    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 2,
-                                           {}, db.lOutputValue, pairs);
+    const auto records =
+        DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease, {},
+                          db.lOutputValue, RenewalParameters(localID_DVR_Config, UserName, holder));
     if (db.lReturnCode != 0) return LeaseRenewal::Failed;
-    return records && !records->AtEnd() ? LeaseRenewal::Renewed : LeaseRenewal::Lost;
+    return RenewalOf(records ? &*records : nullptr);
   });
+}
+
+std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
+                                           const std::vector<HeldLogin>& logins, QString& failure) {
+  std::vector<LeaseRenewal> answers(logins.size(), LeaseRenewal::Failed);
+  for (std::size_t i = 0; i < logins.size(); ++i) {
+    try {
+      const RecordSet records =
+          RunProcedure(connection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease,
+                       RenewalParameters(logins[i].dvrConfig, logins[i].userName, logins[i].holder));
+      answers[i] = RenewalOf(&records);
+    } catch (...) {
+      failure = DescribeCurrentFailure().description;
+      break;
+    }
+  }
+  return answers;
 }
 
 }  // namespace vistrand

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/database/LoginHolder.h"
 
@@ -52,5 +53,14 @@ enum class LeaseRenewal { Renewed, Lost, Failed };
 // Renews the holder's lease on its login: one statement, the database's clock.
 LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
                              const LoginHolder& holder);
+
+class DatabaseConnection;
+
+// Renews the leases of several logins on a connection of one's own (a
+// worker's), one statement each, and logs nothing: an answer per login, in
+// order. The first failure ends the round: that login and those after it are
+// Failed, and failure says why.
+std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
+                                           const std::vector<HeldLogin>& logins, QString& failure);
 
 }  // namespace vistrand

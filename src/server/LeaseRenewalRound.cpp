@@ -1,0 +1,114 @@
+#include "server/LeaseRenewalRound.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/database/DatabaseState.h"
+#include "foundation/database/DatabaseWorker.h"
+#include "server/LoginLeaseRenewal.h"
+
+namespace vistrand {
+namespace {
+
+const QString kHead = QStringLiteral("Vistrand, LeaseRenewalRound ");
+
+}  // namespace
+
+LeaseRenewalRound& LeaseRenewalRound::For(std::int32_t periodSeconds) {
+  // Never destroyed: a server object left in a process-wide table until exit still stops its renewal.
+  static auto* rounds = new std::map<std::int32_t, std::unique_ptr<LeaseRenewalRound>>();
+  auto& round = (*rounds)[periodSeconds];
+  if (!round) round = std::make_unique<LeaseRenewalRound>(periodSeconds);
+  return *round;
+}
+
+LeaseRenewalRound::LeaseRenewalRound(std::int32_t periodSeconds)
+    : periodSeconds_(periodSeconds), timer_(periodSeconds * 1000) {
+  timer_.callOnTimeout([this] { TimerLeaseRenewalRound(); });
+}
+
+std::uint64_t LeaseRenewalRound::Join(LoginLeaseRenewal& renewal) {
+  const std::uint64_t place = nextPlace_++;
+  renewals_.emplace(place, &renewal);
+  timer_.start();
+  return place;
+}
+
+void LeaseRenewalRound::Leave(std::uint64_t place) {
+  renewals_.erase(place);
+  if (!renewals_.empty()) return;
+  // Nothing left to renew: the next server object begins afresh.
+  timer_.stop();
+  sentMs_ = -1;
+  failing_ = false;
+}
+
+bool LeaseRenewalRound::IsUnderWay() const {
+  // A round whose answers were lost with its worker does not hold up the next one past its period.
+  return sentMs_ >= 0 && MonotonicMilliseconds() - sentMs_ < qint64(periodSeconds_) * 1000;
+}
+
+void LeaseRenewalRound::TimerLeaseRenewalRound() {
+  if (IsUnderWay()) return;
+  Sent sent;
+  for (const auto& [place, renewal] : renewals_) {
+    if (auto held = renewal->Held()) sent.emplace_back(place, std::move(*held));
+  }
+  if (sent.empty()) return;
+  std::vector<HeldLogin> logins;
+  logins.reserve(sent.size());
+  for (const auto& entry : sent) logins.push_back(entry.second);
+  const auto worker = Database().lookups;
+  if (!worker) {
+    // No worker (no server object started it): the event loop's own connection, as a direct renewal.
+    QString failure;
+    if (!Database().oConnection) return;
+    Answered(sent, RenewTarsenUsers(*Database().oConnection, logins, failure), failure);
+    return;
+  }
+  sentMs_ = MonotonicMilliseconds();
+  worker->Post([this, sent = std::move(sent), logins = std::move(logins)](DatabaseConnection& connection) {
+    QString failure;
+    auto answers = RenewTarsenUsers(connection, logins, failure);
+    // The round lasts as long as the process; the application object as long as the event loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, sent, answers = std::move(answers), failure] {
+          sentMs_ = -1;
+          Answered(sent, answers, failure);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void LeaseRenewalRound::Answered(const Sent& sent, const std::vector<LeaseRenewal>& answers,
+                                 const QString& failure) {
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < sent.size() && i < answers.size(); ++i) {
+    if (answers[i] == LeaseRenewal::Failed) ++failed;
+    // A server object gone since the round began has nothing left to renew.
+    const auto found = renewals_.find(sent[i].first);
+    if (found != renewals_.end()) found->second->RoundAnswered(sent[i].second, answers[i]);
+  }
+  if (failed > 0)
+    Failed(failed, failure);
+  else
+    Succeeded();
+}
+
+void LeaseRenewalRound::Failed(std::size_t leases, const QString& why) {
+  if (failing_) return;
+  failing_ = true;
+  LogAlwaysEventFile(kHead + QStringLiteral("??? ERROR, the leases on ") + QString::number(leases) +
+                     QStringLiteral(" DVR login(s) cannot be renewed, each stands until it lapses: ") + why);
+}
+
+void LeaseRenewalRound::Succeeded() {
+  if (!failing_) return;
+  failing_ = false;
+  LogAlwaysEventFile(kHead + QStringLiteral("the leases on the DVR logins are renewed again"));
+}
+
+}  // namespace vistrand

@@ -1,0 +1,104 @@
+#include "foundation/SharedTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/SharedTick.h"
+
+namespace vistrand {
+namespace {
+
+// Timers that write their name into one list when their timeout comes.
+class SharedTimerTest : public ::testing::Test {
+ protected:
+  static constexpr int kInterval = 7000;  // a tick no other test uses
+
+  std::unique_ptr<SharedTimer> Timer(int name) {
+    auto timer = std::make_unique<SharedTimer>(kInterval);
+    timer->callOnTimeout([this, name] { fired_.push_back(name); });
+    return timer;
+  }
+  SharedTick& Tick() const { return *SharedTick::For(kInterval); }
+
+  std::vector<int> fired_;
+};
+
+TEST_F(SharedTimerTest, OneTickServesEveryStartedTimerOfItsIntervalInTheOrderStarted) {
+  auto a = Timer(1), b = Timer(2), c = Timer(3);
+  c->start();
+  a->start();
+  b->start();
+  a->start();  // started already: keeps its place
+  EXPECT_EQ(Tick().Entries(), 3u);
+  EXPECT_TRUE(Tick().IsTicking());
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{3, 1, 2}));
+
+  fired_.clear();
+  a->stop();
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{3, 2}));
+  EXPECT_FALSE(a->isActive());
+
+  b.reset();  // a destroyed timer leaves
+  c->stop();
+  EXPECT_EQ(Tick().Entries(), 0u);
+  EXPECT_FALSE(Tick().IsTicking());
+}
+
+TEST_F(SharedTimerTest, ChangesDuringABeatTakeEffectAtOnceOrAtTheNextBeat) {
+  auto first = Timer(1), second = Timer(2), third = Timer(3), late = Timer(4);
+  // The first handler stops the second, destroys the third, starts a late one and beats again.
+  first->callOnTimeout([&] {
+    fired_.push_back(1);
+    second->stop();
+    third.reset();
+    late->start();
+    Tick().Beat();  // no beat inside a beat
+  });
+  first->start();
+  second->start();
+  third->start();
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{1}));
+  EXPECT_EQ(Tick().Entries(), 2u);
+
+  fired_.clear();
+  first->callOnTimeout([&] { fired_.push_back(1); });
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{1, 4}));
+  first->stop();
+  late->stop();
+}
+
+TEST_F(SharedTimerTest, AHandlerMayDestroyItsOwnTimer) {
+  auto self = Timer(1);
+  self->callOnTimeout([&] {
+    self.reset();
+    fired_.push_back(1);
+  });
+  self->start();
+  auto after = Timer(2);
+  after->start();
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{1, 2}));
+  after->stop();
+}
+
+TEST_F(SharedTimerTest, ANewIntervalMovesAStartedTimerToThatTick) {
+  auto timer = Timer(1);
+  timer->start();
+  timer->setInterval(kInterval + 1000);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), kInterval + 1000);
+  EXPECT_EQ(Tick().Entries(), 0u);
+  SharedTick::For(kInterval + 1000)->Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{1}));
+  timer->stop();
+  EXPECT_FALSE(SharedTick::For(kInterval + 1000)->IsTicking());
+}
+
+}  // namespace
+}  // namespace vistrand
