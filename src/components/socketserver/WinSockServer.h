@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QTimer>
 #include <memory>
 
 #include "components/socketserver/AuthFailureTracker.h"
