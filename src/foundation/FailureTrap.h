@@ -87,16 +87,25 @@ requires std::is_invocable_v<Body&> Result Trap(const QString& procedure, Result
               std::forward<OnFailure>(onFailure));
 }
 
-// The trap around a body without a result.
+// The trap around a body without a result: true when the body ran through.
+template <typename ProcedureText, typename Body, typename OnFailure = void (&)(CaughtFailure&)>
+requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<Body&> &&
+    std::is_invocable_v<OnFailure&, CaughtFailure&>
+bool Trap(ProcedureText&& procedureText, Body&& body, OnFailure&& onFailure = NoRecovery) {
+  return Trap(
+      std::forward<ProcedureText>(procedureText), false,
+      [&] {
+        std::forward<Body>(body)();
+        return true;
+      },
+      std::forward<OnFailure>(onFailure));
+}
+
 template <typename Body, typename OnFailure = void (&)(CaughtFailure&)>
 requires std::is_invocable_v<Body&> && std::is_invocable_v<OnFailure&, CaughtFailure&>
-void Trap(const QString& procedure, Body&& body, OnFailure&& onFailure = NoRecovery) {
-  Trap([&procedure] { return procedure; }, true,
-       [&] {
-         std::forward<Body>(body)();
-         return true;
-       },
-       std::forward<OnFailure>(onFailure));
+bool Trap(const QString& procedure, Body&& body, OnFailure&& onFailure = NoRecovery) {
+  return Trap([&procedure] { return procedure; }, std::forward<Body>(body),
+              std::forward<OnFailure>(onFailure));
 }
 
 }  // namespace vistrand

@@ -11,16 +11,69 @@ namespace vistrand {
 // The platform's texts for booleans in log lines.
 inline QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
+// The texts that name a procedure in log lines, built here and nowhere else.
+// "Module, Procedure": the procedure text of a failure line.
+inline QString ProcedureText(QStringView module, QStringView procedure) {
+  QString text;
+  text.reserve(module.size() + procedure.size() + 2);
+  text += module;
+  text += QStringLiteral(", ");
+  text += procedure;
+  return text;
+}
+
+// "Module, Procedure-ID": the procedure text of a failure line of one object.
+inline QString ProcedureText(QStringView module, QStringView procedure, QStringView id) {
+  QString text;
+  text.reserve(module.size() + procedure.size() + id.size() + 3);
+  text += module;
+  text += QStringLiteral(", ");
+  text += procedure;
+  text += u'-';
+  text += id;
+  return text;
+}
+
+// "Module, Procedure-ID" built only when asked, from the ID as it stands then:
+// the procedure text for a trap around a body that may set the object's ID.
+class LateProcedureText {
+ public:
+  LateProcedureText(QStringView module, QStringView procedure, const QString& id)
+      : module_(module), procedure_(procedure), id_(id) {}
+  QString operator()() const { return ProcedureText(module_, procedure_, id_); }
+
+ private:
+  QStringView module_;
+  QStringView procedure_;
+  const QString& id_;
+};
+
+namespace trace_detail {
+// Appends "Module, Procedure(ID)".
+inline void AppendProcedureCall(QString& text, QStringView module, QStringView procedure, QStringView id) {
+  text += module;
+  text += QStringLiteral(", ");
+  text += procedure;
+  text += u'(';
+  text += id;
+  text += u')';
+}
+}  // namespace trace_detail
+
+// "Module, Procedure(ID)": a procedure of one object, for a line that goes on in its own way.
+inline QString ProcedureCall(QStringView module, QStringView procedure, QStringView id = {}) {
+  QString text;
+  text.reserve(module.size() + procedure.size() + id.size() + 4);
+  trace_detail::AppendProcedureCall(text, module, procedure, id);
+  return text;
+}
+
 // "Module, Procedure(ID) " — the head of every trace line.
 inline QString TraceHead(QStringView module, QStringView procedure, QStringView id = {}) {
   QString head;
   head.reserve(module.size() + procedure.size() + id.size() + 5);
-  head += module;
-  head += QStringLiteral(", ");
-  head += procedure;
-  head += u'(';
-  head += id;
-  head += QStringLiteral(") ");
+  trace_detail::AppendProcedureCall(head, module, procedure, id);
+  head += u' ';
   return head;
 }
 

@@ -43,7 +43,7 @@ void clsVistrand::HoldRecordedMaterial(std::int16_t Client) {
 
 bool clsVistrand::GetVideoList(std::int16_t, std::int16_t Client, std::int32_t lCamera,
                                const QString& BeginTime, const QString& EndTime, const QString& Filename) {
-  return Guard(QStringLiteral("Vistrand, GetVideoList"), [&] {
+  return Trap(LateProcedureText(u"Vistrand", u"GetVideoList", m_ID), [&] {
     SetCurrentDVR();
     HoldRecordedMaterial(Client);
     Socket(m_oSocket).CommandDone(
@@ -54,7 +54,7 @@ bool clsVistrand::GetVideoList(std::int16_t, std::int16_t Client, std::int32_t l
 bool clsVistrand::GetVideoRecorded(std::int16_t iIndex, std::int16_t Client, std::int32_t lCamera,
                                    const QString& BeginTime, const QString& EndTime,
                                    const QString& Filename) {
-  return Guard(QStringLiteral("Vistrand, GetVideoRecorded"), [&] {
+  return Trap(LateProcedureText(u"Vistrand", u"GetVideoRecorded", m_ID), [&] {
     SetCurrentDVR();
     Trace(kServerLevel, [&] {
       return TraceFields(TraceHead(u"Vistrand", u"GetVideoRecorded", m_ID) +
@@ -72,7 +72,7 @@ bool clsVistrand::GetVideoRecorded(std::int16_t iIndex, std::int16_t Client, std
 
 bool clsVistrand::GetAlarmList(std::int16_t iIndex, std::int16_t Client, const QString& Camera,
                                const QString& BeginTime, const QString& EndTime, const QString& Filename) {
-  return Guard(QStringLiteral("Vistrand, GetAlarmList"), [&] {
+  return Trap(LateProcedureText(u"Vistrand", u"GetAlarmList", m_ID), [&] {
     SetCurrentDVR();
     const QString head = TraceHead(u"Vistrand", u"GetAlarmList", m_ID);
     Trace(kAlarmListLevel, [&] {
@@ -101,7 +101,7 @@ bool clsVistrand::GetAlarmList(std::int16_t iIndex, std::int16_t Client, const Q
 bool clsVistrand::GetVideoRecorded2(std::int16_t iIndex, std::int16_t Client, std::int16_t, const QString&,
                                     const QString&, const QString& Filename) {
   bool sent = false;
-  Guard(QStringLiteral("Vistrand, GetVideoRecorded2"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"GetVideoRecorded2", m_ID), [&] {
     SetCurrentDVR();
     ShowMessage(QStringLiteral("GetVideoRecorded(") + m_ID + QStringLiteral(") iIndex=") +
                 QString::number(iIndex));
@@ -114,7 +114,7 @@ bool clsVistrand::GetVideoRecorded2(std::int16_t iIndex, std::int16_t Client, st
 }
 
 bool clsVistrand::CancelRetrieval(std::int16_t iVideoRequestClient) {
-  return Guard(QStringLiteral("Vistrand, CancelRetrieval"), [&] {
+  return Trap(LateProcedureText(u"Vistrand", u"CancelRetrieval", m_ID), [&] {
     SetCurrentDVR();
     const QString head = TraceHead(u"Vistrand", u"CancelRetrieval", m_ID);
     Trace(kServerLevel, [&] {
@@ -139,7 +139,7 @@ bool clsVistrand::WorkstationMayEndHold(const frmDisplayTemplate& window, const 
 
 bool clsVistrand::WorkstationCancelRetrieval(std::int16_t Index, std::int16_t iVideoRequestClient) {
   bool ended = false;
-  Guard(QStringLiteral("Vistrand, WorkstationCancelRetrieval"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"WorkstationCancelRetrieval", m_ID), [&] {
     SetCurrentDVR();
     const auto window = RequireWindow();
     const QString head = TraceHead(u"Vistrand", u"WorkstationCancelRetrieval", m_ID);
@@ -152,7 +152,7 @@ bool clsVistrand::WorkstationCancelRetrieval(std::int16_t Index, std::int16_t iV
 
 bool clsVistrand::WorkstationRetrieveVideoDone(std::int16_t Index) {
   bool ended = false;
-  Guard(QStringLiteral("Vistrand, WorkstationRetrieveVideoDone"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"WorkstationRetrieveVideoDone", m_ID), [&] {
     SetCurrentDVR();
     const auto window = RequireWindow();
     if (!WorkstationMayEndHold(*window, TraceHead(u"Vistrand", u"WorkstationRetrieveVideoDone", m_ID), Index))
@@ -165,7 +165,7 @@ bool clsVistrand::WorkstationRetrieveVideoDone(std::int16_t Index) {
 
 void clsVistrand::WorkstationClosed(std::int16_t Index) {
   m_clientErrors.Forget(Index);
-  Guard(QStringLiteral("Vistrand, WorkstationClosed"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"WorkstationClosed", m_ID), [&] {
     const auto window = Window();
     if (!window) return;
     const QString head = TraceHead(u"Vistrand", u"WorkstationClosed", m_ID);

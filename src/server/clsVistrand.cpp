@@ -38,14 +38,13 @@ clsVistrand::clsVistrand() {
 
   LogDebug(QStringLiteral("Vistrand, Class_Initialize() Set oSocket = \"") + kSocketServerProgId + u'"',
            kServerLevel);
-  try {
-    m_oSocket = ComponentFactory::CreateAs<SocketComponent>(kSocketServerProgId);
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    LogError(QStringLiteral("Vistrand, Class_Initialize"),
-             QStringLiteral("Can't Create Object for MorvaneWinSockServer.dll"), failure.line);
-    return;
-  }
+  const bool created = Trap(
+      ProcedureText(u"Vistrand", u"Class_Initialize"),
+      [&] { m_oSocket = ComponentFactory::CreateAs<SocketComponent>(kSocketServerProgId); },
+      [](CaughtFailure& failure) {
+        failure.description = QStringLiteral("Can't Create Object for MorvaneWinSockServer.dll");
+      });
+  if (!created) return;
   if (!m_oSocket)
     LogAlwaysEventFile(QStringLiteral("Vistrand, Class_Initialize() ERROR, Can't create oSocket Object"));
   else
@@ -58,14 +57,6 @@ clsVistrand::~clsVistrand() {
                QStringLiteral("), ") + m_DVRName + u'(' + (sIP.empty() ? QString() : sIP[0]) +
                QStringLiteral(") ---"),
            kServerLevel);
-}
-
-bool clsVistrand::Guard(const QString& procedure, const std::function<void()>& body) {
-  return Trap([&] { return procedure + u'-' + m_ID; }, false,
-              [&] {
-                body();
-                return true;
-              });
 }
 
 void clsVistrand::SetEncryptionObject(std::shared_ptr<HostObject> encryption) {

@@ -6,7 +6,6 @@
 #include <QVariant>
 #include <concepts>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,9 +185,6 @@ class clsVistrand : public ComObject,
   bool WorkstationMayEndHold(const frmDisplayTemplate& window, const QString& head, std::int16_t Index) const;
   // A client's connection closed: its hold ends and its waiting requests go.
   void WorkstationClosed(std::int16_t Index);
-  // Runs body; true when it ran through. A failure is logged under procedure
-  // + "-" + the object's ID as it stands when the failure happens.
-  bool Guard(const QString& procedure, const std::function<void()>& body);
 
   // Properties.
   std::shared_ptr<SocketComponent> m_oSocket;

@@ -66,7 +66,7 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
   {
     // The event goes out once the row is on disk (at the end of the outer group, if any).
     const AlarmRowGroup rowGroup;
-    Guard(QStringLiteral("Vistrand, GenerateAlert"), [&] {
+    Trap(LateProcedureText(u"Vistrand", u"GenerateAlert", m_ID), [&] {
       Trace(kServerLevel, [&] {
         return TraceFields(head + QStringLiteral("BEGIN"))(u"Camera", Camera)(u"sStartTime", sStartTime)(
                    u"Duration", Duration)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(

@@ -34,7 +34,7 @@ void Relay(const std::shared_ptr<HostObject>& parent, std::int32_t lID, const QS
 void clsVistrand::DeviceFormClose() {
   const QString head = TraceHead(u"Vistrand", u"DeviceFormClose", m_ID);
   int step = 0;
-  Guard(QStringLiteral("Vistrand, DeviceFormClose"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"DeviceFormClose", m_ID), [&] {
     SetCurrentDVR();
     LogDebug(head + QStringLiteral("BEGIN") + QStringLiteral(", ") + m_DVRName + u'(' + m_DVRIP + u')' +
                  QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
@@ -74,7 +74,7 @@ void clsVistrand::DeviceFormClose() {
 
 void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) {
   const auto keepAlive = weak_from_this().lock();  // the "Form Closed" wait lets the host drop this object
-  Guard(QStringLiteral("Vistrand, CallBackForm"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"CallBackForm", m_ID), [&] {
     SetCurrentDVR();
     if (lID != 0) {
       Relay(m_oParent, lID, sData, sData2);
@@ -135,7 +135,7 @@ void clsVistrand::TimerFormClosed_Timer() {
     holds.erase(at);
   }
   m_FormClosedTimer.stop();
-  Guard(QStringLiteral("Vistrand, CallBackForm"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"CallBackForm", m_ID), [&] {
     SetCurrentDVR();
     ShowNormalCursor();
     LogDebug(TraceFields(TraceHead(kClassHead, u"CallBackForm", m_ID) + QStringLiteral("Case sFormClosed"))(
@@ -150,7 +150,7 @@ void clsVistrand::TimerFormClosed_Timer() {
 
 void clsVistrand::UnloadForm() {
   const auto keepAlive = weak_from_this().lock();
-  Guard(kClassHead + QStringLiteral(", UnloadForm"), [&] {
+  Trap(LateProcedureText(kClassHead, u"UnloadForm", m_ID), [&] {
     const QString head = TraceHead(kClassHead, u"UnloadForm", m_ID);
     LogDebug(TraceFields(head + QStringLiteral("BEGIN"))(u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(
                  u"G_blnDisplayForm", G_blnDisplayForm())
@@ -181,7 +181,7 @@ void clsVistrand::UnloadForm() {
 
 void clsVistrand::DisplayFormClose(const QString&) {
   const auto keepAlive = weak_from_this().lock();
-  Guard(kClassHead + QStringLiteral(", DisplayFormClose"), [&] {
+  Trap(LateProcedureText(kClassHead, u"DisplayFormClose", m_ID), [&] {
     const QString head = TraceHead(kClassHead, u"DisplayFormClose", m_ID);
     LogDebug(head + QStringLiteral("BEGIN") + u';', kServerLevel);
     if (m_DVRCurrentIndex >= 0 && static_cast<std::size_t>(m_DVRCurrentIndex) < frmMain().size())

@@ -16,7 +16,7 @@
 namespace vistrand {
 
 void clsVistrand::Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) {
-  Guard(QStringLiteral("Vistrand, Callback"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"Callback", m_ID), [&] {
     SetCurrentDVR();
     Trace(kServerLevel, [&] {
       return QStringLiteral("Vistrand, Callback() iEventType=") + QString::number(iEventType) +
@@ -29,7 +29,7 @@ void clsVistrand::Callback(std::int16_t iEventType, std::int16_t iEventID, const
 }
 
 void clsVistrand::ProcessDataArrival(std::int16_t Index, const QString& sData) {
-  Guard(QStringLiteral("Vistrand, ProcessDataArrival"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"ProcessDataArrival", m_ID), [&] {
     // Every command passes here: its texts are built only where they are written.
     const auto head = [this] { return TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID); };
     Trace(kServerLevel, [&] {
@@ -67,7 +67,7 @@ void clsVistrand::ProcessDataArrival(std::int16_t Index, const QString& sData) {
 }
 
 void clsVistrand::IDVR_DVRSendEvent() {
-  Guard(QStringLiteral("Vistrand, IDVR_DVRSendEvent"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"IDVR_DVRSendEvent", m_ID), [&] {
     const QString sTemp = QString::fromLatin1(EventRecordText(UDTDVREvent()));
     const QString head = TraceHead(u"Vistrand", u"IDVR_DVRSendEvent", m_ID);
     Trace(kServerLevel, [&] { return head + QStringLiteral("sTemp=") + sTemp; });

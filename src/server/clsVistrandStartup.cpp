@@ -83,7 +83,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
                              const QStringList& sCmd, std::shared_ptr<HostObject> oADODB,
                              const QString& sID) {
   bool started = false;
-  Guard(QStringLiteral("Vistrand, Initialize"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"Initialize", m_ID), [&] {
     LogDebug(QStringLiteral("Vistrand, Initialize(") + sID + QStringLiteral(") BEGIN") +
                  QStringLiteral(", (oOrvinta Is Nothing)=") + BoolText(!oOrvinta) + u';',
              kServerLevel);
@@ -223,7 +223,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
 
 bool clsVistrand::Connect(const QString& IP, const QString& portComm, const QString& PortLive) {
   bool connected = false;
-  Guard(QStringLiteral("Vistrand, Connect"), [&] {
+  Trap(LateProcedureText(u"Vistrand", u"Connect", m_ID), [&] {
     const QString head = TraceHead(u"Vistrand", u"Connect", m_ID);
     LogDebug(head + QStringLiteral("IP=") + IP, kServerLevel);
     SetCurrentDVR();

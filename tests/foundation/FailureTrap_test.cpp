@@ -80,6 +80,17 @@ TEST_F(FailureTrapTest, BuiltProcedureTextSeesWhatTheBodyChanged) {
   EXPECT_TRUE(
       mainLogLines()[0].contains(QStringLiteral("??? Vistrand, Initialize-2-3-900() ??? ERROR, Line: ")))
       << mainLogLines()[0].toStdString();
+
+  // A body without a result: the trap says whether it ran through.
+  EXPECT_TRUE(Trap(procedure, [] {}));
+  EXPECT_FALSE(Trap(procedure, [&] {
+    id = QStringLiteral("4-1-7");
+    Raise(QStringLiteral("Overflow"));
+  }));
+  EXPECT_EQ(built, 2);
+  ASSERT_EQ(mainLogLines().size(), 2);
+  EXPECT_TRUE(
+      mainLogLines()[1].contains(QStringLiteral("??? Vistrand, Initialize-4-1-7() ??? ERROR, Line: ")));
 }
 
 TEST_F(FailureTrapTest, TheHookRunsBeforeTheLineAndMayAddToIt) {

@@ -44,6 +44,28 @@ TEST_F(TraceTest, TraceLineForm) {
   EXPECT_EQ(line, QStringLiteral("Vistrand, Initialize(3-1-2) BEGIN, blnDebugMode=True, Connected=False, "
                                  "m_DVRCurrent=2, lAlertID=10317, DVRName=Gate, sIP=10.0.0.5;"));
   EXPECT_EQ(TraceHead(u"modAll", u"SetBit"), QStringLiteral("modAll, SetBit() "));
+}
+
+TEST(ProcedureTextTest, NamesAProcedureInEachFormOfTheLogLines) {
+  const struct {
+    QString text;
+    const char* expected;
+  } cases[] = {
+      {ProcedureText(u"Vistrand", u"Initialize"), "Vistrand, Initialize"},
+      {ProcedureText(u"Vistrand", u"Initialize", u"3-1-2"), "Vistrand, Initialize-3-1-2"},
+      {ProcedureText(u"Vistrand", u"Initialize", u""), "Vistrand, Initialize-"},  // an ID not yet known
+      {ProcedureCall(u"Tarsen, frmDisplayTemplate", u"Form_Load", u"2"),
+       "Tarsen, frmDisplayTemplate, Form_Load(2)"},
+      {ProcedureCall(u"modAll", u"SetBit"), "modAll, SetBit()"},
+      {TraceHead(u"Vistrand", u"Connect", u"1"), "Vistrand, Connect(1) "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, QString::fromUtf8(c.expected));
+
+  // Built late, the text takes the ID as it stands when it is built.
+  QString id;
+  const LateProcedureText late(u"Vistrand", u"Initialize", id);
+  id = QStringLiteral("2-3-900");
+  EXPECT_EQ(late(), QStringLiteral("Vistrand, Initialize-2-3-900"));
   EXPECT_EQ(BoolText(true), QStringLiteral("True"));
   EXPECT_EQ(BoolText(false), QStringLiteral("False"));
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/ControlCharacters.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
 #include "host/dbus/DbusHostObject.h"
 #include "host/dbus/DbusNames.h"
 #include "server/clsVistrand.h"
@@ -38,15 +39,13 @@ void DbusServerObject::refuse(const QString& name, const QString& text) const {
 template <typename Result, typename Body>
 Result DbusServerObject::forward(const char* member, Result fallback, Body&& body) {
   if (!admitsCaller()) return fallback;
-  try {
-    return body();
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    refuse(QDBusError::NotSupported, ShortSample(failure.description, 4 * kDbusQuotedArgumentLimit));
-    LogError(QStringLiteral("Vistrand dbus, ") + QString::fromLatin1(member) + u'-' + server_->ID(),
-             failure.description, failure.line);
-    return fallback;
-  }
+  return Trap([&] { return ProcedureText(u"Vistrand dbus", QString::fromLatin1(member), server_->ID()); },
+              std::move(fallback), std::forward<Body>(body),
+              [&](CaughtFailure& failure) {
+                // The caller hears why before the line is written.
+                refuse(QDBusError::NotSupported,
+                       ShortSample(failure.description, 4 * kDbusQuotedArgumentLimit));
+              });
 }
 
 template <typename Body>
