@@ -18,16 +18,12 @@ AlarmListQueue::AlarmListQueue(AlarmListWindow& window) : window_(window) {
   TimerAlarmListQueue.callOnTimeout([this] { TimerAlarmListQueue_Timer(); });
 }
 
-QString AlarmListQueue::Head(const char* procedure) const {
-  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' +
-         window_.QueueWindowID() + u')';
-}
-
 bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime,
                                            const QString& EndTime, const QString& sFilename,
                                            const QString& sCamera) {
   return Trap(kQueueProcedure, false, [&] {
-    const QString head = Head("QueueAlarmListCommand");
+    const QString head =
+        ProcedureCall(kDisplayWindowModule, u"QueueAlarmListCommand", window_.QueueWindowID());
     const auto refuse = [&](const QString& reason) {
       LogAlwaysEventFile(
           TraceFields(head + QStringLiteral(" ??? ERROR, request refused, ") + reason)(u"iClient", iClient)(
@@ -65,7 +61,8 @@ bool AlarmListQueue::HandOn() {
   const std::int16_t index = iAlarmListQueueOut;
   // The request leaves its slot before the grant: a grant that fails costs this request only.
   const AlarmListSlot request = ring_.Take();
-  const QString head = Head("TimerAlarmListQueue_Timer");
+  const QString head =
+      ProcedureCall(kDisplayWindowModule, u"TimerAlarmListQueue_Timer", window_.QueueWindowID());
   if (request.Withdrawn) {
     Trace(kLevel, [&] {
       return TraceFields(head + QStringLiteral(" the client went away, request taken off"))(u"Index", index)(

@@ -45,7 +45,6 @@ class AlarmListQueue {
   SharedTimer TimerAlarmListQueue{kQueueIntervalMs};  // every second while the window is loaded
 
  private:
-  QString Head(const char* procedure) const;
   // Takes the oldest request off and grants it. True when it was passed over
   // instead (its client went away), so that the next may go in the same look.
   bool HandOn();

@@ -22,11 +22,6 @@ GenerateAlarmQueue::GenerateAlarmQueue(GenerateAlarmWindow& window) : window_(wi
                    [this] { TimerAlarmDuration_Timer(); });
 }
 
-QString GenerateAlarmQueue::Head(const char* procedure) const {
-  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' +
-         window_.AlarmDvr().ID + u')';
-}
-
 QString GenerateAlarmQueue::SlotText(std::int16_t index) const {
   const GenerateAlarmSlot& slot = UDTGenerateAlarm.at(static_cast<std::size_t>(index));
   return QStringLiteral("UDTGenerateAlarm(") + QString::number(index) + QStringLiteral(")=") +
@@ -40,10 +35,11 @@ int GenerateAlarmQueue::WaitingCount() const { return ring_.WaitingCount(); }
 
 void GenerateAlarmQueue::RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
                                        std::int16_t iDuration) {
-  const QString line = TraceFields(Head("QueueGenerateAlarmCommand") + QStringLiteral(" ??? ERROR, ") +
-                                   reason + QStringLiteral(", the alarm is refused"))(u"iClient", iClient)(
-                           u"iCamera", iCamera)(u"iDuration", iDuration)
-                           .end();
+  const QString line =
+      TraceFields(ProcedureCall(kDisplayWindowModule, u"QueueGenerateAlarmCommand", window_.AlarmDvr().ID) +
+                  QStringLiteral(" ??? ERROR, ") + reason + QStringLiteral(", the alarm is refused"))(
+          u"iClient", iClient)(u"iCamera", iCamera)(u"iDuration", iDuration)
+          .end();
   // A client repeating a refused request cannot fill the main log: the same
   // refusal is written once, then counted until the queue timer's summary.
   if (refusals_.Note(line, MonotonicMilliseconds()).write) LogAlwaysEventFile(line);
@@ -51,9 +47,10 @@ void GenerateAlarmQueue::RefuseCommand(const QString& reason, std::int16_t iClie
 
 void GenerateAlarmQueue::WriteDueRefusalSummaries() {
   for (const RepeatLimiter::Summary& due : refusals_.TakeDue(MonotonicMilliseconds()))
-    LogAlwaysEventFile(Head("QueueGenerateAlarmCommand") + QStringLiteral(" ??? ERROR, ") +
-                       QString::number(due.heldBack) +
-                       QStringLiteral(" more refusals like this in the last minute: ") + due.key);
+    LogAlwaysEventFile(
+        ProcedureCall(kDisplayWindowModule, u"QueueGenerateAlarmCommand", window_.AlarmDvr().ID) +
+        QStringLiteral(" ??? ERROR, ") + QString::number(due.heldBack) +
+        QStringLiteral(" more refusals like this in the last minute: ") + due.key);
 }
 
 bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::int16_t iCamera,
@@ -64,8 +61,10 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
   return Trap(
       kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, QueueGenerateAlarmCommand"), false, [&] {
         Trace(kLevel, [&] {
-          return TraceFields(Head("QueueGenerateAlarmCommand") + QStringLiteral(" BEGIN"))(
-                     u"iClient", iClient)(u"iCamera", iCamera)(u"iDuration", iDuration)
+          return TraceFields(ProcedureCall(kDisplayWindowModule, u"QueueGenerateAlarmCommand",
+                                           window_.AlarmDvr().ID) +
+                             QStringLiteral(" BEGIN"))(u"iClient", iClient)(u"iCamera", iCamera)(u"iDuration",
+                                                                                                 iDuration)
               .end();
         });
         // A zero-length alarm could never be timed, and an alarm for
@@ -89,7 +88,10 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
         const std::int16_t index = iGenerateAlarmQueueIn;
         ring_.Put(GenerateAlarmSlot{iClient, static_cast<std::int16_t>(iCamera + 1), iDuration, sCameraName,
                                     sUserName, sWorkstationName, sDVR_AlarmVideoID, sDVR_AlarmVideo2ID});
-        Trace(kLevel, [&] { return Head("QueueGenerateAlarmCommand") + u' ' + SlotText(index) + u';'; });
+        Trace(kLevel, [&] {
+          return ProcedureCall(kDisplayWindowModule, u"QueueGenerateAlarmCommand", window_.AlarmDvr().ID) +
+                 u' ' + SlotText(index) + u';';
+        });
         return true;
       });
 }
@@ -104,10 +106,10 @@ void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
            });
   // One bad slot must not stop the queue: it is dropped and the timer runs on.
   if (!ran && ring_.Waiting()) {
-    LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
-                       QStringLiteral(" ??? ERROR, the failing slot is discarded, ") +
-                       SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") +
-                       ring_.ToRead().CameraName + u';');
+    LogAlwaysEventFile(
+        ProcedureCall(kDisplayWindowModule, u"TimerGenerateAlarmQueue_Timer", window_.AlarmDvr().ID) +
+        QStringLiteral(" ??? ERROR, the failing slot is discarded, ") + SlotText(iGenerateAlarmQueueOut) +
+        QStringLiteral(", CameraName=") + ring_.ToRead().CameraName + u';');
     ring_.Skip();
   }
   // The timer runs on from the window's load until its closing begins (stopping and starting it at every
@@ -122,7 +124,8 @@ void GenerateAlarmQueue::RunNextSlot() {
   if (!blnGenerateAlarmReady || !ring_.Waiting()) return;
   const GenerateAlarmSlot& slot = ring_.ToRead();
   Trace(kLevel, [&] {
-    return Head("TimerGenerateAlarmQueue_Timer") + QStringLiteral(" Execute Alarm Queue, UDTGenerateAlarm(") +
+    return ProcedureCall(kDisplayWindowModule, u"TimerGenerateAlarmQueue_Timer", window_.AlarmDvr().ID) +
+           QStringLiteral(" Execute Alarm Queue, UDTGenerateAlarm(") +
            QString::number(iGenerateAlarmQueueOut) + QStringLiteral(").Camera=") +
            QString::number(slot.Camera) + QStringLiteral(", Duration=") + QString::number(slot.Duration) +
            u';';
@@ -132,10 +135,11 @@ void GenerateAlarmQueue::RunNextSlot() {
                   slot.DVR_AlarmVideoID, slot.DVR_AlarmVideo2ID);
   } else {
     // Nothing would record it: it must not reach the clients and the alarm table as recorded.
-    LogAlwaysEventFile(Head("TimerGenerateAlarmQueue_Timer") +
-                       QStringLiteral(" ??? ERROR, the DVR is not connected, the queued alarm is dropped, ") +
-                       SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") + slot.CameraName +
-                       QStringLiteral(", OperatorName=") + slot.OperatorName + u';');
+    LogAlwaysEventFile(
+        ProcedureCall(kDisplayWindowModule, u"TimerGenerateAlarmQueue_Timer", window_.AlarmDvr().ID) +
+        QStringLiteral(" ??? ERROR, the DVR is not connected, the queued alarm is dropped, ") +
+        SlotText(iGenerateAlarmQueueOut) + QStringLiteral(", CameraName=") + slot.CameraName +
+        QStringLiteral(", OperatorName=") + slot.OperatorName + u';');
   }
   ring_.Skip();
 }
@@ -147,15 +151,16 @@ void GenerateAlarmQueue::ResetParameters() {
   // that runs is stopped, or the DVR would record on without end.
   if (AlarmRunning()) {
     LogAlwaysEventFile(
-        Head("ResetParameters") +
+        ProcedureCall(kDisplayWindowModule, u"ResetParameters", window_.AlarmDvr().ID) +
         QStringLiteral(" ??? ATTENTION, the running generated alarm is stopped, sAlarmChannel=") +
         sAlarmChannel + u';');
     TimerAlarmDuration.stop();
     GenerateAlarmStop();
   }
   if (const int waiting = WaitingCount(); waiting > 0) {
-    LogAlwaysEventFile(Head("ResetParameters") + QStringLiteral(" ??? ATTENTION, ") +
-                       QString::number(waiting) + QStringLiteral(" waiting generated alarms are discarded;"));
+    LogAlwaysEventFile(ProcedureCall(kDisplayWindowModule, u"ResetParameters", window_.AlarmDvr().ID) +
+                       QStringLiteral(" ??? ATTENTION, ") + QString::number(waiting) +
+                       QStringLiteral(" waiting generated alarms are discarded;"));
   }
   ring_.Clear();
   blnGenerateAlarmReady = true;
@@ -183,8 +188,9 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
       [&] {
         const AlarmDvrIdentity dvr = window_.AlarmDvr();
         Trace(kLevel, [&] {
-          return TraceFields(Head("GenerateAlarm") + QStringLiteral(" BEGIN"))(u"iCamera", iCamera)(
-                     u"iDuration", iDuration)(u"sCameraName", sCameraName)(u"sUserName", sUserName)(
+          return TraceFields(ProcedureCall(kDisplayWindowModule, u"GenerateAlarm", window_.AlarmDvr().ID) +
+                             QStringLiteral(" BEGIN"))(u"iCamera", iCamera)(u"iDuration", iDuration)(
+                     u"sCameraName", sCameraName)(u"sUserName", sUserName)(
                      u"sWorkstationName", sWorkstationName)(u"sDVR_AlarmVideoID", sDVR_AlarmVideoID)(
                      u"sDVR_AlarmVideo2ID", sDVR_AlarmVideo2ID)
               .end();
@@ -214,14 +220,17 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
                                .UserName = sUserName,
                                .WorkstationName = sWorkstationName};
         Trace(kLevel, [&] {
-          return TraceFields(Head("GenerateAlarm") + u' ')(u"UDTDVREvent.EventID", eventId)(
-                     u"UDTDVREvent.DataTime", event.DataTime)(u"sStartTime", sStartTime)(u"sCameraAddress",
-                                                                                         sCameraAddress)
+          return TraceFields(ProcedureCall(kDisplayWindowModule, u"GenerateAlarm", window_.AlarmDvr().ID) +
+                             u' ')(u"UDTDVREvent.EventID", eventId)(u"UDTDVREvent.DataTime", event.DataTime)(
+                     u"sStartTime", sStartTime)(u"sCameraAddress", sCameraAddress)
               .end();
         });
         window_.SendEventRecord();
         RecordAlarmInDB(sCameraName, sStartTime, iDuration, kAlarmType);
-        Trace(kLevel, [&] { return Head("GenerateAlarm") + QStringLiteral(" DONE;"); });
+        Trace(kLevel, [&] {
+          return ProcedureCall(kDisplayWindowModule, u"GenerateAlarm", window_.AlarmDvr().ID) +
+                 QStringLiteral(" DONE;");
+        });
         return true;
       });
   // Once TriggerStart is out, the duration timer alone may free the DVR:
@@ -238,9 +247,10 @@ void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QStri
   Trap(kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB-") + window_.AlarmDvr().ID, [&] {
     const AlarmDvrIdentity dvr = window_.AlarmDvr();
     Trace(kLevel, [&] {
-      return TraceFields(Head("RecordAlarmInDB") + QStringLiteral(" BEGIN"))(u"sCameraName", sCameraName)(
-                 u"sStartTime", sStartTime)(u"iDuration", iDuration)(u"sAlarmType", sAlarmType)(
-                 u"DVR_ID_DVR_Config", dvr.DVR_ID_DVR_Config)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"RecordAlarmInDB", window_.AlarmDvr().ID) +
+                         QStringLiteral(" BEGIN"))(u"sCameraName", sCameraName)(u"sStartTime", sStartTime)(
+                 u"iDuration", iDuration)(u"sAlarmType", sAlarmType)(u"DVR_ID_DVR_Config",
+                                                                     dvr.DVR_ID_DVR_Config)
           .end();
     });
     const auto start = ParseWallClockText(sStartTime);
@@ -259,8 +269,8 @@ void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QStri
 void GenerateAlarmQueue::GenerateAlarmStop() {
   Trap(kDisplayWindowModule + QStringLiteral(", GenerateAlarm2"), [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("GenerateAlarmStop") + QStringLiteral(" BEGIN"))(u"sAlarmChannel",
-                                                                               sAlarmChannel)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"GenerateAlarmStop", window_.AlarmDvr().ID) +
+                         QStringLiteral(" BEGIN"))(u"sAlarmChannel", sAlarmChannel)
           .end();
     });
     window_.DataStream(DvrRequest::TriggerStop(window_.AlarmDvr().sConnectedVS, sAlarmChannel));

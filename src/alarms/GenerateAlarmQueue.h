@@ -71,7 +71,6 @@ class GenerateAlarmQueue {
   QTimer TimerAlarmDuration;  // once per alarm
 
  private:
-  QString Head(const char* procedure) const;
   QString SlotText(std::int16_t index) const;
   void RefuseCommand(const QString& reason, std::int16_t iClient, std::int16_t iCamera,
                      std::int16_t iDuration);

@@ -15,7 +15,7 @@ CameraButtons::CameraButtons(DisplayForm& form, LayoutMembers& members) : form_(
 
 void CameraButtons::SetupCameraButtons(std::int16_t iTotalCameras) {
   const QString& id = form_.window.ID;
-  Trap(DisplayProcedure(u"SetupCameraButtons", id), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"SetupCameraButtons", id), [&] {
     const QPushButton& first = form_.CameraButton(0);
     const int left0 = Twips::FromPixels(first.x());
     const int top0 = Twips::FromPixels(first.y());
@@ -42,8 +42,8 @@ void CameraButtons::SetupCameraButtons(std::int16_t iTotalCameras) {
 void CameraButtons::CameraColorTemp(std::int16_t Index, std::int16_t range) {
   const QString& id = form_.window.ID;
   Trace(kDisplayTraceLevel, [&] {
-    return TraceFields(DisplayHead(u"CameraColorTemp", id) + QStringLiteral("BEGIN"))(u"Index", Index)(
-               u"range", range)
+    return TraceFields(TraceHead(kDisplayWindowModule, u"CameraColorTemp", id) + QStringLiteral("BEGIN"))(
+               u"Index", Index)(u"range", range)
         .end();
   });
   int k = 0;  // the loop position, for the log of a missing button
@@ -59,7 +59,7 @@ void CameraButtons::CameraColorTemp(std::int16_t Index, std::int16_t range) {
     }
     return form_.CameraButton(b);
   };
-  Trap(DisplayProcedure(u"CameraColorTemp", id), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"CameraColorTemp", id), [&] {
     const std::int16_t totalCameras = form_.window.TotalCameras;
     for (k = 0; k < totalCameras; ++k) ButtonColors::SetBackColor(button(k), ButtonColors::ButtonFace());
     if (range != 0) {

@@ -45,10 +45,10 @@ CameraSelection::CameraSelection(DisplayForm& form, LayoutMembers& members, Disp
 
 void CameraSelection::cmdCamera_Click(std::int16_t Index) {
   DisplayWindowBase& w = form_.window;
-  Trap(DisplayProcedure(u"cmdCamera_Click", w.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"cmdCamera_Click", w.ID), [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(u"cmdCamera_Click", w.ID) + QStringLiteral("BEGIN"))(u"Index", Index)(
-                 u"iPane", m_.iPane)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"cmdCamera_Click", w.ID) + QStringLiteral("BEGIN"))(
+                 u"Index", Index)(u"iPane", m_.iPane)
           .end();
     });
     if (m_.iPane != 1) return;  // a grid keeps its cameras
@@ -72,10 +72,10 @@ void CameraSelection::EnablePlayerSize(bool enabled) {
 
 void CameraSelection::cmdPane_Click(std::int16_t Index) {
   DisplayWindowBase& w = form_.window;
-  Trap(DisplayProcedure(u"cmdPane_Click", w.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"cmdPane_Click", w.ID), [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(u"cmdPane_Click", w.ID) + QStringLiteral("BEGIN"))(u"Index", Index)(
-                 u"iPaneNumClicked", w.iPaneNumClicked)(u"blnSeqToggle", m_.blnSeqToggle)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"cmdPane_Click", w.ID) + QStringLiteral("BEGIN"))(
+                 u"Index", Index)(u"iPaneNumClicked", w.iPaneNumClicked)(u"blnSeqToggle", m_.blnSeqToggle)
           .end();
     });
     if (m_.blnSeqToggle) return;  // a running sequence owns the panes
@@ -102,14 +102,15 @@ void CameraSelection::cmdPane_Click(std::int16_t Index) {
         layout_.SetPanes(16, camera);
         break;
     }
-    Trace(kDisplayTraceLevel, [&] { return DisplayHead(u"cmdPane_Click", w.ID) + QStringLiteral("DONE"); });
+    Trace(kDisplayTraceLevel,
+          [&] { return TraceHead(kDisplayWindowModule, u"cmdPane_Click", w.ID) + QStringLiteral("DONE"); });
   });
 }
 
 void CameraSelection::TarsenAPI1_ClickIn(float X, float Y) {
   DisplayWindowBase& w = form_.window;
   Trap(kDisplayWindowModule + QStringLiteral(", TarsenAPI1_ClickIn") + w.ID, [&] {
-    const QString head = DisplayHead(u"TarsenAPI1_ClickIn", w.ID);
+    const QString head = TraceHead(kDisplayWindowModule, u"TarsenAPI1_ClickIn", w.ID);
     Trace(kDisplayTraceLevel, [&] {
       return TraceFields(head + QStringLiteral("BEGIN"))(u"blnExplorer", w.blnExplorer)(u"iPane", m_.iPane)(
                  u"PaneNum", w.iPaneNumClicked)(u"currentCamera", w.currentCamera)(u"X", SingleText(X))(

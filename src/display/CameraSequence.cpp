@@ -21,10 +21,10 @@ CameraSequence::CameraSequence(DisplayForm& form, LayoutMembers& members, Displa
 
 void CameraSequence::cmdSequence_Click() {
   DisplayWindowBase& w = form_.window;
-  Trap(DisplayProcedure(u"cmdSequence_Click", w.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"cmdSequence_Click", w.ID), [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(u"cmdSequence_Click", w.ID) + QStringLiteral("BEGIN"))(
-                 u"iPane", m_.iPane)(u"blnSeqToggle", m_.blnSeqToggle)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"cmdSequence_Click", w.ID) +
+                         QStringLiteral("BEGIN"))(u"iPane", m_.iPane)(u"blnSeqToggle", m_.blnSeqToggle)
           .end();
     });
     if (m_.iPane == w.TotalCameras) return;  // every camera is on view already
@@ -48,10 +48,10 @@ void CameraSequence::cmdSequence_Click() {
 
 void CameraSequence::cmdPauseSeq_Click() {
   DisplayWindowBase& w = form_.window;
-  Trap(DisplayProcedure(u"cmdPauseSeq_Click", w.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"cmdPauseSeq_Click", w.ID), [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(u"cmdPauseSeq_Click", w.ID) + QStringLiteral("BEGIN"))(
-                 u"iPane", m_.iPane)(u"blnPauseToggle", m_.blnPauseToggle)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"cmdPauseSeq_Click", w.ID) +
+                         QStringLiteral("BEGIN"))(u"iPane", m_.iPane)(u"blnPauseToggle", m_.blnPauseToggle)
           .end();
     });
     if (!m_.blnPauseToggle) {
@@ -79,8 +79,8 @@ void CameraSequence::TimerSequence_Timer() { LiveVideoSequence(); }
 
 void CameraSequence::LiveVideoSequence() {
   DisplayWindowBase& w = form_.window;
-  Trap(DisplayProcedure(u"LiveVideoSequence", w.ID), [&] {
-    const QString head = DisplayHead(u"LiveVideoSequence", w.ID);
+  Trap(ProcedureText(kDisplayWindowModule, u"LiveVideoSequence", w.ID), [&] {
+    const QString head = TraceHead(kDisplayWindowModule, u"LiveVideoSequence", w.ID);
     Trace(kDisplayTraceLevel, [&] {
       return TraceFields(head + QStringLiteral("BEGIN"))(u"iPane", m_.iPane)(u"blnLocalNotFirstLoop",
                                                                              m_.blnLocalNotFirstLoop)
@@ -125,7 +125,7 @@ void CameraSequence::StepOnePane(std::int16_t b) {
 }
 
 void CameraSequence::StepFourPanes(std::int16_t b) {
-  const QString head = DisplayHead(u"LiveVideoSequence", form_.window.ID);
+  const QString head = TraceHead(kDisplayWindowModule, u"LiveVideoSequence", form_.window.ID);
   Trace(kDisplayTraceLevel,
         [&] { return TraceFields(head + u'4')(u"iPane", m_.iPane)(u"iBeginPane", b).end(); });
   // Panes before b land above or left of the video area, panes after b + 3 below it.
@@ -141,7 +141,7 @@ void CameraSequence::StepFourPanes(std::int16_t b) {
 }
 
 void CameraSequence::StepNinePanes(std::int16_t b) {
-  const QString head = DisplayHead(u"LiveVideoSequence", form_.window.ID);
+  const QString head = TraceHead(kDisplayWindowModule, u"LiveVideoSequence", form_.window.ID);
   ViewPaneTable& panes = form_.window.TarsenViewPaneCurrent;
   Trace(kDisplayTraceLevel,
         [&] { return TraceFields(head + u'9')(u"iPane", m_.iPane)(u"iBeginPane", b).end(); });

@@ -23,25 +23,28 @@ void DisplayLayout::Form_Activate() {
   DisplayWindowBase& w = form_.window;
   Trap(kDisplayWindowModule + QStringLiteral(", Form_Activate"), [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(u"Form_Activate", w.ID) + QStringLiteral("BEGIN"))(u"blnNotFirstTime",
-                                                                                        w.blnNotFirstTime)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"Form_Activate", w.ID) + QStringLiteral("BEGIN"))(
+                 u"blnNotFirstTime", w.blnNotFirstTime)
           .end();
     });
     m_.Version = QString::fromLatin1(kVersion);
     const QString caption = w.sLogicalNameOrg + QStringLiteral(" - ") + form_.DVRName +
                             QStringLiteral("     (") + m_.Version + u')';
     form_.form.setWindowTitle(caption);
-    Trace(kDisplayTraceLevel,
-          [&] { return TraceFields(DisplayHead(u"Form_Activate", w.ID))(u"Me.Caption", caption).end(); });
+    Trace(kDisplayTraceLevel, [&] {
+      return TraceFields(TraceHead(kDisplayWindowModule, u"Form_Activate", w.ID))(u"Me.Caption", caption)
+          .end();
+    });
     UISetup();
     w.blnNotFirstTime = true;
-    Trace(kDisplayTraceLevel, [&] { return DisplayHead(u"Form_Activate", w.ID) + QStringLiteral("DONE"); });
+    Trace(kDisplayTraceLevel,
+          [&] { return TraceHead(kDisplayWindowModule, u"Form_Activate", w.ID) + QStringLiteral("DONE"); });
   });
 }
 
 bool DisplayLayout::UISetup() {
   DisplayWindowBase& w = form_.window;
-  const bool done = Trap(DisplayProcedure(u"UISetup", w.ID), false, [&] {
+  const bool done = Trap(ProcedureText(kDisplayWindowModule, u"UISetup", w.ID), false, [&] {
     const QString head =
         kDisplayWindowModule + QStringLiteral(", UISetup(") + w.ID + QStringLiteral(")-") + form_.IdParent;
     Trace(kDisplayTraceLevel, [&] {
@@ -116,11 +119,11 @@ void DisplayLayout::FirstLayout() {
 
 bool DisplayLayout::SetPanes(std::int16_t Panes, std::int16_t& IndexCamera) {
   DisplayWindowBase& w = form_.window;
-  return Trap(DisplayProcedure(u"SetPanes", w.ID), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"SetPanes", w.ID), false, [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(u"SetPanes", w.ID) + QStringLiteral("BEGIN"))(u"Panes", Panes)(
-                 u"IndexCamera", IndexCamera)(u"MaxSizeCamera", ViewPaneTable::kMaxSizeCamera)(
-                 u"lastTotalCameras", m_.lastTotalCameras)
+      return TraceFields(TraceHead(kDisplayWindowModule, u"SetPanes", w.ID) + QStringLiteral("BEGIN"))(
+                 u"Panes", Panes)(u"IndexCamera", IndexCamera)(
+                 u"MaxSizeCamera", ViewPaneTable::kMaxSizeCamera)(u"lastTotalCameras", m_.lastTotalCameras)
           .end();
     });
     m_.iPane = Panes;
@@ -143,14 +146,15 @@ bool DisplayLayout::SetPanes(std::int16_t Panes, std::int16_t& IndexCamera) {
       for (int i = 0; i < ViewPaneTable::kLivePanes; ++i)
         w.TarsenViewPaneCurrent[i].IndexCamera = static_cast<std::int16_t>(i);
     SetCameras(2);
-    Trace(kDisplayTraceLevel, [&] { return DisplayHead(u"SetPanes", w.ID) + QStringLiteral("DONE"); });
+    Trace(kDisplayTraceLevel,
+          [&] { return TraceHead(kDisplayWindowModule, u"SetPanes", w.ID) + QStringLiteral("DONE"); });
     return true;
   });
 }
 
 bool DisplayLayout::SetCameras(std::int16_t tag) {
   DisplayWindowBase& w = form_.window;
-  return Trap(DisplayProcedure(u"SetCameras", w.ID), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"SetCameras", w.ID), false, [&] {
     const QString head = kDisplayWindowModule + QStringLiteral(", SetCameras(") + w.ID +
                          QStringLiteral(")-") + QString::number(tag);
     Trace(kDisplayTraceLevel,
@@ -184,9 +188,9 @@ void DisplayLayout::MinimisePane(std::int16_t i) {
 void DisplayLayout::PlayerSize(QStringView handler, std::int16_t size, std::int16_t width,
                                std::int16_t height) {
   DisplayWindowBase& w = form_.window;
-  Trap(DisplayProcedure(handler, w.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, handler, w.ID), [&] {
     Trace(kDisplayTraceLevel, [&] {
-      return TraceFields(DisplayHead(handler, w.ID) + QStringLiteral("BEGIN"))(
+      return TraceFields(TraceHead(kDisplayWindowModule, handler, w.ID) + QStringLiteral("BEGIN"))(
                  u"iPaneNumClicked", w.iPaneNumClicked)(u"iPlayerSize", m_.iPlayerSize)
           .end();
     });
@@ -201,7 +205,7 @@ void DisplayLayout::mnuMedium_Click() { PlayerSize(u"mnuMedium_Click", 2, 4800, 
 void DisplayLayout::mnuLarge_Click() { PlayerSize(u"mnuLarge_Click", 3, 9600, 7200); }
 
 void DisplayLayout::Toolbar1_ButtonClick(const QString& buttonKey) {
-  Trap(DisplayProcedure(u"Toolbar1_ButtonClick", form_.window.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"Toolbar1_ButtonClick", form_.window.ID), [&] {
     if (m_.iPane != 1) return;
     if (buttonKey == QStringLiteral("Zoom Out")) {
       m_.iPlayerSize = std::min<std::int16_t>(m_.iPlayerSize + 1, 3);
@@ -213,7 +217,7 @@ void DisplayLayout::Toolbar1_ButtonClick(const QString& buttonKey) {
 }
 
 void DisplayLayout::ZoomInOut() {
-  Trap(DisplayProcedure(u"ZoomInOut", form_.window.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"ZoomInOut", form_.window.ID), [&] {
     if (m_.iPane != 1) return;
     switch (m_.iPlayerSize) {
       case 1:

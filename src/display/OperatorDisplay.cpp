@@ -41,14 +41,14 @@ void OperatorDisplay::ConnectControls() {
 }
 
 void OperatorDisplay::cmdAdmForm_Click() {
-  Trap(DisplayProcedure(u"cmdAdmForm_Click", form.window.ID), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"cmdAdmForm_Click", form.window.ID), [&] {
     if (oAdministration) oAdministration->Callback(QStringLiteral("UNITDESK"), 0, QStringLiteral("SHOW"));
   });
 }
 
 void OperatorDisplay::mnuConsole_Click() {
   // The console menu item has no command of its own.
-  Trap(DisplayProcedure(u"mnuConsole_Click", form.window.ID), [] {});
+  Trap(ProcedureText(kDisplayWindowModule, u"mnuConsole_Click", form.window.ID), [] {});
 }
 
 bool OperatorDisplay::eventFilter(QObject* watched, QEvent* event) {

@@ -28,10 +28,6 @@ const UDTTarsenViewPane& ViewPaneTable::operator[](int index) const {
   return views_[static_cast<std::size_t>(index)];
 }
 
-QString ViewPaneTable::Procedure(const char* name) const {
-  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(name) + u'-' + window_.ID;
-}
-
 int ViewPaneTable::PanesInUse() const { return std::clamp<int>(window_.TotalPanes, 0, kLivePanes); }
 
 void ViewPaneTable::SetPaneParameters(std::int16_t iLocalPane, const QString& localIP,
@@ -52,7 +48,7 @@ void ViewPaneTable::SetPaneParameters(std::int16_t iLocalPane, const QString& lo
 }
 
 void ViewPaneTable::LiveStream() {
-  Trap(Procedure("LiveStream"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"LiveStream", window_.ID), [&] {
     Trace(kLevel, [&] {
       return TraceFields(TraceHead(kDisplayWindowModule, u"LiveStream", window_.ID) +
                          QStringLiteral("BEGIN"))(u"TotalPanes", window_.TotalPanes)
@@ -63,7 +59,7 @@ void ViewPaneTable::LiveStream() {
 }
 
 bool ViewPaneTable::LiveStreamB(std::int16_t i) {
-  return Trap(Procedure("LiveStreamB"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"LiveStreamB", window_.ID), false, [&] {
     UDTTarsenViewPane& pane = (*this)[i];
     if (window_.sLogicalName == window_.sLogicalNameOrg && pane.IndexCameraLast != pane.IndexCameraNext &&
         EndLiveStreamB(i)) {
@@ -84,7 +80,7 @@ bool ViewPaneTable::LiveStreamB(std::int16_t i) {
 }
 
 bool ViewPaneTable::CreateView(std::int16_t i) {
-  return Trap(Procedure("CreateView"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"CreateView", window_.ID), false, [&] {
     const UDTTarsenViewPane& pane = (*this)[i];
     if (pane.blnViewCreated && pane.IndexCamera >= 0) return BeginLiveStreamC(pane.ViewName);
     window_.DataStream(DvrRequest::CreateView(pane));
@@ -93,7 +89,7 @@ bool ViewPaneTable::CreateView(std::int16_t i) {
 }
 
 bool ViewPaneTable::ChangeView(std::int16_t& i) {
-  return Trap(Procedure("ChangeView"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"ChangeView", window_.ID), false, [&] {
     UDTTarsenViewPane& pane = (*this)[i];
     Trace(kLevel, [&] {
       return TraceFields(TraceHead(kDisplayWindowModule, u"ChangeView", window_.ID) +
@@ -113,7 +109,7 @@ bool ViewPaneTable::ChangeView(std::int16_t& i) {
 }
 
 bool ViewPaneTable::MoveViewMin(std::int16_t i) {
-  return Trap(Procedure("MoveViewMin"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"MoveViewMin", window_.ID), false, [&] {
     UDTTarsenViewPane& pane = (*this)[i];
     if (pane.blnViewCreated) {
       pane.blnViewSize = false;
@@ -124,7 +120,7 @@ bool ViewPaneTable::MoveViewMin(std::int16_t i) {
 }
 
 bool ViewPaneTable::BeginLiveStreamB(std::int16_t i) {
-  return Trap(Procedure("BeginLiveStreamB"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"BeginLiveStreamB", window_.ID), false, [&] {
     const UDTTarsenViewPane& pane = (*this)[i];
     Trace(kLevel, [&] {
       return TraceFields(TraceHead(kDisplayWindowModule, u"BeginLiveStreamB", window_.ID) +
@@ -140,14 +136,14 @@ bool ViewPaneTable::BeginLiveStreamB(std::int16_t i) {
 }
 
 bool ViewPaneTable::BeginLiveStreamC(const QString& view) {
-  return Trap(Procedure("BeginLiveStreamC"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"BeginLiveStreamC", window_.ID), false, [&] {
     if (const int i = IndexOfView(view, kLivePanes); i >= 0) BeginLiveStreamB(static_cast<std::int16_t>(i));
     return true;
   });
 }
 
 bool ViewPaneTable::EndLiveStream() {
-  return Trap(Procedure("EndLiveStream"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"EndLiveStream", window_.ID), false, [&] {
     window_.blnEndLiveStreamSent = false;
     for (std::int16_t i = 0; i < PanesInUse(); ++i) {
       if (!EndLiveStreamB(i)) {
@@ -167,7 +163,7 @@ bool ViewPaneTable::EndLiveStream() {
 }
 
 bool ViewPaneTable::EndLiveStreamB(std::int16_t i) {
-  return Trap(Procedure("EndLiveStreamB"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"EndLiveStreamB", window_.ID), false, [&] {
     UDTTarsenViewPane& pane = (*this)[i];
     if (pane.blnLiveStreamStarted) {
       if (pane.IndexCamera >= 0) {
@@ -185,7 +181,7 @@ bool ViewPaneTable::EndLiveStreamB(std::int16_t i) {
 }
 
 bool ViewPaneTable::DeleteView() {
-  return Trap(Procedure("DeleteView"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"DeleteView", window_.ID), false, [&] {
     window_.blnDeleteViewSent = false;
     for (std::int16_t i = 0; i < PanesInUse(); ++i) {
       if (!DeleteViewB(i)) {
@@ -202,7 +198,7 @@ bool ViewPaneTable::DeleteView() {
 }
 
 bool ViewPaneTable::DeleteViewB(std::int16_t i) {
-  return Trap(Procedure("DeleteViewB"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"DeleteViewB", window_.ID), false, [&] {
     const UDTTarsenViewPane& pane = (*this)[i];
     if (pane.blnViewCreated && !pane.ViewName.isEmpty()) {
       window_.DataStream(DvrRequest::DeleteView(pane));
@@ -220,41 +216,45 @@ int ViewPaneTable::IndexOfView(const QString& name, int views) const {
 }
 
 bool ViewPaneTable::UpdateTarsenViewPaneViewCreated(const QString& sLocalViewName, bool blnStatus) {
-  return Trap(Procedure("UpdateTarsenViewPaneViewCreated"), false, [&] {
-    if (const int i = IndexOfView(sLocalViewName, kViews); i >= 0) (*this)[i].blnViewCreated = blnStatus;
-    return true;
-  });
+  return Trap(ProcedureText(kDisplayWindowModule, u"UpdateTarsenViewPaneViewCreated", window_.ID), false,
+              [&] {
+                if (const int i = IndexOfView(sLocalViewName, kViews); i >= 0)
+                  (*this)[i].blnViewCreated = blnStatus;
+                return true;
+              });
 }
 
 bool ViewPaneTable::UpdateTarsenViewPaneLiveStreamStarted(const QString& sLocalViewName, bool blnStatus) {
-  return Trap(Procedure("UpdateTarsenViewPaneLiveStreamStarted"), false, [&] {
-    if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) {
-      (*this)[i].blnLiveStreamStarted = blnStatus;
-      (*this)[i].blnEndLiveStream = !blnStatus;
-    }
-    return true;
-  });
+  return Trap(ProcedureText(kDisplayWindowModule, u"UpdateTarsenViewPaneLiveStreamStarted", window_.ID),
+              false, [&] {
+                if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) {
+                  (*this)[i].blnLiveStreamStarted = blnStatus;
+                  (*this)[i].blnEndLiveStream = !blnStatus;
+                }
+                return true;
+              });
 }
 
 bool ViewPaneTable::UpdateTarsenViewPaneViewSize(const QString& sLocalViewName, bool blnStatus) {
-  return Trap(Procedure("UpdateTarsenViewPaneViewSize"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"UpdateTarsenViewPaneViewSize", window_.ID), false, [&] {
     if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) (*this)[i].blnViewSize = blnStatus;
     return true;
   });
 }
 
 bool ViewPaneTable::UpdateTarsenViewPaneEndLiveStream(const QString& sLocalViewName) {
-  return Trap(Procedure("UpdateTarsenViewPaneEndLiveStream"), false, [&] {
-    if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) {
-      (*this)[i].blnLiveStreamStarted = false;
-      (*this)[i].blnEndLiveStream = true;
-    }
-    return true;
-  });
+  return Trap(ProcedureText(kDisplayWindowModule, u"UpdateTarsenViewPaneEndLiveStream", window_.ID), false,
+              [&] {
+                if (const int i = IndexOfView(sLocalViewName, kLivePanes); i >= 0) {
+                  (*this)[i].blnLiveStreamStarted = false;
+                  (*this)[i].blnEndLiveStream = true;
+                }
+                return true;
+              });
 }
 
 bool ViewPaneTable::LiveStreamEndAndClose(const QString& view) {
-  return Trap(Procedure("LiveStreamEndAndClose"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"LiveStreamEndAndClose", window_.ID), false, [&] {
     UpdateTarsenViewPaneEndLiveStream(view);
     if ((window_.blnDeviceFormCloseStep1 || window_.blnConnectionFailed) && CheckEndLiveStream(3)) {
       window_.blnDeviceFormCloseStep1 = false;
@@ -269,26 +269,30 @@ bool ViewPaneTable::LiveStreamEndAndClose(const QString& view) {
 }
 
 std::int16_t ViewPaneTable::GetPaneIndex(const QString& sView) {
-  return Trap(Procedure("GetPaneIndex"), std::int16_t{0}, [&]() -> std::int16_t {
-    if (const int i = IndexOfView(sView, kLivePanes); i >= 0) return static_cast<std::int16_t>(i);
-    LogAlwaysEventFile(TraceFields(TraceHead(kDisplayWindowModule, u"GetPaneIndex", window_.ID) +
-                                   QStringLiteral("??? ERROR"))(u"index2", kLivePanes)(u"sView", sView)
-                           .end());
-    return 0;
-  });
+  return Trap(
+      ProcedureText(kDisplayWindowModule, u"GetPaneIndex", window_.ID), std::int16_t{0},
+      [&]() -> std::int16_t {
+        if (const int i = IndexOfView(sView, kLivePanes); i >= 0) return static_cast<std::int16_t>(i);
+        LogAlwaysEventFile(TraceFields(TraceHead(kDisplayWindowModule, u"GetPaneIndex", window_.ID) +
+                                       QStringLiteral("??? ERROR"))(u"index2", kLivePanes)(u"sView", sView)
+                               .end());
+        return 0;
+      });
 }
 
 bool ViewPaneTable::CheckEndLiveStream(std::int16_t tag) {
-  return Trap(Procedure("CheckEndLiveStream") + u'-' + QString::number(tag), false, [&] {
-    for (int i = 0; i < PanesInUse(); ++i) {
-      if (!views_[static_cast<std::size_t>(i)].blnEndLiveStream) return false;
-    }
-    return true;
-  });
+  return Trap(
+      ProcedureText(kDisplayWindowModule, u"CheckEndLiveStream", window_.ID) + u'-' + QString::number(tag),
+      false, [&] {
+        for (int i = 0; i < PanesInUse(); ++i) {
+          if (!views_[static_cast<std::size_t>(i)].blnEndLiveStream) return false;
+        }
+        return true;
+      });
 }
 
 bool ViewPaneTable::CheckViewDeleted() {
-  return Trap(Procedure("CheckViewDeleted"), false, [&] {
+  return Trap(ProcedureText(kDisplayWindowModule, u"CheckViewDeleted", window_.ID), false, [&] {
     for (int i = 0; i < PanesInUse(); ++i) {
       if (views_[static_cast<std::size_t>(i)].blnViewCreated) return false;
     }
@@ -297,7 +301,7 @@ bool ViewPaneTable::CheckViewDeleted() {
 }
 
 void ViewPaneTable::ShowTarsenViewPane(std::int16_t tag) {
-  Trap(Procedure("ShowTarsenViewPane"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"ShowTarsenViewPane", window_.ID), [&] {
     for (int i = 0; i < kLivePanes; ++i) {
       const UDTTarsenViewPane& pane = views_[static_cast<std::size_t>(i)];
       Trace(kLevel, [&] {

@@ -56,7 +56,6 @@ class ViewPaneTable {
   static QString GetHandleTime();
 
  private:
-  QString Procedure(const char* name) const;
   int PanesInUse() const;
   // Index of the first of views 0 to views - 1 with this name (exact comparison), or -1.
   int IndexOfView(const QString& name, int views) const;

@@ -19,9 +19,7 @@ ConnectionRetry::ConnectionRetry(frmDisplayTemplate& window) : window_(window) {
   QObject::connect(&timer_, &QTimer::timeout, &window, [this] { onRetryTimer(); });
 }
 
-QString ConnectionRetry::Head() const {
-  return kDisplayWindowModule + QStringLiteral(", ConnectRetry(") + window_.ID + QStringLiteral(") ");
-}
+QString ConnectionRetry::Head() const { return TraceHead(kDisplayWindowModule, u"ConnectRetry", window_.ID); }
 
 bool ConnectionRetry::FailureToReport(const QString& sMessage) {
   if (!window_.blnVistrand) return true;

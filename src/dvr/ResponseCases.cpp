@@ -6,9 +6,14 @@
 
 namespace vistrand::response_cases {
 
+namespace {
+
+// "Tarsen, frmDisplayTemplate, ProcessResponse(ID", the line going on with ")" and where it was.
 QString Head(const frmDisplayTemplate& window) {
-  return kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + window.ID;
+  return ProcedureText(kDisplayWindowModule, u"ProcessResponse") + u'(' + window.ID;
 }
+
+}  // namespace
 
 void TraceLine(const frmDisplayTemplate& window, const QString& text) {
   Trace(8, [&] { return Head(window) + text + u';'; });

@@ -28,9 +28,8 @@ class ResponseCases {
 // Helpers that every group's cases share.
 namespace response_cases {
 
-// "Tarsen, frmDisplayTemplate, ProcessResponse(" + ID: the head of every dispatcher line.
-QString Head(const frmDisplayTemplate& window);
-// Writes a dispatcher trace line at level 8: head + text + ";".
+// Writes a dispatcher trace line at level 8: "Tarsen, frmDisplayTemplate,
+// ProcessResponse(" + ID, the head of every dispatcher line, + text + ";".
 void TraceLine(const frmDisplayTemplate& window, const QString& text);
 // Writes a dispatcher line to the main log: head + text + ";".
 void MainLogLine(const frmDisplayTemplate& window, const QString& text);

@@ -5,11 +5,12 @@
 #include "display/OperatorDisplay.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/Trace.h"
 
 namespace vistrand {
 
 void frmDisplayTemplate::SearchTerminateVideo() {
-  Trap(Procedure("SearchTerminateVideo"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"SearchTerminateVideo", ID), [&] {
     const DvrRequest sSearchTerminate =
         DvrRequest::SearchTerminate(sConnectedVS, TarsenViewPaneCurrent[ViewPaneTable::kPlaybackView]);
     ButtonColors::SetBackColor(*Operator->form.cmdPlay, ButtonColors::ButtonFace());

@@ -71,14 +71,6 @@ void frmDisplayTemplate::StopHandlers() {
   ConnectRetry.Reset();
 }
 
-QString frmDisplayTemplate::Head(const char* procedure) const {
-  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' + ID + u')';
-}
-
-QString frmDisplayTemplate::Procedure(const char* procedure) const {
-  return kDisplayWindowModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'-' + ID;
-}
-
 QString frmDisplayTemplate::MaskedRequestData() const { return MaskPasswordElements(sRequestData); }
 
 AlarmDvrIdentity frmDisplayTemplate::AlarmDvr() const {
@@ -130,14 +122,17 @@ void frmDisplayTemplate::SetCaption(const QString& caption) {
 }
 
 void frmDisplayTemplate::Form_Load() {
-  Trap(Procedure("Form_Load"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"Form_Load", ID), [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnNotFirstTime", blnNotFirstTime)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"Form_Load", ID) + QStringLiteral(" BEGIN"))(
+                 u"blnNotFirstTime", blnNotFirstTime)
           .end();
     });
     ResetParameters();
     Trace(kLevel, [&] {
-      return TraceFields(Head("Form_Load") + QStringLiteral(" BEGIN"))(u"blnVistrand", blnVistrand).end();
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"Form_Load", ID) + QStringLiteral(" BEGIN"))(
+                 u"blnVistrand", blnVistrand)
+          .end();
     });
     if (blnVistrand) hide();
     if (!blnVistrand && !blnExplorer && !blnViewOnly) AddConsoleSubMenu(SharedConsoleMenus());
@@ -153,7 +148,8 @@ void frmDisplayTemplate::Form_Load() {
       MakeConnection();
       if (oParent) oParent->CallBackForm(0, kFormOpened, QString());
     }
-    Trace(kLevel, [&] { return Head("Form_Load") + QStringLiteral(" DONE;"); });
+    Trace(kLevel,
+          [&] { return ProcedureCall(kDisplayWindowModule, u"Form_Load", ID) + QStringLiteral(" DONE;"); });
   });
 }
 
@@ -162,9 +158,10 @@ void frmDisplayTemplate::Form_Load() {
 void frmDisplayTemplate::MakeConnection() {
   Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, MakeConnection"), [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("frmDisplayTemplate, MakeConnection") + QStringLiteral(" BEGIN"))(
-                 u"DVRIP", DVRIP)(u"sLogicalName", sLogicalName)(u"DVRPortLive", DVRPortLive)(
-                 u"UserName", UserName)(u"Password", kPasswordMask)(u"TotalPanes", TotalPanes)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"frmDisplayTemplate, MakeConnection", ID) +
+                         QStringLiteral(" BEGIN"))(u"DVRIP", DVRIP)(u"sLogicalName", sLogicalName)(
+                 u"DVRPortLive", DVRPortLive)(u"UserName", UserName)(u"Password", kPasswordMask)(
+                 u"TotalPanes", TotalPanes)
           .end();
     });
     const int panes = std::min<int>(TotalPanes, ViewPaneTable::kLivePanes);
@@ -173,8 +170,8 @@ void frmDisplayTemplate::MakeConnection() {
                                               Password, iPaneStartCamera[static_cast<std::size_t>(i)]);
     }
     Trace(kLevel, [&] {
-      return TraceFields(Head("MakeConnection") + u' ')(u"DVRIP", DVRIP)(u"DvrIpLast", DvrIpLast)(
-                 u"currentCamera", currentCamera)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"MakeConnection", ID) + u' ')(u"DVRIP", DVRIP)(
+                 u"DvrIpLast", DvrIpLast)(u"currentCamera", currentCamera)
           .end();
     });
     if (DVRIP == DvrIpLast) return;
@@ -195,7 +192,8 @@ bool frmDisplayTemplate::ConnectLive(std::int16_t i, bool blnLocalConnectOnly) {
     pane.blnLiveStreamStarted = false;
     pane.blnViewCreated = false;
     Trace(kLevel, [&] {
-      return TraceFields(Head("ConnectLive") + u' ')(u"sConnect", MaskPasswordElements(sConnect.Text()))
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"ConnectLive", ID) + u' ')(
+                 u"sConnect", MaskPasswordElements(sConnect.Text()))
           .end();
     });
     DataStream(sConnect);
@@ -209,16 +207,19 @@ void frmDisplayTemplate::DataStream(const DvrRequest& sData) {
   Trap(kDisplayWindowModule + QStringLiteral(", DataStream"), [&] {
     const QString text = sData.Text();
     const QString masked = MaskPasswordElements(text);
-    Trace(kLevel,
-          [&] { return TraceFields(Head("DataStream") + QStringLiteral(" BEGIN"))(u"sData", masked).end(); });
+    Trace(kLevel, [&] {
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"DataStream", ID) + QStringLiteral(" BEGIN"))(
+                 u"sData", masked)
+          .end();
+    });
     // Values are written as they stand, so one holding "<", ">", CR or LF
     // would break the run or add elements of its own: such a request never leaves.
     if (const DvrElement* unsafe = sData.UnsafeElement()) {
       QString shown = masked;
       shown.replace(u'\r', u' ').replace(u'\n', u' ');
-      LogAlwaysEventFile(Head("DataStream") + QStringLiteral(" ??? ERROR, request refused, the value of ") +
-                         unsafe->name + QStringLiteral(" holds \"<\", \">\", CR or LF, sData=") + shown +
-                         u';');
+      LogAlwaysEventFile(ProcedureCall(kDisplayWindowModule, u"DataStream", ID) +
+                         QStringLiteral(" ??? ERROR, request refused, the value of ") + unsafe->name +
+                         QStringLiteral(" holds \"<\", \">\", CR or LF, sData=") + shown + u';');
       return;
     }
     sRequestData = text;
@@ -230,16 +231,19 @@ void frmDisplayTemplate::DataStream(const DvrRequest& sData) {
 bool frmDisplayTemplate::ConnectionClose() {
   return Trap(kDisplayWindowModule + QStringLiteral(", ConnectionClose"), false, [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("ConnectionClose") + QStringLiteral(" BEGIN"))(
-                 u"blnConnectOnly", blnConnectOnly)(u"blnInDeviceFormClose", blnInDeviceFormClose)(
-                 u"Connected", Connected)(u"blnUserReleased", blnUserReleased)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"ConnectionClose", ID) +
+                         QStringLiteral(" BEGIN"))(u"blnConnectOnly", blnConnectOnly)(
+                 u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnUserReleased",
+                                                                                         blnUserReleased)
           .end();
     });
     ReleaseUser(2);
     ++iCloseRequests;
     DataStream(DvrRequest::Close(sConnectedVS));
     DvrIpLast.clear();
-    Trace(kLevel, [&] { return Head("ConnectionClose") + QStringLiteral(" DONE"); });
+    Trace(kLevel, [&] {
+      return ProcedureCall(kDisplayWindowModule, u"ConnectionClose", ID) + QStringLiteral(" DONE");
+    });
     return true;
   });
 }
@@ -252,17 +256,17 @@ void frmDisplayTemplate::ReleaseUser(std::int16_t callSite) {
 void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QString& sMessage,
                                                bool blnConnectionClose) {
   Trap(kDisplayWindowModule + QStringLiteral(", ConnectionFailedReset"), [&] {
-    LogAlwaysEventFile(Head("ConnectionFailedReset") +
+    LogAlwaysEventFile(ProcedureCall(kDisplayWindowModule, u"ConnectionFailedReset", ID) +
                        QStringLiteral(" \r\n??? Error ###, Case TagConnect, ") + sTag +
                        QStringLiteral("\r\nsRequestData=") + MaskedRequestData() +
                        QStringLiteral("\r\nsResponseData=") + sResponseData + u';');
     Trace(kLevel, [&] {
-      return TraceFields(Head("ConnectionFailedReset") + QStringLiteral("??? Error ###, Case TagConnect, ") +
-                         sTag)(u"sMessage", sMessage)(u"DVRIP", DVRIP)(
-                 u"blnConnectionClose", blnConnectionClose)(u"DVR_ID_DVR_Config", DVR_ID_DVR_Config)(
-                 u"UserName", UserName)(u"Password", kPasswordMask)(u"sLogicalName", sLogicalName)(
-                 u"sLogicalNameOrg", sLogicalNameOrg)(u"blnExplorer", blnExplorer)(
-                 u"blnConnectOnly", blnConnectOnly)(u"DvrIpLast", DvrIpLast)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"ConnectionFailedReset", ID) +
+                         QStringLiteral("??? Error ###, Case TagConnect, ") + sTag)(u"sMessage", sMessage)(
+                 u"DVRIP", DVRIP)(u"blnConnectionClose", blnConnectionClose)(
+                 u"DVR_ID_DVR_Config", DVR_ID_DVR_Config)(u"UserName", UserName)(u"Password", kPasswordMask)(
+                 u"sLogicalName", sLogicalName)(u"sLogicalNameOrg", sLogicalNameOrg)(
+                 u"blnExplorer", blnExplorer)(u"blnConnectOnly", blnConnectOnly)(u"DvrIpLast", DvrIpLast)
           .end();
     });
     ShowNormalCursor();
@@ -280,21 +284,25 @@ void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QStrin
 }
 
 void frmDisplayTemplate::EventPollingEnable() {
-  Trap(Procedure("EventPollingEnable"), [&] {
-    Trace(kLevel, [&] { return Head("EventPollingEnable") + QStringLiteral(" BEGIN;"); });
+  Trap(ProcedureText(kDisplayWindowModule, u"EventPollingEnable", ID), [&] {
+    Trace(kLevel, [&] {
+      return ProcedureCall(kDisplayWindowModule, u"EventPollingEnable", ID) + QStringLiteral(" BEGIN;");
+    });
     DataStream(DvrRequest::EventPolling(sConnectedVS, true));
   });
 }
 
 void frmDisplayTemplate::EventPollingDisable() {
-  Trap(Procedure("EventPollingDisable"), [&] {
-    Trace(kLevel, [&] { return Head("EventPollingDisable") + QStringLiteral(" BEGIN;"); });
+  Trap(ProcedureText(kDisplayWindowModule, u"EventPollingDisable", ID), [&] {
+    Trace(kLevel, [&] {
+      return ProcedureCall(kDisplayWindowModule, u"EventPollingDisable", ID) + QStringLiteral(" BEGIN;");
+    });
     DataStream(DvrRequest::EventPolling(sConnectedVS, false));
   });
 }
 
 void frmDisplayTemplate::ResetParameters() {
-  Trap(Procedure("ResetParameters"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"ResetParameters", ID), [&] {
     GenerateAlarms.ResetParameters();
     blnVideoRequestGranted = true;
     RetrieveVideo.ResetParameters();
@@ -308,7 +316,8 @@ void frmDisplayTemplate::DeviceFormClose() {
       kDisplayWindowModule + QStringLiteral(", DeviceFormClose(") + ID + u')',
       [&] {
         Trace(kLevel, [&] {
-          return TraceFields(Head("DeviceFormClose") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
+          return TraceFields(ProcedureCall(kDisplayWindowModule, u"DeviceFormClose", ID) +
+                             QStringLiteral(" BEGIN"))(u"UserName", UserName)(
                      u"blnConnectOnly", blnConnectOnly)(u"blnDeviceFormCloseStep1", blnDeviceFormCloseStep1)(
                      u"blnInDeviceFormClose", blnInDeviceFormClose)(u"Connected", Connected)(u"blnViewOnly",
                                                                                              blnViewOnly)
@@ -324,7 +333,7 @@ void frmDisplayTemplate::DeviceFormClose() {
             // it ends the session the Connect may open, then the last step follows.
             blnCloseAwaitsConnect = true;
             Trace(kLevel, [&] {
-              return Head("DeviceFormClose") +
+              return ProcedureCall(kDisplayWindowModule, u"DeviceFormClose", ID) +
                      QStringLiteral(
                          " the Connect request waits for its answer, the closing goes on with it;");
             });
@@ -337,53 +346,62 @@ void frmDisplayTemplate::DeviceFormClose() {
           }
         }
         blnInDeviceFormClose = false;
-        Trace(kLevel, [&] { return Head("DeviceFormClose") + QStringLiteral(" DONE;"); });
+        Trace(kLevel, [&] {
+          return ProcedureCall(kDisplayWindowModule, u"DeviceFormClose", ID) + QStringLiteral(" DONE;");
+        });
       },
       // A failed closing step must not leave the window refusing every later close.
       [&](CaughtFailure&) { blnInDeviceFormClose = false; });
 }
 
 void frmDisplayTemplate::DeviceFormCloseStep2() {
-  Trap(Procedure("DeviceFormCloseStep2"), [&] {
-    Trace(kLevel, [&] { return Head("DeviceFormCloseStep2") + QStringLiteral(" BEGIN"); });
+  Trap(ProcedureText(kDisplayWindowModule, u"DeviceFormCloseStep2", ID), [&] {
+    Trace(kLevel, [&] {
+      return ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep2", ID) + QStringLiteral(" BEGIN");
+    });
     if (TarsenViewPaneCurrent.DeleteView()) blnDeviceFormCloseStep2 = true;
     Trace(kLevel, [&] {
-      return TraceFields(Head("DeviceFormCloseStep2") + QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep2",
-                                                                                 blnDeviceFormCloseStep2)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep2", ID) +
+                         QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep2", blnDeviceFormCloseStep2)
           .text();
     });
   });
 }
 
 void frmDisplayTemplate::DeviceFormCloseStep3() {
-  Trap(Procedure("DeviceFormCloseStep3"), [&] {
-    Trace(kLevel, [&] { return Head("DeviceFormCloseStep3") + QStringLiteral(" BEGIN"); });
+  Trap(ProcedureText(kDisplayWindowModule, u"DeviceFormCloseStep3", ID), [&] {
+    Trace(kLevel, [&] {
+      return ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep3", ID) + QStringLiteral(" BEGIN");
+    });
     if (ConnectionClose()) blnDeviceFormCloseStep3 = true;
     Trace(kLevel, [&] {
-      return TraceFields(Head("DeviceFormCloseStep3") + QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep3",
-                                                                                 blnDeviceFormCloseStep3)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep3", ID) +
+                         QStringLiteral(" DONE"))(u"blnDeviceFormCloseStep3", blnDeviceFormCloseStep3)
           .end();
     });
   });
 }
 
 void frmDisplayTemplate::DeviceFormCloseStep4() {
-  Trap(Procedure("DeviceFormCloseStep4"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"DeviceFormCloseStep4", ID), [&] {
     Trace(kLevel, [&] {
-      return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" BEGIN"))(u"blnDisConnectedOnly",
-                                                                                  blnDisConnectedOnly)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep4", ID) +
+                         QStringLiteral(" BEGIN"))(u"blnDisConnectedOnly", blnDisConnectedOnly)
           .text();
     });
     if (blnDisConnectedOnly) {
       ShowNormalCursor();
     } else {
       blnInDeviceFormCloseStep4 = true;
-      Trace(kLevel, [&] { return Head("DeviceFormCloseStep4") + QStringLiteral(" Close the Form;"); });
+      Trace(kLevel, [&] {
+        return ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep4", ID) +
+               QStringLiteral(" Close the Form;");
+      });
     }
     Trace(kLevel, [&] {
-      return TraceFields(Head("DeviceFormCloseStep4") + QStringLiteral(" DONE"))(
-                 u"(oParent Is Nothing)", oParent == nullptr)(u"blnDisplayForm", blnDisplayForm)(
-                 u"blnPlayForm", blnPlayForm)(u"blnVistrand", blnVistrand)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep4", ID) +
+                         QStringLiteral(" DONE"))(u"(oParent Is Nothing)", oParent == nullptr)(
+                 u"blnDisplayForm", blnDisplayForm)(u"blnPlayForm", blnPlayForm)(u"blnVistrand", blnVistrand)
           .end();
     });
     if (blnDisplayForm) G_blnDisplayForm() = true;
@@ -398,14 +416,14 @@ bool frmDisplayTemplate::ClosingUnderway() const {
 }
 
 void frmDisplayTemplate::ContinueClosingAfterConnectAnswer() {
-  Trap(Procedure("ContinueClosingAfterConnectAnswer"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"ContinueClosingAfterConnectAnswer", ID), [&] {
     const bool awaited = blnCloseAwaitsConnect;
     blnCloseAwaitsConnect = false;
     Trace(kLevel, [&] {
-      return TraceFields(Head("ContinueClosingAfterConnectAnswer") + QStringLiteral(" BEGIN"))(
-                 u"awaited", awaited)(u"Connected", Connected)(u"iCloseRequests", iCloseRequests)(
-                 u"blnDeviceFormCloseStep3", blnDeviceFormCloseStep3)(u"blnInDeviceFormCloseStep4",
-                                                                      blnInDeviceFormCloseStep4)
+      return TraceFields(ProcedureCall(kDisplayWindowModule, u"ContinueClosingAfterConnectAnswer", ID) +
+                         QStringLiteral(" BEGIN"))(u"awaited", awaited)(u"Connected", Connected)(
+                 u"iCloseRequests", iCloseRequests)(u"blnDeviceFormCloseStep3", blnDeviceFormCloseStep3)(
+                 u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)
           .end();
     });
     // A step that already waits for its answers leads on by itself.
@@ -431,7 +449,8 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
         const bool parentConnected = oParent && oParent->Connected();
         const bool parentConnectedPlay = oParent && oParent->ConnectedPlay();
         Trace(kLevel, [&] {
-          return TraceFields(Head("Form_Unload") + QStringLiteral(" BEGIN"))(u"UserName", UserName)(
+          return TraceFields(ProcedureCall(kDisplayWindowModule, u"Form_Unload", ID) +
+                             QStringLiteral(" BEGIN"))(u"UserName", UserName)(
                      u"oParent.Connected", parentConnected)(u"oParent.ConnectedPlay", parentConnectedPlay)(
                      u"blnInDeviceFormCloseStep4", blnInDeviceFormCloseStep4)(
                      u"blnVistrandConnected", blnVistrandConnected)(u"blnExploreConnected", false)(
@@ -459,14 +478,15 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
           StopHandlers();
           if (ResponseQueue.Backlog() > 0) {
             LogAlwaysEventFile(
-                Head("Form_Unload") +
+                ProcedureCall(kDisplayWindowModule, u"Form_Unload", ID) +
                 QStringLiteral(" ??? ERROR, the window unloads, DVR texts not handled are dropped") +
                 QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) + u';');
           }
           if (blnVistrand && blnDisplayForm) {
             Trace(kLevel, [&] {
-              return Head("Form_Unload") + QStringLiteral(" 2, Set frmMain(") +
-                     QString::number(m_DVRCurrent) + QStringLiteral(") = Nothing;");
+              return ProcedureCall(kDisplayWindowModule, u"Form_Unload", ID) +
+                     QStringLiteral(" 2, Set frmMain(") + QString::number(m_DVRCurrent) +
+                     QStringLiteral(") = Nothing;");
             });
             auto& windows = frmMain();
             const auto slot = static_cast<std::size_t>(m_DVRCurrent);
@@ -476,13 +496,17 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
           if (oParent && blnDisplayForm) oParent->DisplayFormClose(ID);
           oParent.reset();
         }
-        Trace(kLevel, [&] { return Head("Form_Unload") + QStringLiteral(" DONE;"); });
+        Trace(kLevel, [&] {
+          return ProcedureCall(kDisplayWindowModule, u"Form_Unload", ID) + QStringLiteral(" DONE;");
+        });
       },
       [&](CaughtFailure&) { blnDisConnectedOnly = false; });
 }
 
 void frmDisplayTemplate::Form_Terminate() {
-  Trace(kLevel, [&] { return Head("Form_Terminate") + QStringLiteral(" BEGIN;"); });
+  Trace(kLevel, [&] {
+    return ProcedureCall(kDisplayWindowModule, u"Form_Terminate", ID) + QStringLiteral(" BEGIN;");
+  });
 }
 
 void frmDisplayTemplate::mnuExit_Click() {
@@ -491,7 +515,7 @@ void frmDisplayTemplate::mnuExit_Click() {
 }
 
 void frmDisplayTemplate::ReConnect(std::int16_t iID) {
-  Trap(Procedure("ReConnect"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"ReConnect", ID), [&] {
     const QString head = kDisplayWindowModule + QStringLiteral(", frmPlay, ReConnect(") + ID +
                          QStringLiteral(")-") + QString::number(iID);
     Trace(kLevel, [&] {
@@ -504,8 +528,10 @@ void frmDisplayTemplate::ReConnect(std::int16_t iID) {
 }
 
 bool frmDisplayTemplate::DisConnectedOnly() {
-  return Trap(Procedure("DisConnectedOnly"), false, [&] {
-    Trace(kLevel, [&] { return Head("DisConnectedOnly") + QStringLiteral(" BEGIN;"); });
+  return Trap(ProcedureText(kDisplayWindowModule, u"DisConnectedOnly", ID), false, [&] {
+    Trace(kLevel, [&] {
+      return ProcedureCall(kDisplayWindowModule, u"DisConnectedOnly", ID) + QStringLiteral(" BEGIN;");
+    });
     if (oParent && oParent->Connected()) {
       blnDisConnectedOnly = true;
       DeviceFormClose();
@@ -524,7 +550,7 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
     if (text.isEmpty()) return;  // an empty slot reads as a free one
     if (gone_) {
       LogAlwaysEventFile(
-          Head("TarsenAPI1_Response") +
+          ProcedureCall(kDisplayWindowModule, u"TarsenAPI1_Response", ID) +
           QStringLiteral(" ??? ERROR, the window has unloaded, the DVR text is dropped, text=") + text +
           u';');
       return;
@@ -537,21 +563,21 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
 }
 
 void frmDisplayTemplate::QueueUDTResponseData(const QString& localData) {
-  Trap(Procedure("QueueUDTResponseData"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"QueueUDTResponseData", ID), [&] {
     if (localData.isEmpty()) return;
     switch (ResponseQueue.Put(localData, MonotonicMilliseconds())) {
       case ResponseRing::Intake::Stored:
         break;
       case ResponseRing::Intake::StoredAfterGrowth:
         LogAlwaysEventFile(
-            Head("QueueUDTResponseData") +
+            ProcedureCall(kDisplayWindowModule, u"QueueUDTResponseData", ID) +
             QStringLiteral(" ??? ATTENTION The response ring was full, it grows, iResponseBacklog=") +
             QString::number(ResponseQueue.Backlog() - 1) + QStringLiteral(", ResponseQueue slots=") +
             QString::number(ResponseQueue.Slots()) + u';');
         break;
       case ResponseRing::Intake::Refused:
         LogAlwaysEventFile(
-            Head("QueueUDTResponseData") +
+            ProcedureCall(kDisplayWindowModule, u"QueueUDTResponseData", ID) +
             QStringLiteral(" ??? ERROR, the response ring is full at its limit, the text is dropped") +
             QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) +
             QStringLiteral(", localData=") + localData + u';');
@@ -587,7 +613,9 @@ int frmDisplayTemplate::DrainResponses() {
   if (blnParsing || gone_) return 0;
   const int waiting = ResponseQueue.Backlog();
   Trace(kLevel, [&] {
-    return TraceFields(Head("DrainResponses") + QStringLiteral(" BEGIN"))(u"iResponseBacklog", waiting).end();
+    return TraceFields(ProcedureCall(kDisplayWindowModule, u"DrainResponses", ID) + QStringLiteral(" BEGIN"))(
+               u"iResponseBacklog", waiting)
+        .end();
   });
   blnParsing = true;
   const AlarmRowGroup rowGroup;  // the rows of the whole drain in one commit
@@ -598,7 +626,7 @@ int frmDisplayTemplate::DrainResponses() {
 }
 
 void frmDisplayTemplate::HandleNextResponse() {
-  Trap([this] { return Procedure("TimerParseXml_Timer"); }, false,
+  Trap([this] { return ProcedureText(kDisplayWindowModule, u"TimerParseXml_Timer", ID); }, false,
        [&] {
          // The text leaves the ring before it is dispatched: a response arriving
          // while the dispatcher pumps events lands behind it, never on it.
@@ -626,7 +654,7 @@ bool frmDisplayTemplate::ProcessResponse(const ResponseElements& sResult, const 
 void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString& sRequest,
                                             const QString& sResponse, const QString& sTag,
                                             const QString& sValue, const QString& sID) {
-  Trap(Procedure("LogCaseElseMessage"), [&] {
+  Trap(ProcedureText(kDisplayWindowModule, u"LogCaseElseMessage", ID), [&] {
     LogAlwaysEventFile(kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + ID +
                        QStringLiteral(")-") + sID + QStringLiteral("\r\n??? ERROR In Case Else ") + sTitle +
                        QStringLiteral(", TAG-sResult=") + sTag + QStringLiteral(", VALUE-sResult=") + sValue +

@@ -221,8 +221,6 @@ class frmDisplayTemplate : public QWidget,
   frmDisplayTemplate();
 
   // "Tarsen, frmDisplayTemplate, " + procedure + "(" + ID + ")".
-  QString Head(const char* procedure) const;
-  QString Procedure(const char* procedure) const;  // failure-path text with "-" + ID
   // Gives the DVR login back unless that was done; a failed release is tried at the next point.
   void ReleaseUser(std::int16_t callSite);
   // The window for the length of one of its handlers; empty once its last owner has gone.

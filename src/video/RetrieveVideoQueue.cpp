@@ -4,33 +4,26 @@
 #include <utility>
 
 #include "foundation/FailureTrap.h"
+#include "foundation/LogModules.h"
 #include "foundation/Trace.h"
 
 namespace vistrand {
 namespace {
 constexpr int kLevel = 8;
 // The display window's module and class, as these procedures name themselves.
-const QString kModule = QStringLiteral("Tarsen, frmDisplayTemplate, frmDisplayTemplate");
+// The queue writes as the window's own frmDisplayTemplate procedures.
+const QString kModule = ProcedureText(kDisplayWindowModule, u"frmDisplayTemplate");
 }  // namespace
 
 RetrieveVideoQueue::RetrieveVideoQueue(RetrieveVideoWindow& window) : window_(window) {
   TimerRetrieveVideoQueue.callOnTimeout([this] { TimerRetrieveVideoQueue_Timer(); });
 }
 
-QString RetrieveVideoQueue::Head(const char* procedure) const {
-  return kModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'(' + window_.QueueWindowID() +
-         u')';
-}
-
-QString RetrieveVideoQueue::Procedure(const char* procedure) const {
-  return kModule + QStringLiteral(", ") + QString::fromLatin1(procedure) + u'-' + window_.QueueWindowID();
-}
-
 bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::int16_t iType,
                                                    std::int32_t lCamera, const QString& BeginTime,
                                                    const QString& EndTime, const QString& sFilename) {
-  return Trap(Procedure("QueueRetrieveVideoCommand"), false, [&] {
-    const QString head = Head("QueueRetrieveVideoCommand");
+  return Trap(ProcedureText(kModule, u"QueueRetrieveVideoCommand", window_.QueueWindowID()), false, [&] {
+    const QString head = ProcedureCall(kModule, u"QueueRetrieveVideoCommand", window_.QueueWindowID());
     const auto arguments = [&](const QString& text) {
       return TraceFields(text)(u"iClient", iClient)(u"iType", iType)(u"lCamera", lCamera)(
                  u"BeginTime", BeginTime)(u"EndTime", EndTime)(u"sFilename", sFilename)
@@ -54,7 +47,7 @@ bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::in
 }
 
 void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
-  Trap(Procedure("TimerRetrieveVideoQueue_Timer"), [&] {
+  Trap(ProcedureText(kModule, u"TimerRetrieveVideoQueue_Timer", window_.QueueWindowID()), [&] {
     if (window_.VideoRequestGranted()) {
       iCounterVideoRequestGranted = kGrantChecks;
       for (std::size_t looked = 0; looked < UDTRetrieveVideo.size(); ++looked) {
@@ -69,9 +62,9 @@ void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
     }
     Trace(kLevel, [&] {
       const RetrieveVideoSlot& next = ring_.ToRead();
-      return TraceFields(Head("TimerRetrieveVideoQueue_Timer") + QStringLiteral(" @@@"))(
-                 u"blnVideoRequestGranted", window_.VideoRequestGranted())(u"iCounterVideoRequestGranted",
-                                                                           iCounterVideoRequestGranted)(
+      return TraceFields(ProcedureCall(kModule, u"TimerRetrieveVideoQueue_Timer", window_.QueueWindowID()) +
+                         QStringLiteral(" @@@"))(u"blnVideoRequestGranted", window_.VideoRequestGranted())(
+                 u"iCounterVideoRequestGranted", iCounterVideoRequestGranted)(
                  QStringLiteral("UDTRetrieveVideo(") + QString::number(iVideoQueueIndexOut) +
                      QStringLiteral(").BeginTime"),
                  next.BeginTime)(u"Type", next.Type)
@@ -85,7 +78,7 @@ bool RetrieveVideoQueue::HandOn() {
   const std::int16_t index = iVideoQueueIndexOut;
   // The request leaves its slot before the grant: a grant that fails costs this request only.
   const RetrieveVideoSlot request = ring_.Take();
-  const QString head = Head("TimerRetrieveVideoQueue_Timer");
+  const QString head = ProcedureCall(kModule, u"TimerRetrieveVideoQueue_Timer", window_.QueueWindowID());
   const auto described = [&](const QString& text) {
     return TraceFields(text)(u"Index", index)(u"Type", request.Type)(u"Client", request.Client)(
                u"lCamera", request.lCamera)(u"BeginTime", request.BeginTime)(u"EndTime", request.EndTime)
@@ -103,13 +96,14 @@ bool RetrieveVideoQueue::HandOn() {
     return described(head + (recordedVideo ? QStringLiteral(" Execute GetVideoRecorded")
                                            : QStringLiteral(" Execute GetVideoList")));
   });
-  const bool granted = Trap(Procedure("TimerRetrieveVideoQueue_Timer"), false, [&] {
-    if (recordedVideo)
-      window_.GrantRecordedVideo(index, request);
-    else
-      window_.GrantVideoList(index, request);
-    return true;
-  });
+  const bool granted =
+      Trap(ProcedureText(kModule, u"TimerRetrieveVideoQueue_Timer", window_.QueueWindowID()), false, [&] {
+        if (recordedVideo)
+          window_.GrantRecordedVideo(index, request);
+        else
+          window_.GrantVideoList(index, request);
+        return true;
+      });
   if (!granted)
     LogAlwaysEventFile(described(head + QStringLiteral(" ??? ERROR, the grant failed, request discarded")));
   return false;

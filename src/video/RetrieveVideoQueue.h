@@ -50,8 +50,6 @@ class RetrieveVideoQueue {
   SharedTimer TimerRetrieveVideoQueue{kQueueIntervalMs};    // every two seconds while the window is loaded
 
  private:
-  QString Head(const char* procedure) const;
-  QString Procedure(const char* procedure) const;
   // Takes the oldest request off and grants it (an unknown type gets none).
   // True when it was passed over instead (its client went away), so that the
   // next may go in the same look.

@@ -16,11 +16,6 @@ constexpr std::int32_t kDatabaseErrorPrompt = 3427;
 constexpr std::int32_t kDatabaseErrorTitle = 3429;
 constexpr std::int32_t kEmptyUserName = 3581;
 
-QString Head(const char* procedure, std::int16_t callSite) {
-  return QStringLiteral("modTarsenAll, ") + QString::fromLatin1(procedure) + QStringLiteral("()-") +
-         QString::number(callSite) + u' ';
-}
-
 // The parameters that say who holds a login; none for a taker without a name.
 void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
   if (holder.name.isEmpty()) return;
@@ -47,7 +42,7 @@ LeaseRenewal RenewalOf(const RecordSet* records) {
 LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password,
                               const QString& text, const QString& text2, std::int16_t callSite,
                               const LoginHolder& holder) {
-  const QString head = Head("GetTarsenUser", callSite);
+  const QString head = ProcedureText(u"modTarsenAll", u"GetTarsenUser()", QString::number(callSite)) + u' ';
   const QString id = QString::number(localID_DVR_Config);
   return Trap(QStringLiteral("GetTarsenUser"), LoginPoolAnswer(LoginPoolAnswer::Failed), [&] {
     Trace(kTraceLevel, [&] { return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + u';'; });
@@ -88,7 +83,8 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
 
 bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
                        const LoginHolder& holder) {
-  const QString head = Head("ReleaseTarsenUser", callSite);
+  const QString head =
+      ProcedureText(u"modTarsenAll", u"ReleaseTarsenUser()", QString::number(callSite)) + u' ';
   const QString id = QString::number(localID_DVR_Config);
   return Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
     auto& db = Database();
