@@ -115,7 +115,9 @@ TEST_F(DisplayWindowConnectionTest, EachFailedAttemptResetsTheConnectionAndSends
     const QStringList requests = parent->Requests();
     // A Close goes out only for the unsecure log-in, under the name that was tried.
     EXPECT_EQ(requests.size(), c.closes ? 2 : 1);
-    if (c.closes) EXPECT_EQ(requests.last(), QStringLiteral("<REQUEST>Close</REQUEST><VS>Vistrand-3</VS>"));
+    if (c.closes) {
+      EXPECT_EQ(requests.last(), QStringLiteral("<REQUEST>Close</REQUEST><VS>Vistrand-3</VS>"));
+    }
     const QString log = MainLog();
     EXPECT_TRUE(log.contains(
         QStringLiteral("Tarsen, frmDisplayTemplate, ConnectionFailedReset(2-3-900) ^M^J??? Error ###, "
