@@ -20,6 +20,19 @@ double RoundedValue(const QString& text, double low, double high) {
 }  // namespace
 
 std::optional<double> NumericValue(const QString& text) {
+  // Most texts are a few plain digits (a command code, an index): read without the expression.
+  if (!text.isEmpty() && text.size() <= 9) {
+    qint64 digits = 0;
+    bool plain = true;
+    for (const QChar c : text) {
+      if (c < u'0' || c > u'9') {
+        plain = false;
+        break;
+      }
+      digits = digits * 10 + (c.unicode() - u'0');
+    }
+    if (plain) return double(digits);
+  }
   // ASCII digits only: the platform's test knows no other digits. Possessive
   // runs keep a long line from backtracking.
   static const QRegularExpression numeric(QStringLiteral(

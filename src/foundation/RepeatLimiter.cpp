@@ -12,11 +12,13 @@ RepeatLimiter::Decision RepeatLimiter::Note(const QString& key, qint64 nowMs) {
   if (it == entries_.end()) {
     if (entries_.size() >= maxKeys_) MakeRoom(nowMs);
     entries_.insert(key, Entry{nowMs, 0});
+    nextDueMs_ = std::min(nextDueMs_, nowMs + periodMs_);
     return {true, 0};
   }
   if (nowMs - it->lastWrittenMs >= periodMs_) {
     const qint64 heldBack = it->heldBack;
     *it = Entry{nowMs, 0};
+    nextDueMs_ = std::min(nextDueMs_, nowMs + periodMs_);
     return {true, heldBack};
   }
   ++it->heldBack;
@@ -25,12 +27,16 @@ RepeatLimiter::Decision RepeatLimiter::Note(const QString& key, qint64 nowMs) {
 
 std::vector<RepeatLimiter::Summary> RepeatLimiter::TakeDue(qint64 nowMs) {
   std::vector<Summary> due;
+  if (entries_.isEmpty() || nowMs < nextDueMs_) return due;
+  nextDueMs_ = std::numeric_limits<qint64>::max();
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (nowMs - it->lastWrittenMs < periodMs_) {
+      nextDueMs_ = std::min(nextDueMs_, it->lastWrittenMs + periodMs_);
       ++it;
     } else if (it->heldBack > 0) {
       due.push_back({it.key(), it->heldBack});
       *it = Entry{nowMs, 0};
+      nextDueMs_ = std::min(nextDueMs_, nowMs + periodMs_);
       ++it;
     } else {
       it = entries_.erase(it);  // quiet for a period: the next line is a first again

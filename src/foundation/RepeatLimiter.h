@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <limits>
 #include <vector>
 
 namespace vistrand {
@@ -44,6 +45,9 @@ class RepeatLimiter {
   qint64 periodMs_;
   int maxKeys_;
   QHash<QString, Entry> entries_;
+  // No key is due before this time: a look for due summaries before it (on
+  // every command) touches no entry.
+  qint64 nextDueMs_ = std::numeric_limits<qint64>::max();
 };
 
 }  // namespace vistrand

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "dvr/frmDisplayTemplate.h"
@@ -48,15 +49,24 @@ const QString kSeparator = QString(QChar::fromLatin1(kFieldSeparator));
 constexpr qsizetype kCameraNameLimit = 64;
 
 QString Reply(std::int16_t code, bool ok) {
-  return QString::number(code) + kSeparator + (ok ? QStringLiteral("OK") : QStringLiteral("NK"));
+  // Every command ends here: the digits without the locale machinery, the text in one allocation.
+  char text[16];
+  char* end = std::to_chars(text, text + 8, code).ptr;
+  *end++ = kFieldSeparator;
+  *end++ = ok ? 'O' : 'N';
+  *end++ = 'K';
+  return QString::fromLatin1(text, end - text);
 }
 
 }  // namespace
 
 void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const CommandRecord& f) {
   QString& sReply = ServerProcess().sReply;
-  const QString head = TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID);
-  const QString window = QStringLiteral("frmMain(") + QString::number(m_DVRCurrentIndex) + u')';
+  // Every command passes here: the texts of its traces are built only where they are written.
+  const auto head = [this] { return TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID); };
+  const auto window = [this] {
+    return QStringLiteral("frmMain(") + QString::number(m_DVRCurrentIndex) + u')';
+  };
   bool ok = true;
   switch (code) {
     case kConnect:
@@ -67,8 +77,8 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
       break;
     case kRetrieveVideoRecorded:
       Trace(kServerLevel, [&] {
-        return head + QStringLiteral("Case iRetrieveVideoRecorded, Index=") + QString::number(Index) +
-               QStringLiteral(", ") + window + QStringLiteral(", ") + f.Field(1) + QStringLiteral(", ") +
+        return head() + QStringLiteral("Case iRetrieveVideoRecorded, Index=") + QString::number(Index) +
+               QStringLiteral(", ") + window() + QStringLiteral(", ") + f.Field(1) + QStringLiteral(", ") +
                f.Field(2) + QStringLiteral(", ") + f.Field(3) + QStringLiteral(", ") + f.Field(4);
       });
       ok = RequireWindow()->QueueRetrieveVideoCommand(Index, kRetrieveVideoRecorded, f.Int32(1), f.Field(2),
@@ -78,7 +88,8 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
       SwitchDebugMode(f);
       break;
     case kGetAlarmList:
-      Trace(9, [&] { return head + QStringLiteral("Case iGetAlarmList, Index=") + QString::number(Index); });
+      Trace(9,
+            [&] { return head() + QStringLiteral("Case iGetAlarmList, Index=") + QString::number(Index); });
       // The record carries camera, begin, end and file name; the queue takes the camera last.
       ok = RequireWindow()->QueueAlarmListCommand(Index, f.Field(2), f.Field(3), f.Field(4), f.Field(1));
       break;
@@ -106,14 +117,14 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
       break;
     case kRetrieveVideoDone:
       Trace(kServerLevel, [&] {
-        return head + QStringLiteral("Case iRetrieveVideoDone, Index=") + QString::number(Index) +
-               QStringLiteral(", Set ") + window + QStringLiteral(".blnVideoRequestGranted = True;");
+        return head() + QStringLiteral("Case iRetrieveVideoDone, Index=") + QString::number(Index) +
+               QStringLiteral(", Set ") + window() + QStringLiteral(".blnVideoRequestGranted = True;");
       });
       ok = WorkstationRetrieveVideoDone(Index);
       break;
     case kGetVideoList:
       Trace(kServerLevel, [&] {
-        return head + QStringLiteral("Case iGetVideoList, Index=") + QString::number(Index) +
+        return head() + QStringLiteral("Case iGetVideoList, Index=") + QString::number(Index) +
                QStringLiteral(", 1=") + f.Field(1) + QStringLiteral(", 2=") + f.Field(2) +
                QStringLiteral(", 3=") + f.Field(3) + QStringLiteral(", 4=") + f.Field(4);
       });
@@ -124,9 +135,10 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
       // The reply names the client's own code: a reply left by another command
       // may belong to another client or another DVR. A client repeating it
       // cannot fill the main log.
-      m_clientErrors.Write(head, Index,
-                           head + QStringLiteral("??? ERROR, unknown command code=") + QString::number(code) +
-                               QStringLiteral(", Index=") + QString::number(Index) + u';');
+      m_clientErrors.Write(head(), Index,
+                           head() + QStringLiteral("??? ERROR, unknown command code=") +
+                               QString::number(code) + QStringLiteral(", Index=") + QString::number(Index) +
+                               u';');
       ok = false;
       break;
   }

@@ -40,6 +40,28 @@ TEST(RepeatLimiterTest, KeysAreCountedApartAndAQuietKeyIsForgotten) {
   EXPECT_TRUE(limiter.Note(QStringLiteral("b"), 5001).write);
 }
 
+TEST(RepeatLimiterTest, EachKeyIsSummarizedAtItsOwnTimeWhateverWasLookedAtBefore) {
+  RepeatLimiter limiter(1000);
+  limiter.Note(QStringLiteral("a"), 0);
+  limiter.Note(QStringLiteral("a"), 1);
+  EXPECT_TRUE(limiter.TakeDue(500).empty());
+  limiter.Note(QStringLiteral("b"), 600);
+  limiter.Note(QStringLiteral("b"), 601);
+  EXPECT_TRUE(limiter.TakeDue(999).empty());
+  const auto first = limiter.TakeDue(1000);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].key, QStringLiteral("a"));
+  EXPECT_TRUE(limiter.TakeDue(1599).empty());
+  const auto second = limiter.TakeDue(1600);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].key, QStringLiteral("b"));
+  // A line written again after its period starts a new count, summarized a period after it.
+  limiter.Note(QStringLiteral("a"), 5000);
+  limiter.Note(QStringLiteral("a"), 5001);
+  EXPECT_TRUE(limiter.TakeDue(5999).empty());
+  EXPECT_EQ(limiter.TakeDue(6000).size(), 1u);
+}
+
 TEST(RepeatLimiterTest, ManyKeysStayWithinTheBound) {
   RepeatLimiter limiter(60000, 4);
   for (int i = 0; i < 1000; ++i) limiter.Note(QString::number(i), i);

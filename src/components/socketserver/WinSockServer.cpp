@@ -211,6 +211,9 @@ void WinSockServer::Drain(const Client& client) {
   }
   const auto keepAlive = weak_from_this().lock();  // a Callback may drop this component
   client->delivering = true;
+  // A read that leaves room in the buffer took all the kernel held: what comes
+  // later wakes the read notifier again, so no second read looks for it now.
+  bool kernelEmptied = false;
   while (!client->closed && client->socket) {
     const RecordFramer::Step step = client->framer.Next();
     if (step.dropped > 0)
@@ -244,8 +247,10 @@ void WinSockServer::Drain(const Client& client) {
       Close(client, true, false);
       break;
     }
+    if (kernelEmptied) break;
     const qsizetype count = client->socket->Read(ReadBuffer(), kReadChunk);
     if (count == 0) break;
+    kernelEmptied = count < kReadChunk;
     client->framer.Feed(QByteArrayView(ReadBuffer(), count));
   }
   client->delivering = false;
