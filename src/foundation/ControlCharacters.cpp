@@ -37,6 +37,11 @@ bool HoldsControlCharacter(QStringView text) {
                      [](QChar c) { return c != u'\t' && IsC0OrDelete(c.unicode()); });
 }
 
+bool HoldsControlCharacter(QByteArrayView text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c != '\t' && IsC0OrDelete(static_cast<unsigned char>(c)); });
+}
+
 QString ShortSample(QStringView text, qsizetype limit) {
   if (text.size() <= limit) return text.toString();
   return text.left(limit).toString() + QStringLiteral("... (") + QString::number(text.size()) +

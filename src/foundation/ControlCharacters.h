@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +17,8 @@ QString CaretEscaped(QStringView text);
 
 // True when text holds a control character (codes 0-31 and 127) other than TAB.
 bool HoldsControlCharacter(QStringView text);
+// The same for Latin-1 bytes, as a record arrives.
+bool HoldsControlCharacter(QByteArrayView text);
 
 // At most `limit` characters of text for a log line, with how much was left
 // out: "abc… (40000 characters)" (the whole text when it is short enough).

@@ -17,22 +17,29 @@ double RoundedValue(const QString& text, double low, double high) {
   return rounded;
 }
 
+constexpr std::uint32_t CodeOf(char c) { return static_cast<unsigned char>(c); }
+constexpr std::uint32_t CodeOf(QChar c) { return c.unicode(); }
+
+template <typename Text>
+std::optional<std::int32_t> PlainDigits(const Text& text) {
+  if (text.isEmpty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (const auto c : text) {
+    const std::uint32_t code = CodeOf(c);
+    if (code < u'0' || code > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::int32_t>(code - u'0');
+  }
+  return value;
+}
+
 }  // namespace
 
+std::optional<std::int32_t> PlainDigitsValue(QStringView text) { return PlainDigits(text); }
+
+std::optional<std::int32_t> PlainDigitsValue(QByteArrayView text) { return PlainDigits(text); }
+
 std::optional<double> NumericValue(const QString& text) {
-  // Most texts are a few plain digits (a command code, an index): read without the expression.
-  if (!text.isEmpty() && text.size() <= 9) {
-    qint64 digits = 0;
-    bool plain = true;
-    for (const QChar c : text) {
-      if (c < u'0' || c > u'9') {
-        plain = false;
-        break;
-      }
-      digits = digits * 10 + (c.unicode() - u'0');
-    }
-    if (plain) return double(digits);
-  }
+  if (const auto digits = PlainDigitsValue(QStringView(text))) return double(*digits);
   // ASCII digits only: the platform's test knows no other digits. Possessive
   // runs keep a long line from backtracking.
   static const QRegularExpression numeric(QStringLiteral(

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
@@ -10,6 +12,12 @@ namespace vistrand {
 // surrounding blanks. nullopt when the text is not numeric.
 std::optional<double> NumericValue(const QString& text);
 inline bool IsNumeric(const QString& text) { return NumericValue(text).has_value(); }
+
+// The value of a text of one to nine ASCII digits and nothing else (a command
+// code, an index: most numbers a workstation sends), read without the general
+// rule; nullopt for any other text.
+std::optional<std::int32_t> PlainDigitsValue(QStringView text);
+std::optional<std::int32_t> PlainDigitsValue(QByteArrayView text);
 
 // A numeric text converted like the platform's integer conversions: fractions
 // rounded to the nearest integer, halves to even. Raises a Failure ("Type

@@ -5,16 +5,27 @@
 
 namespace vistrand {
 
-QString CommandRecord::Field(int k) const {
+QByteArrayView CommandRecord::Bytes(int k) const {
   if (k < 0 || k >= TableColumns())
     Raise(QStringLiteral("Subscript out of range: field ") + QString::number(k) + QStringLiteral(" of ") +
           QString::number(TableColumns()));
-  return QString::fromLatin1(row_[static_cast<std::size_t>(k)]);
+  return row_[static_cast<std::size_t>(k)];
 }
 
-std::int16_t CommandRecord::Int16(int k) const { return ToInteger16(Field(k)); }
+QString CommandRecord::Field(int k) const { return QString::fromLatin1(Bytes(k)); }
 
-std::int32_t CommandRecord::Int32(int k) const { return ToInteger32(Field(k)); }
+// Plain digits (nearly every code and index) are read from the bytes; any other text as the
+// platform's conversion reads it.
+std::int16_t CommandRecord::Int16(int k) const {
+  if (const auto digits = PlainDigitsValue(Bytes(k)); digits && *digits <= 32767)
+    return static_cast<std::int16_t>(*digits);
+  return ToInteger16(Field(k));
+}
+
+std::int32_t CommandRecord::Int32(int k) const {
+  if (const auto digits = PlainDigitsValue(Bytes(k))) return *digits;
+  return ToInteger32(Field(k));
+}
 
 std::vector<int> RecordHighestFields(const QByteArray& message, char start, char end, char separator) {
   std::vector<int> highest;

@@ -19,6 +19,8 @@ class CommandRecord {
   QString Field(int k) const;
   std::int16_t Int16(int k) const;  // raises as the platform's conversion does
   std::int32_t Int32(int k) const;
+  // Field k as it arrived (Latin-1); past the table's width it raises as Field does.
+  QByteArrayView Bytes(int k) const;
   // The highest field index of this record (n), and the table's column count.
   int HighestField() const { return highestField_; }
   int TableColumns() const { return static_cast<int>(row_.size()); }

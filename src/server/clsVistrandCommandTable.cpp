@@ -194,8 +194,8 @@ bool clsVistrand::ConnectToAddress(std::int16_t Index, const CommandRecord& f) {
 
 bool clsVistrand::RefuseUnsafeRecord(std::int16_t Index, const CommandRecord& f) {
   for (int k = 0; k <= f.HighestField() && k < f.TableColumns(); ++k) {
+    if (!HoldsControlCharacter(f.Bytes(k))) continue;
     const QString field = f.Field(k);
-    if (!HoldsControlCharacter(field)) continue;
     Watch().recordsRefused.Add();
     const QString code = f.Field(0);
     const QString why = QStringLiteral("record refused, field ") + QString::number(k) +

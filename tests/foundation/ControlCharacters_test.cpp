@@ -38,7 +38,11 @@ TEST(ControlCharactersTest, ControlCharactersOtherThanTabAreFound) {
       {QStringLiteral("del\x7f"), true},
       {QStringLiteral("S\u00fcd \u0085"), false},  // the controls above 127 reach no framing
   };
-  for (const auto& c : cases) EXPECT_EQ(HoldsControlCharacter(c.text), c.holds) << c.text.toStdString();
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoldsControlCharacter(c.text), c.holds) << c.text.toStdString();
+    // A record's field is checked as it arrived, in Latin-1 bytes, with the same answer.
+    EXPECT_EQ(HoldsControlCharacter(QByteArrayView(c.text.toLatin1())), c.holds) << c.text.toStdString();
+  }
 }
 
 TEST(ControlCharactersTest, ShortSampleKeepsAPrefixAndSaysHowLongTheTextWas) {

@@ -48,6 +48,35 @@ TEST(NumberTextTest, WhatCountsAsNumeric) {
   for (const auto& c : cases) EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(NumberTextTest, PlainDigitsAreReadAloneAndAlikeFromTextAndBytes) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"41", 41},
+      {"0032", 32},
+      {"123456789", 123456789},
+      {"", std::nullopt},
+      {"1234567890", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1.0", std::nullopt},
+      {"4\x1a"
+       "1",
+       std::nullopt},
+      {"\xd9\xa3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlainDigitsValue(QString::fromUtf8(c.text)), c.value) << c.text;
+    EXPECT_EQ(PlainDigitsValue(QByteArrayView(c.text)), c.value) << c.text;
+    // What is plain digits reads as the same number by the general rule.
+    if (c.value) EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), double(*c.value)) << c.text;
+  }
+}
+
 TEST(NumberTextTest, NumbersPastADoubleAreStillNumbers) {
   EXPECT_TRUE(IsNumeric(QString(400, u'9')));
   EXPECT_TRUE(IsNumeric(QStringLiteral("-1e999")));

@@ -22,6 +22,18 @@ class AlarmFlowTest : public WorkstationDvrFixture, public ::testing::WithParamI
     if (!WaitForEvents(1)) return {};
     return EventFields(TakeEvents().first()).mid(1);
   }
+  // Holds the window's tick, then has the DVR set and, 5 s later, reset inputs 1 to inputs: the
+  // reports wait in the ring, as they do behind a burst.
+  void HoldReportsInTheRing(int inputs) {
+    ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 0; }));
+    Window().TimerParseXml.stop();
+    for (int channel = 1; channel <= inputs; ++channel)
+      dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
+    now = now.addSecs(5);
+    for (int channel = 1; channel <= inputs; ++channel)
+      dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
+    ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 2 * inputs; }));
+  }
 };
 
 TEST_P(AlarmFlowTest, AGeneratedAlarmRecordsOnTheDvrReachesTheClientsAndIsStored) {
@@ -143,16 +155,8 @@ TEST_P(AlarmFlowTest, AnAlarmOnACameraTheDatabaseDoesNotKnowStillReachesTheClien
 }
 
 TEST_P(AlarmFlowTest, ReportsStillWaitingWhenTheHostClosesReachTheClientsAndAreStored) {
-  // The window's tick is held, so that the reports wait in its ring as they do behind a burst.
-  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 0; }));
-  Window().TimerParseXml.stop();
   constexpr int kInputs = 10;
-  for (int channel = 1; channel <= kInputs; ++channel)
-    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
-  now = now.addSecs(5);
-  for (int channel = 1; channel <= kInputs; ++channel)
-    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
-  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 2 * kInputs; }));
+  ASSERT_NO_FATAL_FAILURE(HoldReportsInTheRing(kInputs));
   server->DeviceFormClose();
   EXPECT_EQ(Window().ResponseQueue.Backlog(), 0);
   ASSERT_TRUE(WaitForEvents(2 * kInputs));
@@ -163,16 +167,9 @@ TEST_P(AlarmFlowTest, ReportsStillWaitingWhenTheHostClosesReachTheClientsAndAreS
 }
 
 TEST_P(AlarmFlowTest, TheRowsOfOneTickReachTheJournalInOneCommitAndTheirEventsFollowInOrder) {
-  // The reports wait in the ring, as they do behind a burst, until one tick takes them all.
-  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 0; }));
-  Window().TimerParseXml.stop();
+  // The reports wait in the ring until one tick takes them all.
   constexpr int kInputs = 8;
-  for (int channel = 1; channel <= kInputs; ++channel)
-    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
-  now = now.addSecs(5);
-  for (int channel = 1; channel <= kInputs; ++channel)
-    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
-  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 2 * kInputs; }));
+  ASSERT_NO_FATAL_FAILURE(HoldReportsInTheRing(kInputs));
   const std::shared_ptr<AlarmOutbox> outbox = Database().outbox;
   ASSERT_TRUE(outbox);
   const std::int64_t commits = outbox->JournalCommits();
