@@ -50,19 +50,11 @@ void ClientErrorLog::Write(const QString& head, std::int16_t client, const QStri
   if (Note(head, client, line, &heldBack)) LogAlwaysEventFile(line + HeldBackText(heldBack));
 }
 
-bool ClientErrorLog::Run(const std::function<QString()>& procedureName, std::int16_t client,
-                         const std::function<void()>& body) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
-    const QString procedure = procedureName();
-    qint64 heldBack = 0;
-    if (Note(procedure + QStringLiteral("() "), client, procedure + failure.description, &heldBack))
-      LogError(procedure, failure.description + HeldBackText(heldBack), failure.line);
-    return false;
-  }
+void ClientErrorLog::LogFailure(const QString& procedure, std::int16_t client) {
+  const CaughtFailure failure = DescribeCurrentFailure();
+  qint64 heldBack = 0;
+  if (Note(procedure + QStringLiteral("() "), client, procedure + failure.description, &heldBack))
+    LogError(procedure, failure.description + HeldBackText(heldBack), failure.line);
 }
 
 void ClientErrorLog::WriteDueSummaries(const std::function<QString()>& headText) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "foundation/RepeatLimiter.h"
 
@@ -23,14 +24,27 @@ class ClientErrorLog {
   // head: the head of the summary lines, "Vistrand, ProcessDataArrival(ID) ".
   void Write(const QString& head, std::int16_t client, const QString& line);
   // Runs body; a failure it raises is logged like LogError under the
-  // procedure named (built only then), limited in the same way, and false is returned.
-  bool Run(const std::function<QString()>& procedure, std::int16_t client, const std::function<void()>& body);
+  // procedure named (built only then), limited in the same way, and false is
+  // returned. A template: it runs for every record, where a std::function
+  // around each lambda would cost an allocation.
+  template <typename ProcedureText, typename Body>
+  bool Run(ProcedureText&& procedure, std::int16_t client, Body&& body) {
+    try {
+      std::forward<Body>(body)();
+      return true;
+    } catch (...) {
+      LogFailure(std::forward<ProcedureText>(procedure)(), client);
+      return false;
+    }
+  }
   // The summaries whose minute is up; their head is built only when one is due.
   void WriteDueSummaries(const std::function<QString()>& head);
   // A client that went away: its budget goes (the limit of all clients stays).
   void Forget(std::int16_t client) { budgets_.remove(client); }
 
  private:
+  // The line of the failure being handled, raised by a record of client, limited as Write limits.
+  void LogFailure(const QString& procedure, std::int16_t client);
   // True when line of client is to be written now, with the number of like lines held back before it.
   bool Note(const QString& head, std::int16_t client, const QString& line, qint64* heldBack);
 
