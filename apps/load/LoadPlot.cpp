@@ -56,8 +56,10 @@ void DrawPanel(QPainter& painter, const QRectF& area, const Panel& panel,
   }
   for (int step = 0; step <= 4; ++step) {
     const double value = top * step / 4;
-    painter.drawText(QRectF(area.left(), y(value) - 8, 55, 16), Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(value, 'g', 3));
+    // Whole numbers from 100 up: three significant digits would turn 1,930 into "1.93e+03".
+    const QString label =
+        value >= 100 ? QString::number(std::llround(value)) : QString::number(value, 'g', 3);
+    painter.drawText(QRectF(area.left(), y(value) - 8, 55, 16), Qt::AlignRight | Qt::AlignVCenter, label);
   }
   painter.setPen(Qt::black);
   painter.drawText(QRectF(plot.left(), plot.bottom() + 20, plot.width(), 16), Qt::AlignHCenter,
