@@ -37,7 +37,7 @@ Framing Frame(const QByteArray& stream, std::int32_t limit, qsizetype piece) {
         framing.oversized = true;
         break;
       }
-      const QByteArray& record = step.record;
+      const QByteArray record = step.record.toByteArray();
       fuzz::Require(record.size() >= 2 && record.size() <= limit, "a record within the limit");
       fuzz::Require(record.front() == kRecordStart && record.indexOf(kRecordEnd, 1) == record.size() - 1,
                     "a record from a start to the first end after it");

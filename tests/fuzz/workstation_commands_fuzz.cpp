@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        step = framer.Next()) {
     const qsizetype repliesBefore = socket->replies.size();
     server->Callback(kSocketEventDataArrival, 1, QString::fromLatin1(step.record));
-    const QList<QByteArray> fields = FieldsOf(step.record);
+    const QList<QByteArray> fields = FieldsOf(step.record.toByteArray());
     const bool unsafe = std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray& field) {
       return HoldsControlCharacter(QString::fromLatin1(field));
     });
