@@ -8,8 +8,8 @@ namespace vistrand {
 
 void DispatcherTimers::Register(int id, qint64 intervalMs, Qt::TimerType type, QObject* object,
                                 qint64 nowMs) {
-  timers_.push_back(
-      {id, std::max<qint64>(0, intervalMs), type, object, nowMs + std::max<qint64>(0, intervalMs)});
+  const qint64 interval = std::max<qint64>(0, intervalMs);
+  timers_.push_back({id, interval, type, object, nowMs + interval, false, ++nextSerial_});
 }
 
 bool DispatcherTimers::Unregister(int id) {
@@ -57,14 +57,23 @@ DispatcherTimers::Timer* DispatcherTimers::Find(int id) {
 
 int DispatcherTimers::FireDue(qint64 nowMs) {
   // Handlers start and kill timers: pick the due ones first, then look each up again before firing.
-  std::vector<std::pair<qint64, int>> due;
+  struct Due {
+    qint64 dueMs;
+    std::uint64_t serial;
+    int id;
+    bool operator<(const Due& other) const {
+      return dueMs != other.dueMs ? dueMs < other.dueMs : serial < other.serial;
+    }
+  };
+  std::vector<Due> due;
   for (const Timer& t : timers_)
-    if (!t.firing && t.dueMs <= nowMs) due.emplace_back(t.dueMs, t.id);
+    if (!t.firing && t.dueMs <= nowMs) due.push_back({t.dueMs, t.serial, t.id});
   std::sort(due.begin(), due.end());
   int fired = 0;
-  for (const auto& [dueMs, id] : due) {
+  for (const auto& [dueMs, serial, id] : due) {
+    // Gone, or its id now another start's (a handler stopped it and started another timer).
     Timer* timer = Find(id);
-    if (!timer || timer->firing) continue;
+    if (!timer || timer->serial != serial || timer->firing) continue;
     // Due again an interval after it was due; one that fell behind by more starts afresh, without a burst.
     timer->dueMs += timer->intervalMs;
     if (timer->dueMs <= nowMs) timer->dueMs = nowMs + timer->intervalMs;

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QList>
 #include <QObject>
+#include <cstdint>
 #include <vector>
 
 namespace vistrand {
@@ -31,10 +32,14 @@ class DispatcherTimers {
     QObject* object = nullptr;
     qint64 dueMs = 0;
     bool firing = false;
+    // Which start of the timer this is: Qt hands a stopped timer's id to the next timer started,
+    // so the id alone cannot tell a timer due in this pass from one started by a handler since.
+    std::uint64_t serial = 0;
   };
   Timer* Find(int id);
 
   std::vector<Timer> timers_;
+  std::uint64_t nextSerial_ = 0;
 };
 
 }  // namespace vistrand

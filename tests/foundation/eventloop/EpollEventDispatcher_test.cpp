@@ -77,6 +77,36 @@ TEST(EpollEventDispatcherTest, ATimerStoppedByAnotherTimersHandlerDoesNotFire) {
   });
 }
 
+TEST(EpollEventDispatcherTest, ATimerStartedInTheIdOfAStoppedDueOneWaitsItsWholeInterval) {
+  OnEpollThread([] {
+    QTimer victim;
+    victim.setSingleShot(true);
+    QTimer longWait;  // a close time-out, say
+    longWait.setSingleShot(true);
+    bool longWaitFired = false;
+    QObject::connect(&longWait, &QTimer::timeout, [&] { longWaitFired = true; });
+    int victimId = -1;
+    int longWaitId = -1;
+    QTimer killer;
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+      victim.stop();  // its id is free again, and the next timer started takes it
+      longWait.start(30000);
+      longWaitId = longWait.timerId();
+    });
+    killer.start(5);
+    victim.start(6);
+    victimId = victim.timerId();
+    QThread::msleep(20);  // both are overdue at the next pass; the killer is due first
+    bool later = false;
+    QTimer::singleShot(30, [&] { later = true; });
+    EXPECT_TRUE(LoopUntil([&] { return later; }));
+    EXPECT_EQ(longWaitId, victimId) << "the case needs the id taken again";
+    EXPECT_FALSE(longWaitFired);
+    EXPECT_TRUE(longWait.isActive());
+  });
+}
+
 TEST(EpollEventDispatcherTest, ATimerWhoseHandlerRunsANestedLoopDoesNotFireInsideIt) {
   OnEpollThread([] {
     QTimer repeating;
