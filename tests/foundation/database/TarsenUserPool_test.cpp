@@ -155,7 +155,9 @@ TEST_P(TarsenUserPoolTest, ALeaseNotRenewedForThreePeriodsIsFreeForAnyTaker) {
     ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
     ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
     ageLease(QStringLiteral("op1"), c.ageSeconds);
-    if (c.renewFirst) EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Renewed);
+    if (c.renewFirst) {
+      EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Renewed);
+    }
     EXPECT_EQ(take(kDvr, hostC_), c.takenOver ? QStringLiteral("op1") : QString());
     if (!c.takenOver) continue;
     EXPECT_TRUE(loginLine(QStringLiteral("op1")).contains(QStringLiteral("holder host-c/")));
