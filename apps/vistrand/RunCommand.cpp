@@ -5,6 +5,7 @@
 
 #include "host/HostConfigurationReader.h"
 #include "host/HostSession.h"
+#include "host/MetricsToken.h"
 #include "host/StartPreconditions.h"
 #include "host/demo/DemoRun.h"
 
@@ -29,6 +30,11 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
   if (const auto fault = host::SchemaFault(reading.configuration.databaseConnection)) {
     err << "vistrand: [database] connection: " << *fault << Qt::endl;
     err << "vistrand: the host database is not this program's; nothing started" << Qt::endl;
+    return 1;
+  }
+  if (const auto fault = host::MetricsFault(reading.configuration.metrics)) {
+    err << "vistrand: " << *fault << Qt::endl;
+    err << "vistrand: the [metrics] section cannot be served; nothing started" << Qt::endl;
     return 1;
   }
   host::HostSession session(reading.configuration, options, out, err);

@@ -144,6 +144,37 @@ TEST_F(ConfigurationCheckTest, AMetricsPortInUseIsAFault) {
       << lines.toStdString();
 }
 
+TEST_F(ConfigurationCheckTest, AMetricsTokenAnAttackerCouldGuessOrReadIsAFault) {
+  QTcpServer dvr;
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  test::ReservedPort metricsPort;
+  const QByteArray config = soundConfiguration(dvr.serverPort()) +
+                            "[metrics]\nport=" + QByteArray::number(metricsPort.port()) +
+                            "\ntoken_file=metrics.token\n";
+  const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+  const struct {
+    const char* what;
+    QByteArray token;
+    QFile::Permissions permissions;
+    const char* line;
+  } cases[] = {
+      {"sound", QByteArray(40, 'k'), ownerOnly,
+       "OK    [metrics] token_file: holds a token of 32 bytes or more"},
+      {"15 bytes", QByteArray(15, 'k'), ownerOnly, "FAULT [metrics] token_file: the token file"},
+      {"31 bytes", QByteArray(31, 'k'), ownerOnly, "holds fewer than 32 bytes"},
+      {"0644", QByteArray(40, 'k'), ownerOnly | QFile::ReadGroup | QFile::ReadOther,
+       "may be read or changed by other users"},
+  };
+  for (const auto& c : cases) {
+    writeFile(QStringLiteral("metrics.token"), c.token);
+    QFile::setPermissions(pathOf(QStringLiteral("metrics.token")), c.permissions);
+    int faults = 0;
+    const QString lines = check(config, &faults).join(u'\n');
+    EXPECT_EQ(faults, c.permissions == ownerOnly && c.token.size() >= 32 ? 0 : 1) << c.what;
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(c.line))) << c.what << ": " << lines.toStdString();
+  }
+}
+
 TEST_F(ConfigurationCheckTest, AListenAddressNothingCanListenOnIsAFault) {
   QTcpServer dvr;
   ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));

@@ -21,6 +21,7 @@ void ConfigurationCheck::start() {
     ok(QStringLiteral("%1: %2 DVR section(s) read").arg(path_).arg(reading.configuration.dvrs.size()));
   checkFiles(reading.configuration);
   checkListening(reading.configuration);
+  checkSecurity(reading.configuration);
   checkDatabase(reading.configuration);
   // Held while the probes start, so that one finishing at once cannot end the check early.
   ++probesRunning_;

@@ -34,6 +34,9 @@ class ConfigurationCheck : public QObject {
   // A trial listen on every DVR's workstation port: a port in use, or an
   // address this machine cannot listen on, is a fault (as it is for run).
   void checkListening(const HostConfiguration& configuration);
+  // What an attacker on the site's network could use: weak or exposed tokens,
+  // links in the clear (ConfigurationCheckSecurity.cpp).
+  void checkSecurity(const HostConfiguration& configuration);
   void checkDatabase(const HostConfiguration& configuration);
   void probeDvrs(const HostConfiguration& configuration);
   void probeDone();

@@ -6,17 +6,19 @@
 
 namespace vistrand {
 
-QByteArray ReadSecretFile(const QString& path) {
+QByteArray ReadSecretFile(const QString& path, int shortestBytes, const QString& what) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    Raise(QStringLiteral("the secret file ") + path + QStringLiteral(" cannot be read"));
+    Raise(QStringLiteral("the ") + what + u' ' + path + QStringLiteral(" cannot be read"));
   QByteArray secret = file.read(4096);
   while (!secret.isEmpty() &&
          (secret.endsWith('\n') || secret.endsWith('\r') || secret.endsWith(' ') || secret.endsWith('\t')))
     secret.chop(1);
-  if (secret.size() < kShortestSecretBytes)
-    Raise(QStringLiteral("the secret file ") + path + QStringLiteral(" holds fewer than ") +
-          QString::number(kShortestSecretBytes) + QStringLiteral(" bytes"));
+  if (secret.size() < shortestBytes) {
+    secret.fill('\0');
+    Raise(QStringLiteral("the ") + what + u' ' + path + QStringLiteral(" holds fewer than ") +
+          QString::number(shortestBytes) + QStringLiteral(" bytes"));
+  }
   return secret;
 }
 

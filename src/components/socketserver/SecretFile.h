@@ -8,8 +8,9 @@ namespace vistrand {
 inline constexpr int kShortestSecretBytes = 16;
 
 // The shared secret held in a file: its bytes without trailing blanks and line
-// ends. Raises a Failure (naming the file, never its content) when the file
-// cannot be read or holds fewer than kShortestSecretBytes bytes.
-QByteArray ReadSecretFile(const QString& path);
+// ends. Raises a Failure (naming the file as what, never its content) when the
+// file cannot be read or holds fewer than shortestBytes bytes.
+QByteArray ReadSecretFile(const QString& path, int shortestBytes = kShortestSecretBytes,
+                          const QString& what = QStringLiteral("secret file"));
 
 }  // namespace vistrand

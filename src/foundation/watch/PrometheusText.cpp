@@ -115,6 +115,9 @@ QByteArray PrometheusText(const SiteWatch& watch) {
           "Workstation connections whose authentication failed.", watch.authenticationFailures);
   Counter(out, "vistrand_records_refused_total", "Records refused as malformed or oversized.",
           watch.recordsRefused);
+  Counter(out, "vistrand_metrics_refusals_total",
+          "Connections and requests the metrics endpoint refused (limits, late heads, wrong tokens).",
+          watch.metricsRefusals);
 
   Gauge(out, "vistrand_host_database_up", "1 while the last call on the host database succeeded, else 0.",
         watch.HostDatabase().state == QStringLiteral("connected") ? 1 : 0);

@@ -71,6 +71,9 @@ class SiteWatch {
   WatchCounter authenticationFailures;  // workstation logins refused
   WatchCounter recordsRefused;          // workstation or DVR records refused as malformed
 
+  // --- The metrics endpoint.
+  WatchCounter metricsRefusals;  // connections and requests refused (limits, deadline, token)
+
   // --- The event loop and the host database.
   // How late the 100 ms probe timer fired.
   WatchHistogram eventLoopLag{0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10};

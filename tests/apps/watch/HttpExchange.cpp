@@ -7,8 +7,9 @@
 
 namespace vistrand::test {
 
-QByteArray HttpExchange(quint16 port, const QByteArray& request) {
+QByteArray HttpExchange(quint16 port, const QByteArray& request, const QHostAddress& from) {
   QTcpSocket socket;
+  if (!from.isNull()) socket.bind(from);
   socket.connectToHost(QHostAddress::LocalHost, port);
   ws::WaitUntil(
       [&] {

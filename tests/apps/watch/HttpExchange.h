@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QtGlobal>
 
 namespace vistrand::test {
 
-// Sends request to 127.0.0.1:port and collects the answer until the server
-// closes the connection (or 10 s have passed), running the event loop meanwhile.
-QByteArray HttpExchange(quint16 port, const QByteArray& request);
+// Sends request to 127.0.0.1:port (from the loopback address from, when one
+// is given) and collects the answer until the server closes the connection
+// (or 10 s have passed), running the event loop meanwhile.
+QByteArray HttpExchange(quint16 port, const QByteArray& request, const QHostAddress& from = {});
 
 // The answer's body: everything after the blank line that ends its head.
 QByteArray HttpBody(const QByteArray& answer);

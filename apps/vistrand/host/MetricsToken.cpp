@@ -1,0 +1,33 @@
+#include "host/MetricsToken.h"
+
+#include <QFileInfo>
+
+#include "components/socketserver/SecretFile.h"
+#include "foundation/FailureTrap.h"
+#include "host/StartPreconditions.h"
+
+namespace vistrand::host {
+
+QByteArray ReadMetricsToken(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && (info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup)))
+    Raise(QStringLiteral("the token file ") + path +
+          QStringLiteral(" may be read or changed by other users; chmod 0640 or 0600 it"));
+  return ReadSecretFile(path, kShortestMetricsTokenBytes, QStringLiteral("token file"));
+}
+
+std::optional<QString> MetricsFault(const MetricsSettings& metrics) {
+  if (!metrics.enabled()) return std::nullopt;
+  if (!metrics.tokenFile.isEmpty()) {
+    try {
+      ReadMetricsToken(metrics.tokenFile).fill('\0');
+    } catch (const Failure& failure) {
+      return QStringLiteral("[metrics] token_file: ") + failure.description();
+    }
+  }
+  if (const auto why = ListenFault(metrics.listenAddress, metrics.port))
+    return QStringLiteral("[metrics] port: ") + *why;
+  return std::nullopt;
+}
+
+}  // namespace vistrand::host
