@@ -7,6 +7,7 @@
 
 #include "host/BuiltInHost.h"
 #include "host/HostConfigurationReader.h"
+#include "host/ProgramFolderOwnership.h"
 #include "host/ShutdownSignals.h"
 #include "host/dbus/DbusNames.h"
 #include "host/dbus/DbusService.h"
@@ -35,6 +36,8 @@ int DbusCommand(const QStringList& arguments) {
     out << parser.helpText();
     return 0;
   }
+  const std::optional<ProgramFolderLock> folderLock = host::OwnProgramFolder("vistrand dbus", err);
+  if (!folderLock) return 1;
 
   host::HostConfiguration configuration;
   if (parser.isSet(config)) {

@@ -6,6 +6,7 @@
 #include "host/HostConfigurationReader.h"
 #include "host/HostSession.h"
 #include "host/MetricsToken.h"
+#include "host/ProgramFolderOwnership.h"
 #include "host/StartPreconditions.h"
 #include "host/demo/DemoRun.h"
 
@@ -13,6 +14,8 @@ namespace vistrand::app {
 namespace {
 
 int RunConfigured(const QString& path, const host::RunOptions& options, QTextStream& out, QTextStream& err) {
+  const std::optional<ProgramFolderLock> folderLock = host::OwnProgramFolder("vistrand", err);
+  if (!folderLock) return 1;
   const host::ConfigurationReading reading = host::ReadHostConfiguration(path);
   for (const QString& warning : reading.warnings) err << "vistrand: warning: " << warning << Qt::endl;
   if (!reading.ok()) {

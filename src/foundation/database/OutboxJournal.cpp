@@ -1,8 +1,5 @@
 #include "foundation/database/OutboxJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -55,23 +52,12 @@ OutboxEntry EntryOf(const RecordSet& rows, int row) {
   return entry;
 }
 
-// The file is made before SQLite opens it, so that it never exists with looser rights
-// (SQLite gives the -wal and -shm files the same mode).
-void CreatePrivateFile(const QString& path) {
-  const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
-    RaiseDatabaseFailure(DatabaseError::kUnavailable,
-                         QStringLiteral("cannot create the outbox journal: ") + path);
-  ::close(fd);
-}
-
 }  // namespace
 
 QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringLiteral("AlarmOutbox.db")); }
 
 OutboxJournal::OutboxJournal(const QString& path, Sync sync) : path_(path) {
-  CreatePrivateFile(path);
-  db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
+  db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
   sqlite3_commit_hook(
       db_,
       [](void* commits) {

@@ -87,9 +87,13 @@ bool WatchedSite::serviceSaid(const QString& text, int timeoutMs) {
 }
 
 WatchedSite::StatusRun WatchedSite::status(const QStringList& arguments) {
+  return tool(QStringList{QStringLiteral("status")} + arguments);
+}
+
+WatchedSite::StatusRun WatchedSite::tool(const QStringList& arguments) {
   QProcess command;
   command.setProcessEnvironment(environment());
-  command.start(QStringLiteral(VISTRAND_PROGRAM), QStringList{QStringLiteral("status")} + arguments);
+  command.start(QStringLiteral(VISTRAND_PROGRAM), arguments);
   StatusRun run;
   if (!command.waitForStarted()) return run;
   ws::WaitUntil([&] { return command.state() == QProcess::NotRunning; }, 20000);

@@ -35,6 +35,8 @@ class WatchedSite : public ProgramFolderFixture {
     QString err;
   };
   StatusRun status(const QStringList& arguments = {});
+  // Runs `vistrand` with arguments (another command beside the service) the same way.
+  StatusRun tool(const QStringList& arguments);
   QProcessEnvironment environment() const;
   void stopService();
   void TearDown() override;

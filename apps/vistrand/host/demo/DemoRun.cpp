@@ -7,6 +7,7 @@
 #include "client/WorkstationClient.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/FailureTrap.h"
+#include "host/ProgramFolderOwnership.h"
 #include "host/demo/AlarmRowWatcher.h"
 #include "host/demo/DemoConsole.h"
 #include "host/demo/DemoEventSource.h"
@@ -55,6 +56,8 @@ QString WorkstationTool() {
 
 int RunDemo(quint16 workstationPort, const RunOptions& options, QTextStream& out, QTextStream& err) {
   const QString folder = DemoFolder();
+  const std::optional<ProgramFolderLock> folderLock = OwnProgramFolder("vistrand demo", err);
+  if (!folderLock) return 1;
   DemoState state;
   try {
     state = PrepareDemoState(folder);
