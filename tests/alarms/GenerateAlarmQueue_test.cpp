@@ -92,7 +92,8 @@ TEST_P(GeneratedAlarmRowTest, ARowThatCannotBeMadeDurableTakesTheFailurePath) {
                 QStringLiteral("Tarsen, frmDisplayTemplate, RecordAlarmInDB() ??? Database access error 8"))
                 .size(),
             1);
-  EXPECT_FALSE(MainLogLinesWith(QStringLiteral("cannot create the outbox journal")).isEmpty());
+  EXPECT_FALSE(
+      MainLogLinesWith(OutboxJournal::DefaultPath()).filter(QStringLiteral("OpenJournal")).isEmpty());
   DurationElapses();
   EXPECT_EQ(window.requests.last(), TriggerStop(1));
 }
