@@ -9,6 +9,8 @@
 #include "host/ProgramFolderOwnership.h"
 #include "host/StartPreconditions.h"
 #include "host/demo/DemoRun.h"
+#include "host/watch/SiteStatusServer.h"
+#include "host/watch/StatusSocketTrust.h"
 
 namespace vistrand::app {
 namespace {
@@ -38,6 +40,11 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
   if (const auto fault = host::MetricsFault(reading.configuration.metrics)) {
     err << "vistrand: " << *fault << Qt::endl;
     err << "vistrand: the [metrics] section cannot be served; nothing started" << Qt::endl;
+    return 1;
+  }
+  if (const auto fault = host::StatusSocketPathFault(host::StatusSocketPath())) {
+    err << "vistrand: " << *fault << Qt::endl;
+    err << "vistrand: the status socket could be spoofed; nothing started" << Qt::endl;
     return 1;
   }
   host::HostSession session(reading.configuration, options, out, err);

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include "host/watch/SiteStatusServer.h"
+#include "host/watch/StatusSocketTrust.h"
 
 namespace vistrand::app {
 namespace {
@@ -72,12 +73,20 @@ int StatusCommand(const QStringList& arguments) {
     return 2;
   }
   const QString path = host::StatusSocketPath();
+  if (const auto fault = host::StatusSocketPathFault(path)) {
+    err << "vistrand: " << *fault << Qt::endl;
+    return 2;
+  }
   QLocalSocket socket;
   socket.setReadBufferSize(kMaxAnswerBytes + 1);
   socket.connectToServer(path, QIODevice::ReadOnly);
   if (!socket.waitForConnected(kAnswerWaitMs)) {
     err << "vistrand: no running service answers on " << path << " (" << socket.errorString() << ')'
         << Qt::endl;
+    return 2;
+  }
+  if (const auto fault = host::StatusPeerFault(socket.socketDescriptor())) {
+    err << "vistrand: the program at " << path << " is not the service, refused: " << *fault << Qt::endl;
     return 2;
   }
   QByteArray answer;

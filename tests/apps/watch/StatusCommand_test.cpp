@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
 
 #include "client/EventWait.h"
+#include "host/watch/StatusSocketTrust.h"
 #include "watch/WatchedSite.h"
 
 namespace vistrand::test {
@@ -101,6 +106,78 @@ TEST_F(StatusCommandTest, ExitsZeroWhenEveryDvrIsLoggedIn) {
       30000);
   EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains(u"Lobby  127.0.0.1  logged in")) << run.out.toStdString();
+}
+
+// An impostor's socket that answers every reader with a document saying all is well.
+class ImpostorSocket {
+ public:
+  explicit ImpostorSocket(const QString& path) {
+    QLocalServer::removeServer(path);
+    server_.setSocketOptions(QLocalServer::WorldAccessOption);
+    server_.listen(path);
+    QObject::connect(&server_, &QLocalServer::newConnection, [this] {
+      while (QLocalSocket* reader = server_.nextPendingConnection()) {
+        reader->write(R"({"all_logged_in":true,"dvrs":[]})"
+                      "\n");
+        reader->disconnectFromServer();
+      }
+    });
+  }
+  bool listening() const { return server_.isListening(); }
+
+ private:
+  QLocalServer server_;
+};
+
+TEST_F(StatusCommandTest, ASymbolicLinkAtTheSocketPathIsRefusedByRunAndStatus) {
+  build(kLobbyOnly);
+  ImpostorSocket impostor(pathOf(QStringLiteral("elsewhere.sock")));
+  ASSERT_TRUE(impostor.listening());
+  ASSERT_TRUE(
+      QFile::link(pathOf(QStringLiteral("elsewhere.sock")), pathOf(QStringLiteral("vistrand-status.sock"))));
+
+  const StatusRun run = status();
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains(u"vistrand-status.sock is a symbolic link this service did not make"))
+      << run.err.toStdString();
+
+  startService();
+  ASSERT_TRUE(ws::WaitUntil([&] { return service_.state() == QProcess::NotRunning; }, 30000));
+  EXPECT_EQ(service_.exitCode(), 1);
+  EXPECT_TRUE(serviceOutput().contains(u"the status socket could be spoofed; nothing started"))
+      << serviceOutput().toStdString();
+}
+
+TEST_F(StatusCommandTest, APeerOfAnotherPidThanTheLocksIsRefused) {
+  ImpostorSocket impostor(pathOf(QStringLiteral("peer.sock")));
+  QLocalSocket reader;
+  reader.connectToServer(pathOf(QStringLiteral("peer.sock")));
+  ASSERT_TRUE(reader.waitForConnected(2000));
+  EXPECT_FALSE(host::StatusPeerFault(reader.socketDescriptor(), ::getpid()).has_value());
+  const auto fault = host::StatusPeerFault(reader.socketDescriptor(), ::getpid() + 1);
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_TRUE(fault->contains(u"not the service's PID")) << fault->toStdString();
+}
+
+TEST_F(StatusCommandTest, AnImpostorOfAnotherUserIsRefused) {
+  if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+    GTEST_SKIP() << "needs root and runuser to read the status as another user";
+  // The program folder and the reader are nobody's; the impostor (this test) is root.
+  ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), 65534, 65534), 0);
+  ImpostorSocket impostor(pathOf(QStringLiteral("vistrand-status.sock")));
+  QProcess command;
+  command.setProcessEnvironment(environment());
+  command.start(QStringLiteral("runuser"),
+                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                 QStringLiteral(VISTRAND_PROGRAM), QStringLiteral("status")});
+  ASSERT_TRUE(command.waitForStarted());
+  ws::WaitUntil([&] { return command.state() == QProcess::NotRunning; }, 20000);
+  const QString err = QString::fromUtf8(command.readAllStandardError());
+  if (err.contains(u"Permission denied") || err.contains(u"cannot execute"))
+    GTEST_SKIP() << "the build is not readable by nobody: " << err.toStdString();
+  EXPECT_EQ(command.exitCode(), 2) << err.toStdString();
+  EXPECT_TRUE(err.contains(u"is not the service, refused: the peer")) << err.toStdString();
+  EXPECT_TRUE(err.contains(u"runs as user 0, not as the service's user")) << err.toStdString();
 }
 
 TEST_F(StatusCommandTest, WithoutAServiceExitsTwo) {

@@ -9,6 +9,7 @@
 #include "foundation/ProgramFolder.h"
 #include "foundation/watch/SiteWatch.h"
 #include "foundation/watch/StatusDocument.h"
+#include "host/watch/StatusSocketTrust.h"
 
 namespace vistrand::host {
 namespace {
@@ -33,6 +34,11 @@ SiteStatusServer::~SiteStatusServer() {
 }
 
 bool SiteStatusServer::listen() {
+  if (const auto fault = StatusSocketPathFault(path_)) {
+    // Probing it would reach whatever it points at, and readers would be sent there.
+    LogAlwaysEventFile(kHead + QStringLiteral("listen() ??? ERROR, ") + *fault);
+    return false;
+  }
   {
     // A socket file that no one answers on is left from a crash: it goes.
     QLocalSocket probe;

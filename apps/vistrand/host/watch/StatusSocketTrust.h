@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vistrand::host {
+
+// The status socket is believed only when it is what the service made: a
+// socket file at its path, not a symbolic link that someone with write access
+// to the program folder placed there, answered by a process of the service's
+// user.
+
+// Why path cannot be the service's status socket (a symbolic link); nothing
+// when it is absent or no link. `vistrand run` refuses to start on it and
+// `vistrand status` refuses to read through it.
+std::optional<QString> StatusSocketPathFault(const QString& path);
+
+// Why the peer on the connected local socket descriptor is not the service:
+// its user (SO_PEERCRED) is neither this process's nor the program folder's
+// owner, or expectedPid (when above 0, the PID the folder lock names) is not
+// its PID. Nothing when it may be believed.
+std::optional<QString> StatusPeerFault(qintptr descriptor, qint64 expectedPid = 0);
+
+}  // namespace vistrand::host
