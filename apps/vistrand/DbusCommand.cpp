@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QTextStream>
+#include <csignal>
 
+#include "foundation/ConfigFile.h"
+#include "foundation/Log.h"
 #include "host/BuiltInHost.h"
 #include "host/HostConfigurationReader.h"
 #include "host/ProgramFolderOwnership.h"
@@ -69,8 +72,15 @@ int DbusCommand(const QStringList& arguments) {
   watch.ready();
 
   // A service has no closing handshake of its own: its hosts close their DVRs.
+  // Its DVRs are the host product's: a reload (SIGHUP) re-reads the log switches only.
   host::ShutdownSignals signals_;
-  QObject::connect(&signals_, &host::ShutdownSignals::received, [&watch] {
+  QObject::connect(&signals_, &host::ShutdownSignals::received, [&watch, &out](int signalNumber) {
+    if (signalNumber == SIGHUP) {
+      LoadConfigFile(ConfigFilePath());
+      LogAlwaysEventFile(QStringLiteral("Vistrand host, reload: Unitdesk.config read again"));
+      out << "vistrand dbus: reload: Unitdesk.config read again" << Qt::endl;
+      return;
+    }
     watch.stopping();
     QCoreApplication::exit(0);
   });

@@ -10,17 +10,19 @@
 namespace vistrand::host {
 namespace {
 
-TEST(ShutdownSignalsTest, TermAndIntArriveOnTheEventLoopInOrder) {
+TEST(ShutdownSignalsTest, TermIntAndHupArriveOnTheEventLoopInOrder) {
   ShutdownSignals watcher;
   ASSERT_TRUE(watcher.installed());
   QSignalSpy received(&watcher, &ShutdownSignals::received);
   std::raise(SIGTERM);
   std::raise(SIGINT);
+  std::raise(SIGHUP);               // without a handler of its own, the process would end here
   EXPECT_TRUE(received.isEmpty());  // nothing runs inside the handler
-  for (int i = 0; i < 100 && received.size() < 2; ++i) received.wait(50);
-  ASSERT_EQ(received.size(), 2);
+  for (int i = 0; i < 100 && received.size() < 3; ++i) received.wait(50);
+  ASSERT_EQ(received.size(), 3);
   EXPECT_EQ(received.at(0).at(0).toInt(), SIGTERM);
   EXPECT_EQ(received.at(1).at(0).toInt(), SIGINT);
+  EXPECT_EQ(received.at(2).at(0).toInt(), SIGHUP);
 }
 
 TEST(ShutdownSignalsTest, OnlyOneWatcherAtATime) {

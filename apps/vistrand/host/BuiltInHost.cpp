@@ -1,5 +1,7 @@
 #include "host/BuiltInHost.h"
 
+#include <algorithm>
+
 #include "components/ProductComponents.h"
 #include "components/encryption/EncryptionObject.h"
 #include "components/socketserver/WinSockServer.h"
@@ -58,35 +60,78 @@ void BuiltInHost::RegisterComponents(const HostConfiguration& configuration) {
 }
 
 int BuiltInHost::start() {
-  extension_ = std::make_shared<HostExtensionObject>(log_);
-  product_ = std::make_shared<HostProductObject>();
-  database_ = std::make_shared<HostDatabaseObject>(configuration_.databaseConnection);
   int initialised = 0;
-  for (const DvrSettings& settings : configuration_.dvrs) {
-    const std::size_t index = dvrs_.size();
-    Dvr& dvr = dvrs_.emplace_back(Dvr{settings, nullptr, nullptr});
-    dvr.callback = std::make_shared<HostCallbackObject>(
-        log_, settings.id(), [this, index](std::int32_t lID, const QString& sData, const QString&) {
-          onCallback(index, lID, sData);
-        });
-    // Watched from the start: a DVR whose Initialize fails is shown as not started, never left out.
-    Watch().DvrStarted(settings.id(), settings.name(), settings.address());
-    const bool ok = Trap(kHostProcedure + QStringLiteral(", start-") + settings.id(), false, [&] {
-      dvr.server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
-      if (!dvr.server) Raise(QStringLiteral("Object variable not set: ") + kServerObjectProgId);
-      dvr.server->SetoParent(dvr.callback);
-      return dvr.server->Initialize(extension_, product_, settings.sCommands, database_, settings.id());
-    });
-    if (ok) {
-      ++initialised;
-    } else {
-      startFailures_ << QStringLiteral("[%1] %2 (%3): Initialize failed, see DebugUnitdesk.log")
-                            .arg(settings.section, settings.name(), settings.id());
-      Watch().DvrStateChanged(settings.id(), DvrLinkState::NotStarted,
-                              QStringLiteral("Initialize failed, see DebugUnitdesk.log"));
-    }
-  }
+  for (const DvrSettings& settings : configuration_.dvrs)
+    if (startDvr(settings)) ++initialised;
   return initialised;
+}
+
+bool BuiltInHost::startDvr(const DvrSettings& settings) {
+  if (!extension_) {
+    extension_ = std::make_shared<HostExtensionObject>(log_);
+    product_ = std::make_shared<HostProductObject>();
+    database_ = std::make_shared<HostDatabaseObject>(configuration_.databaseConnection);
+  }
+  const std::uint64_t serial = nextSerial_++;
+  Dvr& dvr = dvrs_.emplace_back(Dvr{settings, serial, nullptr, nullptr});
+  dvr.callback = std::make_shared<HostCallbackObject>(
+      log_, settings.id(), [this, serial](std::int32_t lID, const QString& sData, const QString&) {
+        onCallback(serial, lID, sData);
+      });
+  // Watched from the start: a DVR whose Initialize fails is shown as not started, never left out.
+  Watch().DvrStarted(settings.id(), settings.name(), settings.address());
+  const bool ok = Trap(kHostProcedure + QStringLiteral(", start-") + settings.id(), false, [&] {
+    dvr.server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
+    if (!dvr.server) Raise(QStringLiteral("Object variable not set: ") + kServerObjectProgId);
+    dvr.server->SetoParent(dvr.callback);
+    return dvr.server->Initialize(extension_, product_, settings.sCommands, database_, settings.id());
+  });
+  if (!ok) {
+    startFailures_ << QStringLiteral("[%1] %2 (%3): Initialize failed, see DebugUnitdesk.log")
+                          .arg(settings.section, settings.name(), settings.id());
+    Watch().DvrStateChanged(settings.id(), DvrLinkState::NotStarted,
+                            QStringLiteral("Initialize failed, see DebugUnitdesk.log"));
+  }
+  return ok;
+}
+
+void BuiltInHost::closeDvr(const QString& section) {
+  for (Dvr& dvr : dvrs_) {
+    if (dvr.settings.section != section || dvr.removing) continue;
+    dvr.removing = true;
+    // A DVR without a window (its start failed early) has nothing to unload.
+    if (!dvr.formClosed && dvr.server && DisplayWindowAt(dvr.settings.dvrIndex()) && !closing_) {
+      dvr.server->DeviceFormClose();
+    } else {
+      dvr.formClosed = true;
+      QMetaObject::invokeMethod(
+          this, [this, serial = dvr.serial] { remove(serial); }, Qt::QueuedConnection);
+    }
+    return;
+  }
+}
+
+QStringList BuiltInHost::sections() const {
+  QStringList sections;
+  for (const Dvr& dvr : dvrs_) sections << dvr.settings.section;
+  return sections;
+}
+
+BuiltInHost::Dvr* BuiltInHost::find(std::uint64_t serial) {
+  for (Dvr& dvr : dvrs_)
+    if (dvr.serial == serial) return &dvr;
+  return nullptr;
+}
+
+void BuiltInHost::remove(std::uint64_t serial) {
+  const auto at =
+      std::find_if(dvrs_.begin(), dvrs_.end(), [serial](const Dvr& dvr) { return dvr.serial == serial; });
+  if (at == dvrs_.end()) return;
+  const QString section = at->settings.section;
+  Watch().DvrRemoved(at->settings.id());
+  dvrs_.erase(at);
+  emit dvrClosed(section);
+  if (closing_) finishIfAllClosed();
 }
 
 void BuiltInHost::close() {
@@ -103,9 +148,15 @@ void BuiltInHost::close() {
   finishIfAllClosed();
 }
 
-void BuiltInHost::onCallback(std::size_t index, std::int32_t lID, const QString& sData) {
+void BuiltInHost::onCallback(std::uint64_t serial, std::int32_t lID, const QString& sData) {
   if (lID != 0 || sData != QStringLiteral("Form Closed")) return;
-  dvrs_[index].formClosed = true;
+  Dvr* dvr = find(serial);
+  if (!dvr) return;
+  dvr->formClosed = true;
+  // Let go once the server object has finished relaying, not from inside its call.
+  if (dvr->removing)
+    QMetaObject::invokeMethod(
+        this, [this, serial] { remove(serial); }, Qt::QueuedConnection);
   if (closing_) finishIfAllClosed();
 }
 

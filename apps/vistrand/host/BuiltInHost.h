@@ -22,7 +22,8 @@ class HostCallbackObject;
 // It creates one server object per DVR through the component factory, sets
 // its callback object and initialises it with the host's objects; on close()
 // it asks every server object to close its window and waits, within a bound,
-// until each has reported "Form Closed".
+// until each has reported "Form Closed". A reload starts and closes single
+// DVRs (startDvr, closeDvr) while the others run on untouched.
 class BuiltInHost : public QObject {
   Q_OBJECT
  public:
@@ -35,8 +36,16 @@ class BuiltInHost : public QObject {
   // Creates and initialises the server objects; returns how many initialised.
   // A DVR whose Initialize fails keeps its object, so that close() reaches it too.
   int start();
+  // Creates and initialises one more server object; false when its Initialize failed.
+  bool startDvr(const DvrSettings& settings);
+  // Starts the closing handshake of the DVR of that section (its login is given
+  // back as it closes); dvrClosed() follows once its window has unloaded.
+  void closeDvr(const QString& section);
   // Starts the closing handshake of every DVR; closed() follows.
   void close();
+  void setCloseTimeoutSeconds(int seconds) { configuration_.closeTimeoutSeconds = seconds; }
+  // The sections of the DVRs running or still closing.
+  QStringList sections() const;
   // The bound on the handshake, public so that tests need not wait for it.
   void onCloseTimeout();
 
@@ -48,15 +57,21 @@ class BuiltInHost : public QObject {
  signals:
   // complete is false when the bound ran out before every window had unloaded.
   void closed(bool complete);
+  // The DVR of a closeDvr() has gone, its server object let go.
+  void dvrClosed(const QString& section);
 
  private:
   struct Dvr {
     DvrSettings settings;
+    std::uint64_t serial = 0;  // what its callback knows it by: places in dvrs_ move when one goes
     std::shared_ptr<clsVistrand> server;
     std::shared_ptr<HostCallbackObject> callback;
     bool formClosed = false;
+    bool removing = false;
   };
-  void onCallback(std::size_t dvr, std::int32_t lID, const QString& sData);
+  Dvr* find(std::uint64_t serial);
+  void onCallback(std::uint64_t serial, std::int32_t lID, const QString& sData);
+  void remove(std::uint64_t serial);
   void finishIfAllClosed();
   void finish(bool complete);
 
@@ -64,6 +79,7 @@ class BuiltInHost : public QObject {
   std::shared_ptr<HostEventLog> log_;
   std::shared_ptr<HostObject> extension_, product_, database_;
   std::vector<Dvr> dvrs_;
+  std::uint64_t nextSerial_ = 1;
   QStringList startFailures_;
   QTimer closeTimeout_;
   bool closing_ = false;

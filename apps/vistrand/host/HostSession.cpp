@@ -23,6 +23,7 @@ HostSession::HostSession(HostConfiguration configuration, RunOptions options, QT
   BuiltInHost::RegisterComponents(configuration_);
   host_ = std::make_unique<BuiltInHost>(configuration_, log_);
   connect(host_.get(), &BuiltInHost::closed, this, &HostSession::onClosed);
+  reload_ = std::make_unique<SiteReload>(configuration_, *host_, out, err);
   connect(&signals_, &ShutdownSignals::received, this, &HostSession::onSignal);
   forTimer_.setSingleShot(true);
   connect(&forTimer_, &QTimer::timeout, this,
@@ -64,6 +65,13 @@ void HostSession::close(const QString& why) {
 }
 
 void HostSession::onSignal(int signalNumber) {
+  if (signalNumber == SIGHUP) {
+    if (closing_)
+      err_ << "vistrand: SIGHUP while closing: no reload" << Qt::endl;
+    else
+      reload_->reload();
+    return;
+  }
   const QString name = signalNumber == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
   if (!closing_) {
     close(name);

@@ -10,6 +10,7 @@
 #include "host/HostConfiguration.h"
 #include "host/HostEventLog.h"
 #include "host/ShutdownSignals.h"
+#include "host/SiteReload.h"
 #include "host/watch/SiteWatchService.h"
 
 namespace vistrand::host {
@@ -21,7 +22,8 @@ struct RunOptions {
 
 // One run of the built-in host: the host event log, the server objects, and
 // the way out — SIGTERM or SIGINT (or --for) closes every DVR through the
-// closing handshake; a second signal gives up waiting.
+// closing handshake; a second signal gives up waiting. SIGHUP reloads the
+// configuration (SiteReload).
 class HostSession : public QObject {
   Q_OBJECT
  public:
@@ -39,6 +41,7 @@ class HostSession : public QObject {
   BuiltInHost& host() { return *host_; }
   HostEventLog& eventLog() { return *log_; }
   SiteWatchService& watchService() { return watch_; }
+  SiteReload& siteReload() { return *reload_; }
 
  signals:
   void closing();
@@ -54,6 +57,7 @@ class HostSession : public QObject {
   QFile jsonOut_;
   std::shared_ptr<HostEventLog> log_;
   std::unique_ptr<BuiltInHost> host_;
+  std::unique_ptr<SiteReload> reload_;
   ShutdownSignals signals_;
   SiteWatchService watch_;
   QTimer forTimer_;

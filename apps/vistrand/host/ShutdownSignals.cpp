@@ -24,8 +24,8 @@ void OnSignal(int signalNumber) {
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   if (writeEnd >= 0) [[maybe_unused]]
     auto ignored = ::write(writeEnd, &byte, 1);
-  // The loop is asked to end at once; should it not, the backstop does.
-  if (backstopArmed) {
+  // The loop is asked to end at once; should it not, the backstop does. A reload is no way out.
+  if (backstopArmed && signalNumber != SIGHUP) {
     const unsigned left = ::alarm(kSecondSignalSeconds);
     if (left != 0 && left < kSecondSignalSeconds) ::alarm(left);
   }
@@ -51,8 +51,8 @@ void SetHandler(int signalNumber, void (*handler)(int)) {
 
 ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
   if (writeEnd >= 0 || ::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    LogAlwaysEventFile(
-        QStringLiteral("Vistrand host, ShutdownSignals() ??? ERROR, cannot watch SIGTERM and SIGINT"));
+    LogAlwaysEventFile(QStringLiteral(
+        "Vistrand host, ShutdownSignals() ??? ERROR, cannot watch SIGTERM, SIGINT and SIGHUP"));
     return;
   }
   writeEnd = pipe_[1];
@@ -60,6 +60,7 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
   connect(notifier_.get(), &QSocketNotifier::activated, this, &ShutdownSignals::readPipe);
   SetHandler(SIGTERM, OnSignal);
   SetHandler(SIGINT, OnSignal);
+  SetHandler(SIGHUP, OnSignal);
 }
 
 ShutdownSignals::~ShutdownSignals() {
@@ -71,6 +72,7 @@ ShutdownSignals::~ShutdownSignals() {
   }
   SetHandler(SIGTERM, SIG_DFL);
   SetHandler(SIGINT, SIG_DFL);
+  SetHandler(SIGHUP, SIG_DFL);
   writeEnd = -1;
   notifier_.reset();
   ::close(pipe_[0]);

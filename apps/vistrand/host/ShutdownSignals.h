@@ -6,14 +6,15 @@
 
 namespace vistrand::host {
 
-// Turns SIGTERM and SIGINT into a Qt signal on the event loop. The handler
+// Turns SIGTERM and SIGINT (the way out) and SIGHUP (a reload: without a
+// handler it would end the process) into a Qt signal on the event loop. The handler
 // only writes the signal's number into a pipe; all work happens when the
 // loop reads it. One instance per process at a time; it puts the default
 // handlers back when it goes.
 //
 // Once the closing has begun, a backstop bounds it even if the event loop is
 // stuck: the process ends with status 1 when the backstop runs out, or one
-// second after a further SIGTERM or SIGINT.
+// second after a further SIGTERM or SIGINT (a SIGHUP does not shorten it).
 class ShutdownSignals : public QObject {
   Q_OBJECT
  public:

@@ -41,6 +41,17 @@ void SiteWatch::DvrStarted(const QString& id, const QString& name, const QString
   dvr->since = now;
 }
 
+void SiteWatch::DvrRemoved(const QString& id) {
+  std::lock_guard lock(mutex_);
+  const auto at = byId_.constFind(id);
+  if (at == byId_.constEnd()) return;
+  const std::size_t removed = *at;
+  byId_.erase(at);
+  dvrs_.erase(dvrs_.begin() + static_cast<std::ptrdiff_t>(removed));
+  for (auto& place : byId_)
+    if (place > removed) --place;
+}
+
 void SiteWatch::DvrStateChanged(const QString& id, DvrLinkState state, const QString& failure,
                                 const QDateTime& nextAttempt) {
   const QDateTime now = CurrentLocalTime();

@@ -45,6 +45,8 @@ class SiteWatch {
   void DvrTextArrived(const QString& id);
   void DvrEventReported(const QString& id, const QString& type);
   void DvrWorkstations(const QString& id, int connected);
+  // The DVR has left the site (a reload removed it): it is no longer shown.
+  void DvrRemoved(const QString& id);
   std::vector<DvrWatch> Dvrs() const;
   struct LoggedInCount {
     int loggedIn = 0;
