@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "foundation/UnauthenticatedConnections.h"
+
 namespace vistrand {
 
 // How the socket component serves its workstations; the host fills it.
@@ -22,6 +24,9 @@ struct SocketServerSettings {
   std::int64_t outputCapBytes = 1024 * 1024;
   // Time a client has to authenticate after connecting.
   std::int32_t authDeadlineMs = 5000;
+  // The count shared by every listener of the process that a connection still
+  // to authenticate takes a place in; null: UnauthenticatedConnections::Process().
+  UnauthenticatedConnections* unauthenticated = nullptr;
 };
 
 }  // namespace vistrand

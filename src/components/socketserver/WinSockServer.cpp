@@ -39,7 +39,8 @@ WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::mov
   settings_.maxPendingAuthentications = std::clamp(settings_.maxPendingAuthentications, 1, 32767);
   settings_.maxPendingPerAddress = std::clamp(settings_.maxPendingPerAddress, 1, 32767);
   settings_.maxRecordBytes = std::max(settings_.maxRecordBytes, 3);
-  connect(&listener_, &WorkstationListener::accepted, this, &WinSockServer::Accept);
+  if (!settings_.unauthenticated) settings_.unauthenticated = &UnauthenticatedConnections::Process();
+  connect(&listener_, &ListeningSocket::accepted, this, &WinSockServer::Accept);
   // One tick for the components of every DVR (a deadline is kept to within one interval).
   housekeeping_.callOnTimeout([this] { CloseLateClients(); });
 }
@@ -78,13 +79,12 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
             QStringLiteral(" needs a shared secret file, not listening"));
     secret_ = secret;
     serving_ = true;
-    if (listener_.isListening() && listener_.serverAddress() == address &&
-        listener_.serverPort() == ServerPort)
+    if (listener_.IsListening() && QHostAddress(listener_.Address()) == address &&
+        listener_.Port() == ServerPort)
       return true;
-    listener_.close();
-    if (!listener_.listen(address, ServerPort))
+    if (!listener_.ListenTcp(settings_.listenAddress, ServerPort))
       Raise(QStringLiteral("cannot listen on ") + settings_.listenAddress + u':' +
-            QString::number(ServerPort) + QStringLiteral(", ") + listener_.errorString());
+            QString::number(ServerPort) + QStringLiteral(", ") + listener_.ErrorString());
     housekeeping_.start();
     LogDebug(Head(u"Connect") + QStringLiteral("Listening=") + settings_.listenAddress + u':' +
                  QString::number(ServerPort) + QStringLiteral(", Authentication=") +
@@ -117,6 +117,12 @@ QString WinSockServer::RefusalOf(const QString& address, QString* kind) const {
     *kind = QStringLiteral("authentication limit");
     return QString::number(settings_.maxPendingAuthentications) +
            QStringLiteral(" connections are waiting to authenticate");
+  }
+  if (settings_.unauthenticated->Count() >= settings_.unauthenticated->Limit()) {
+    *kind = QStringLiteral("unauthenticated connection limit");
+    return QString::number(settings_.unauthenticated->Limit()) +
+           QStringLiteral(
+               " connections of the process are waiting to authenticate (half its descriptor limit)");
   }
   if (PendingCount(address) >= settings_.maxPendingPerAddress) {
     *kind = QStringLiteral("authentication limit of ") + address;
@@ -163,6 +169,8 @@ void WinSockServer::Accept(int descriptor) {
   client->peer = peer;
   client->connectedMs = now;
   client->authenticated = secret_.isEmpty();
+  if (!client->authenticated && settings_.unauthenticated->TryTake())
+    client->unauthenticated = UnauthenticatedSlot(settings_.unauthenticated);
   clients_.insert(index, client);
   std::weak_ptr<WorkstationConnection> weak = client;
   connect(socket, &WorkstationSocket::readyRead, this, [this, weak] {
@@ -277,6 +285,7 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
       return;
     }
     client->authenticated = true;
+    client->unauthenticated.Release();
     client->nonce.clear();
     client->framer.SetLimit(settings_.maxRecordBytes);
     failures_.RecordSuccess(client->address);
@@ -385,6 +394,7 @@ void WinSockServer::EndPeerClosed(const Client& client) {
 void WinSockServer::Close(const Client& client, bool graceful, bool report) {
   if (client->closed) return;
   client->closed = true;
+  client->unauthenticated.Release();
   clients_.remove(client->index);
   Trace(kTraceLevel, [&] {
     return Head(u"Close") + QStringLiteral("Index=") + QString::number(client->index) +
@@ -442,7 +452,7 @@ void WinSockServer::DeviceFormClose() {
     return Head(u"DeviceFormClose") + QStringLiteral("Clients=") + QString::number(clients_.size()) + u';';
   });
   serving_ = false;
-  listener_.close();
+  listener_.Close();
   housekeeping_.stop();
   const auto clients = clients_.values();
   for (const Client& client : clients) Close(client, true, false);

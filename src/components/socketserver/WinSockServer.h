@@ -9,7 +9,7 @@
 #include "components/socketserver/SocketComponent.h"
 #include "components/socketserver/SocketServerSettings.h"
 #include "components/socketserver/WorkstationConnection.h"
-#include "components/socketserver/WorkstationListener.h"
+#include "foundation/ListeningSocket.h"
 #include "foundation/RepeatLimiter.h"
 #include "foundation/SharedTimer.h"
 
@@ -46,7 +46,10 @@ class WinSockServer : public QObject,
   // refusal summaries that are due; the housekeeping timer runs it.
   void CloseLateClients();
 
-  bool IsListening() const { return listener_.isListening(); }
+  bool IsListening() const { return listener_.IsListening(); }
+  // Paused by a shortage of descriptors.
+  bool IsAcceptPaused() const { return listener_.IsPaused(); }
+  quint16 ListeningPort() const { return listener_.Port(); }
   bool AuthenticationRequired() const { return !secret_.isEmpty(); }
   int ClientCount() const { return static_cast<int>(clients_.size()); }
   QList<std::int16_t> ClientIndexes() const { return clients_.keys(); }
@@ -80,7 +83,7 @@ class WinSockServer : public QObject,
   void ReportWorkstations();
 
   SocketServerSettings settings_;
-  WorkstationListener listener_;
+  ListeningSocket listener_{QStringLiteral("workstation port")};
   SharedTimer housekeeping_{kHousekeepingMs};
   QHash<std::int16_t, Client> clients_;
   AuthFailureTracker failures_;

@@ -7,6 +7,7 @@
 
 #include "components/socketserver/RecordFramer.h"
 #include "components/socketserver/WorkstationSocket.h"
+#include "foundation/UnauthenticatedConnections.h"
 
 namespace vistrand {
 
@@ -21,7 +22,8 @@ struct WorkstationConnection {
   QString address;  // peer address, the key of the failure count
   QString peer;     // address:port, for log lines
   RecordFramer framer;
-  QByteArray nonce;  // challenge sent and not yet answered
+  QByteArray nonce;                     // challenge sent and not yet answered
+  UnauthenticatedSlot unauthenticated;  // held until the answer is right
   qint64 connectedMs = 0;
   bool authenticated = false;
   bool delivering = false;  // its records are being handed to the server object

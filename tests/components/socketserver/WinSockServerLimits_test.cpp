@@ -9,6 +9,7 @@
 #include "client/EventWait.h"
 #include "components/socketserver/SocketServerFixture.h"
 #include "foundation/Clock.h"
+#include "foundation/UnauthenticatedConnections.h"
 
 namespace vistrand::test {
 namespace {
@@ -31,8 +32,9 @@ class WinSockServerLimitsTest : public SocketServerFixture {
     SocketServerFixture::TearDown();
     SetMonotonicClock({});
   }
-  bool StartLimited(int maxClients = 64) {
+  bool StartLimited(int maxClients = 64, UnauthenticatedConnections* unauthenticated = nullptr) {
     SocketServerSettings settings;
+    settings.unauthenticated = unauthenticated;
     settings.secretFile = WriteSecret(kSecret);
     settings.maxClients = maxClients;
     settings.maxPendingAuthentications = 8;
@@ -40,11 +42,11 @@ class WinSockServerLimitsTest : public SocketServerFixture {
     return Start(settings);
   }
   // Opens count connections from address that never answer; true once the server saw them all.
-  bool HoldSilent(const char* address, int count) {
+  bool HoldSilent(const char* address, int count, quint16 to = 0) {
     for (int i = 0; i < count; ++i) {
       auto socket = std::make_unique<QTcpSocket>();
       if (!socket->bind(QHostAddress(QString::fromLatin1(address)), 0)) return false;
-      socket->connectToHost(QHostAddress::LocalHost, port);
+      socket->connectToHost(QHostAddress::LocalHost, to ? to : port);
       silent.push_back(std::move(socket));
     }
     // Every one is connected and either held or already closed by the server.
@@ -143,6 +145,37 @@ TEST_F(WinSockServerLimitsTest, AnOverlongAnswerIsToldNKBeforeTheClose) {
                                  "AUTH\x1a"
                                  "NK\x19"));
   EXPECT_TRUE(MainLogHas(QStringLiteral("record longer than 256 bytes from Index=1")));
+}
+
+TEST_F(WinSockServerLimitsTest, ConnectionsStillToAuthenticateAreCappedAcrossEveryPortOfTheProcess) {
+  UnauthenticatedConnections process(4);
+  ASSERT_TRUE(StartLimited(64, &process));
+  SocketServerSettings otherSettings;
+  otherSettings.secretFile = WriteSecret(kSecret);
+  otherSettings.unauthenticated = &process;
+  ReservedPort otherPort;
+  auto other = std::make_shared<WinSockServer>(otherSettings);
+  ASSERT_TRUE(
+      other->Connect(sink, QStringLiteral("HOST"), otherPort.port(), QStringLiteral("10.1.1.21"), 0, false));
+  ASSERT_TRUE(HoldSilent("127.0.0.2", 3, otherPort.port()));
+  ASSERT_TRUE(HoldSilent("127.0.0.3", 3));
+  EXPECT_TRUE(WaitUntil([&] { return other->ClientCount() + server->ClientCount() == 4; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(server->ClientCount(), 1);
+  EXPECT_EQ(process.Count(), 4);
+  EXPECT_TRUE(
+      MainLogHas(QStringLiteral("4 connections of the process are waiting to authenticate (half its "
+                                "descriptor limit), refused 127.0.0.3:")));
+  // The silent ones leave at their deadline; the places come back, and one who knows the secret comes in
+  // and gives its place back once authenticated.
+  now += 5001;
+  other->CloseLateClients();
+  server->CloseLateClients();
+  EXPECT_EQ(process.Count(), 0);
+  auto member = Connected(kSecret);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(process.Count(), 0);
+  other->DeviceFormClose();
 }
 
 }  // namespace

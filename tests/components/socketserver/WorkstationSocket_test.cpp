@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "client/EventWait.h"
-#include "components/socketserver/WorkstationListener.h"
+#include "foundation/ListeningSocket.h"
 
 namespace vistrand::test {
 namespace {
@@ -23,13 +23,13 @@ const QByteArray kReply(
 class WorkstationSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QObject::connect(&listener, &WorkstationListener::accepted, [this](int descriptor) {
+    QObject::connect(&listener, &ListeningSocket::accepted, [this](int descriptor) {
       socket = new WorkstationSocket(descriptor);
       QObject::connect(socket, &WorkstationSocket::readyRead, [this] { ++readyReads; });
       QObject::connect(socket, &WorkstationSocket::peerGone, [this] { ++peerGones; });
     });
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    peer.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(listener.ListenTcp(QStringLiteral("127.0.0.1"), 0));
+    peer.connectToHost(QHostAddress::LocalHost, listener.Port());
     ASSERT_TRUE(WaitUntil([&] { return socket && peer.state() == QAbstractSocket::ConnectedState; }));
   }
   void TearDown() override { delete socket.data(); }
@@ -57,7 +57,7 @@ class WorkstationSocketTest : public ::testing::Test {
     return received + peer.readAll();
   }
 
-  WorkstationListener listener;
+  ListeningSocket listener{QStringLiteral("test port")};
   QTcpSocket peer;
   QPointer<WorkstationSocket> socket;
   int readyReads = 0;

@@ -1,6 +1,7 @@
 #include "host/watch/MetricsEndpoint.h"
 
 #include <sodium.h>
+#include <unistd.h>
 
 #include <QTcpSocket>
 
@@ -32,13 +33,12 @@ QByteArray HeaderValue(const QByteArray& head, const QByteArray& name) {
 
 MetricsEndpoint::MetricsEndpoint(MetricsSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {
-  server_.setMaxPendingConnections(kMaxConnections);
-  connect(&server_, &QTcpServer::newConnection, this, &MetricsEndpoint::accept);
+  connect(&server_, &ListeningSocket::accepted, this, &MetricsEndpoint::accept);
   housekeeping_.callOnTimeout([this] { closeLateConnections(); });
 }
 
 MetricsEndpoint::~MetricsEndpoint() {
-  // The sockets are the server's children; they go with it, without calling back here.
+  // The sockets are this object's children; they go with it, without calling back here.
   for (auto it = connections_.keyBegin(); it != connections_.keyEnd(); ++it) (*it)->disconnect(this);
   if (!token_.isEmpty()) token_.fill('\0');
 }
@@ -46,13 +46,12 @@ MetricsEndpoint::~MetricsEndpoint() {
 bool MetricsEndpoint::start() {
   return Trap(kHead + QStringLiteral("start"), false, [&] {
     if (!settings_.tokenFile.isEmpty()) token_ = ReadMetricsToken(settings_.tokenFile);
-    const QHostAddress address(settings_.listenAddress);
-    if (!server_.listen(address, settings_.port))
+    if (!server_.ListenTcp(settings_.listenAddress, settings_.port))
       Raise(QStringLiteral("cannot listen on ") + settings_.listenAddress + u':' +
-            QString::number(settings_.port) + QStringLiteral(": ") + server_.errorString());
+            QString::number(settings_.port) + QStringLiteral(": ") + server_.ErrorString());
     housekeeping_.start();
     LogAlwaysEventFile(kHead + QStringLiteral("start() metrics on http://") + settings_.listenAddress + u':' +
-                       QString::number(server_.serverPort()) + QStringLiteral("/metrics, bearer token ") +
+                       QString::number(server_.Port()) + QStringLiteral("/metrics, bearer token ") +
                        (token_.isEmpty() ? QStringLiteral("not required") : QStringLiteral("required")));
     return true;
   });
@@ -63,39 +62,43 @@ int MetricsEndpoint::connectionsFrom(const QString& address) const {
                                         [&](const Connection& c) { return c.address == address; }));
 }
 
-void MetricsEndpoint::accept() {
-  while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    const QString address = socket->peerAddress().toString();
-    const QString peer = address + u':' + QString::number(socket->peerPort());
-    const qint64 now = MonotonicMilliseconds();
-    QString kind, why;
-    if (connections_.size() >= kMaxConnections) {
-      kind = QStringLiteral("connection limit");
-      why = QStringLiteral("%1 connections are open, refused %2").arg(kMaxConnections).arg(peer);
-    } else if (connectionsFrom(address) >= kMaxConnectionsPerAddress) {
-      kind = QStringLiteral("connection limit of ") + address;
-      why = QStringLiteral("%1 connections from %2 are open, refused %3")
-                .arg(kMaxConnectionsPerAddress)
-                .arg(address, peer);
-    } else if (const qint64 wait = failures_.WaitBeforeNextTry(address, now); wait > 0) {
-      kind = QStringLiteral("failures of ") + address;
-      why = QStringLiteral("%1 failed requests from %2, refused %3 for another %4 ms")
-                .arg(failures_.Failures(address))
-                .arg(address, peer)
-                .arg(wait);
-    }
-    if (!kind.isEmpty()) {
-      refuse(kind, why, address, false);
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    connections_.insert(socket, Connection{address, now, false});
-    socket->setReadBufferSize(kMaxRequestBytes + 1);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this, socket] { connections_.remove(socket); });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+void MetricsEndpoint::accept(int descriptor) {
+  auto* socket = new QTcpSocket(this);
+  if (!socket->setSocketDescriptor(descriptor)) {
+    ::close(descriptor);
+    delete socket;
+    return;
   }
+  const QString address = socket->peerAddress().toString();
+  const QString peer = address + u':' + QString::number(socket->peerPort());
+  const qint64 now = MonotonicMilliseconds();
+  QString kind, why;
+  if (connections_.size() >= kMaxConnections) {
+    kind = QStringLiteral("connection limit");
+    why = QStringLiteral("%1 connections are open, refused %2").arg(kMaxConnections).arg(peer);
+  } else if (connectionsFrom(address) >= kMaxConnectionsPerAddress) {
+    kind = QStringLiteral("connection limit of ") + address;
+    why = QStringLiteral("%1 connections from %2 are open, refused %3")
+              .arg(kMaxConnectionsPerAddress)
+              .arg(address, peer);
+  } else if (const qint64 wait = failures_.WaitBeforeNextTry(address, now); wait > 0) {
+    kind = QStringLiteral("failures of ") + address;
+    why = QStringLiteral("%1 failed requests from %2, refused %3 for another %4 ms")
+              .arg(failures_.Failures(address))
+              .arg(address, peer)
+              .arg(wait);
+  }
+  if (!kind.isEmpty()) {
+    refuse(kind, why, address, false);
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  connections_.insert(socket, Connection{address, now, false});
+  socket->setReadBufferSize(kMaxRequestBytes + 1);
+  connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  connect(socket, &QObject::destroyed, this, [this, socket] { connections_.remove(socket); });
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
 }
 
 void MetricsEndpoint::forget(QTcpSocket* socket) {

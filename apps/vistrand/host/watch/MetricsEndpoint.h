@@ -4,9 +4,9 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
 
 #include "components/socketserver/AuthFailureTracker.h"
+#include "foundation/ListeningSocket.h"
 #include "foundation/RepeatLimiter.h"
 #include "foundation/SharedTimer.h"
 #include "host/HostConfiguration.h"
@@ -42,7 +42,7 @@ class MetricsEndpoint : public QObject {
 
   // Reads the token file and listens; false (logged) when either fails.
   bool start();
-  quint16 port() const { return server_.serverPort(); }
+  quint16 port() const { return server_.Port(); }
   int connectionCount() const { return static_cast<int>(connections_.size()); }
 
   // Frees the slots of connections whose head is late and writes the refusal
@@ -56,7 +56,7 @@ class MetricsEndpoint : public QObject {
     bool answered = false;
   };
 
-  void accept();
+  void accept(int descriptor);
   void read(QTcpSocket* socket);
   void answer(QTcpSocket* socket, const QByteArray& head);
   void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& body, bool withBody = true,
@@ -78,7 +78,7 @@ class MetricsEndpoint : public QObject {
   SharedTimer housekeeping_{kHousekeepingMs};
   QByteArray rendered_;
   qint64 renderedAtMs_ = 0;
-  QTcpServer server_;
+  ListeningSocket server_{QStringLiteral("metrics endpoint")};
 };
 
 }  // namespace vistrand::host

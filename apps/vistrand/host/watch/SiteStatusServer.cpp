@@ -1,6 +1,7 @@
 #include "host/watch/SiteStatusServer.h"
 
-#include <QFile>
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QTimer>
@@ -24,13 +25,13 @@ constexpr int kMaxReaders = 16;
 QString StatusSocketPath() { return JoinPath(ProgramFolder(), QStringLiteral("vistrand-status.sock")); }
 
 SiteStatusServer::SiteStatusServer(QObject* parent) : QObject(parent), path_(StatusSocketPath()) {
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  server_.setMaxPendingConnections(kMaxReaders);
-  connect(&server_, &QLocalServer::newConnection, this, &SiteStatusServer::serve);
+  connect(&server_, &ListeningSocket::accepted, this, &SiteStatusServer::serve);
 }
 
 SiteStatusServer::~SiteStatusServer() {
-  if (server_.isListening()) server_.close();  // removes the socket file
+  // The readers are this object's children; they go with it, without counting down here.
+  for (QObject* child : children()) child->disconnect(this);
+  server_.Close();  // removes the socket file
 }
 
 bool SiteStatusServer::listen() {
@@ -49,23 +50,27 @@ bool SiteStatusServer::listen() {
       return false;
     }
   }
-  QLocalServer::removeServer(path_);
-  if (!server_.listen(path_)) {
+  if (!server_.ListenLocal(path_, 0600)) {
     LogAlwaysEventFile(kHead + QStringLiteral("listen() ??? ERROR, cannot listen on ") + path_ +
-                       QStringLiteral(": ") + server_.errorString());
+                       QStringLiteral(": ") + server_.ErrorString());
     return false;
   }
-  QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
   return true;
 }
 
-void SiteStatusServer::serve() {
-  while (QLocalSocket* reader = server_.nextPendingConnection()) {
-    connect(reader, &QLocalSocket::disconnected, reader, &QObject::deleteLater);
-    QTimer::singleShot(kAnswerDeadlineMs, reader, [reader] { reader->abort(); });
-    reader->write(QJsonDocument(StatusDocument(Watch())).toJson(QJsonDocument::Compact) + '\n');
-    reader->disconnectFromServer();
+void SiteStatusServer::serve(int descriptor) {
+  auto* reader = new QLocalSocket(this);
+  if (readers_ >= kMaxReaders || !reader->setSocketDescriptor(descriptor)) {
+    ::close(descriptor);
+    delete reader;
+    return;
   }
+  ++readers_;
+  connect(reader, &QObject::destroyed, this, [this] { --readers_; });
+  connect(reader, &QLocalSocket::disconnected, reader, &QObject::deleteLater);
+  QTimer::singleShot(kAnswerDeadlineMs, reader, [reader] { reader->abort(); });
+  reader->write(QJsonDocument(StatusDocument(Watch())).toJson(QJsonDocument::Compact) + '\n');
+  reader->disconnectFromServer();
 }
 
 }  // namespace vistrand::host

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+
+#include "foundation/ListeningSocket.h"
 
 namespace vistrand::host {
 
@@ -21,9 +22,10 @@ class SiteStatusServer : public QObject {
   QString path() const { return path_; }
 
  private:
-  void serve();
+  void serve(int descriptor);
 
-  QLocalServer server_;
+  ListeningSocket server_{QStringLiteral("status socket")};
+  int readers_ = 0;
   QString path_;
 };
 
