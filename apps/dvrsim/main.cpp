@@ -11,6 +11,7 @@
 #include "dvrsim/DvrSimulatorCount.h"
 #include "dvrsim/DvrSimulatorGroup.h"
 #include "dvrsim/DvrSimulatorScript.h"
+#include "foundation/ToolCommandLine.h"
 
 using namespace vistrand;
 
@@ -84,7 +85,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser options;
   options.setApplicationDescription(QStringLiteral("Simulated Tarsen TX8100 DVRs on loopback addresses"));
-  options.addHelpOption();
   options.addOptions({
       {QStringLiteral("dvr"), QStringLiteral("A DVR with this logical name, on PORT (0: any free)."),
        QStringLiteral("NAME[:PORT]")},
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("no-stdin"), QStringLiteral("Do not read commands from standard input.")},
       {QStringLiteral("verbose"), QStringLiteral("Report every request and event on standard error.")},
   });
-  options.process(app);
+  if (const auto exitCode = ParseToolCommandLine(options, app.arguments())) return *exitCode;
 
   DvrSimulatorGroup group;
   QObject::connect(&group, &DvrSimulatorGroup::quitRequested, &app, &QCoreApplication::quit,

@@ -9,6 +9,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "foundation/QtRuntimeFolder.h"
+#include "foundation/ToolCommandLine.h"
 #include "load/LoadFigures.h"
 #include "load/LoadPlot.h"
 #include "load/LoadRun.h"
@@ -38,11 +40,11 @@ bool WriteText(const QString& path, const QString& text) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vistrand::GiveQtARuntimeFolder();
   QGuiApplication app(argc, argv);  // the plot's fonts
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Runs the service against N simulated DVRs and measures it."));
-  parser.addHelpOption();
   const QCommandLineOption dvrs(QStringLiteral("dvrs"),
                                 QStringLiteral("DVR counts, one run each (1 to 1000)."),
                                 QStringLiteral("N[,N...]"), QStringLiteral("1,16,64,256,1000"));
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption plotOnly(QStringLiteral("plot"), QStringLiteral("Only draw the plot of this CSV."),
                                     QStringLiteral("CSV"));
   parser.addOptions({dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly});
-  parser.process(app);
+  if (const auto exitCode = vistrand::ParseToolCommandLine(parser, app.arguments())) return *exitCode;
   QTextStream out(stdout), err(stderr);
 
   std::vector<LoadFigures> runs;

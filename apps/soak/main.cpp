@@ -11,13 +11,13 @@
 
 #include "SoakRun.h"
 #include "components/socketserver/SecretFile.h"
+#include "foundation/ToolCommandLine.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Soaks a server object's workstation port and watches its memory."));
-  parser.addHelpOption();
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Workstation port."),
                                 QStringLiteral("N"));
   const QCommandLineOption pid(QStringLiteral("pid"), QStringLiteral("Process whose RSS is watched."),
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption secret(QStringLiteral("secret-file"), QStringLiteral("Shared secret of the port."),
                                   QStringLiteral("FILE"));
   parser.addOptions({port, pid, seconds, clients, report, malformed, secret});
-  parser.process(app);
+  if (const auto exitCode = vistrand::ParseToolCommandLine(parser, app.arguments())) return *exitCode;
   QTextStream out(stdout);
   QTextStream err(stderr);
   vistrand::soak::SoakSettings settings;

@@ -7,25 +7,16 @@
 #include <QTextStream>
 #include <climits>
 
+#include "CommandUsage.h"
 #include "OutboxCommand.h"
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/ToolCommandLine.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseSchema.h"
 
 namespace vistrand::app {
 namespace {
-
-const char kUsage[] =
-    "usage: vistrand db init CONNECTION\n"
-    "       vistrand db upgrade CONNECTION\n"
-    "       vistrand db add-dvr CONNECTION --ip IP [--name NAME] [--address ID]\n"
-    "       vistrand db add-camera CONNECTION --dvr ID --index N --name NAME [--address ID]\n"
-    "       vistrand db add-user CONNECTION --dvr ID --user NAME [--key FILE]   (password on standard "
-    "input)\n"
-    "       vistrand db release-user CONNECTION --dvr ID --user NAME\n"
-    "       vistrand db list CONNECTION\n"
-    "       vistrand db outbox list|retry|drop [SEQUENCE | --all] [--journal FILE]\n";
 
 struct UsageError {};
 
@@ -95,14 +86,16 @@ int Run(const QString& subcommand, const QStringList& arguments) {
           << ", every row kept" << Qt::endl;
   } else if (subcommand == QStringLiteral("add-dvr")) {
     const Options options(subcommand, arguments, {ip, name, address});
+    const QString dvrIp = options.text(ip);
     DatabaseAdministration admin(options.connection());
-    const auto id = admin.AddDvr(options.text(ip), options.text(name, false), options.text(address, false));
+    const auto id = admin.AddDvr(dvrIp, options.text(name, false), options.text(address, false));
     out << "added DVR " << id << " (its config_key)" << Qt::endl;
   } else if (subcommand == QStringLiteral("add-camera")) {
     const Options options(subcommand, arguments, {dvr, index, name, address});
+    const int dvrId = options.number(dvr, 1, INT_MAX), cameraIndex = options.number(index, 0, 15);
+    const QString cameraName = options.text(name);
     DatabaseAdministration admin(options.connection());
-    admin.AddCamera(options.number(dvr, 1, INT_MAX), options.number(index, 0, 15), options.text(name),
-                    options.text(address, false));
+    admin.AddCamera(dvrId, cameraIndex, cameraName, options.text(address, false));
     out << "added camera " << options.text(index) << " of DVR " << options.text(dvr) << Qt::endl;
   } else if (subcommand == QStringLiteral("add-user")) {
     const Options options(subcommand, arguments, {dvr, user, key});
@@ -117,8 +110,10 @@ int Run(const QString& subcommand, const QStringList& arguments) {
     out << "added login " << userName << " of DVR " << dvrId << " (password stored encrypted)" << Qt::endl;
   } else if (subcommand == QStringLiteral("release-user")) {
     const Options options(subcommand, arguments, {dvr, user});
+    const int dvrId = options.number(dvr, 1, INT_MAX);
+    const QString userName = options.text(user);
     DatabaseAdministration admin(options.connection());
-    if (!admin.ReleaseUser(options.number(dvr, 1, INT_MAX), options.text(user)))
+    if (!admin.ReleaseUser(dvrId, userName))
       Raise(QStringLiteral("DVR %1 has no login %2").arg(options.text(dvr), options.text(user)));
     out << "login " << options.text(user) << " of DVR " << options.text(dvr) << " is free" << Qt::endl;
   } else if (subcommand == QStringLiteral("list")) {
@@ -134,14 +129,33 @@ int Run(const QString& subcommand, const QStringList& arguments) {
 
 }  // namespace
 
+QStringList DbUsageLines() {
+  return {
+      QStringLiteral("vistrand db init CONNECTION"),
+      QStringLiteral("vistrand db upgrade CONNECTION"),
+      QStringLiteral("vistrand db add-dvr CONNECTION --ip IP [--name NAME] [--address ID]"),
+      QStringLiteral("vistrand db add-camera CONNECTION --dvr ID --index N --name NAME [--address ID]"),
+      QStringLiteral(
+          "vistrand db add-user CONNECTION --dvr ID --user NAME [--key FILE]   (password on standard "
+          "input)"),
+      QStringLiteral("vistrand db release-user CONNECTION --dvr ID --user NAME"),
+      QStringLiteral("vistrand db list CONNECTION"),
+      QStringLiteral("vistrand db outbox list|retry|drop [SEQUENCE | --all] [--journal FILE]"),
+  };
+}
+
 int DbCommand(const QStringList& arguments) {
   QTextStream err(stderr);
+  if (arguments.value(0) != QStringLiteral("outbox") && AsksForHelp(arguments)) {
+    QTextStream(stdout) << UsageText(DbUsageLines());
+    return 0;
+  }
   try {
     if (arguments.value(0) == QStringLiteral("outbox")) return OutboxCommand(arguments.mid(1));
     return Run(arguments.value(0), arguments.mid(1));
   } catch (const UsageError&) {
-    err << kUsage;
-    return 2;
+    err << UsageText(DbUsageLines());
+    return kExitUsage;
   } catch (const Failure& failure) {
     err << "vistrand db: " << failure.description() << Qt::endl;
     return 1;

@@ -9,4 +9,7 @@ namespace vistrand::app {
 // or could not be reached, 2 for a wrong command line.
 int DbCommand(const QStringList& arguments);
 
+// The usage line of every "vistrand db" command.
+QStringList DbUsageLines();
+
 }  // namespace vistrand::app

@@ -4,14 +4,20 @@
 
 #include "components/encryption/KeyFile.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/ToolCommandLine.h"
 
 namespace vistrand::app {
 
 int KeyCommand(const QStringList& arguments) {
   QTextStream err(stderr);
+  const char usage[] = "usage: vistrand key create [PATH]\n";
+  if (AsksForHelp(arguments)) {
+    QTextStream(stdout) << usage;
+    return 0;
+  }
   if (arguments.value(0) != QStringLiteral("create") || arguments.size() > 2) {
-    err << "usage: vistrand key create [PATH]" << Qt::endl;
-    return 2;
+    err << usage;
+    return kExitUsage;
   }
   const QString path = arguments.size() == 2 ? arguments.at(1) : KeyFile::DefaultPath();
   try {

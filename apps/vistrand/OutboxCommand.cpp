@@ -3,16 +3,19 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include "CommandUsage.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/ToolCommandLine.h"
 #include "foundation/database/OutboxJournal.h"
 
 namespace vistrand::app {
 namespace {
 
-const char kUsage[] =
-    "usage: vistrand db outbox list [--journal FILE]\n"
-    "       vistrand db outbox retry SEQUENCE|--all [--journal FILE]\n"
-    "       vistrand db outbox drop SEQUENCE|--all [--journal FILE]\n";
+QString Usage() {
+  return UsageText({QStringLiteral("vistrand db outbox list [--journal FILE]"),
+                    QStringLiteral("vistrand db outbox retry SEQUENCE|--all [--journal FILE]"),
+                    QStringLiteral("vistrand db outbox drop SEQUENCE|--all [--journal FILE]")});
+}
 
 struct UsageError {};
 
@@ -95,11 +98,15 @@ int Run(const QStringList& arguments) {
 
 int OutboxCommand(const QStringList& arguments) {
   QTextStream err(stderr);
+  if (AsksForHelp(arguments)) {
+    QTextStream(stdout) << Usage();
+    return 0;
+  }
   try {
     return Run(arguments);
   } catch (const UsageError&) {
-    err << kUsage;
-    return 2;
+    err << Usage();
+    return kExitUsage;
   } catch (const Failure& failure) {
     err << "vistrand db outbox: " << failure.description() << Qt::endl;
     return 1;

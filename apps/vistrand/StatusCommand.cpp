@@ -7,13 +7,22 @@
 #include <QLocalSocket>
 #include <QTextStream>
 
+#include "foundation/ToolCommandLine.h"
 #include "host/watch/SiteStatusServer.h"
 #include "host/watch/StatusSocketTrust.h"
 
 namespace vistrand::app {
 namespace {
 
+const char kUsage[] =
+    "usage: vistrand status [--json]\n"
+    "Exit status: 0 every DVR logged in, 1 not every one, 3 the service is not running, 4 the status is "
+    "unknown\n"
+    "(the socket refused this user: run as the service user).\n";
 constexpr int kAnswerWaitMs = 3000;
+// As an init script's status says them.
+constexpr int kExitNotRunning = 3;
+constexpr int kExitStatusUnknown = 4;
 constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
 QString TimeText(const QJsonValue& value) {
@@ -68,26 +77,36 @@ void PrintLines(const QJsonObject& document, QTextStream& out) {
 int StatusCommand(const QStringList& arguments) {
   QTextStream out(stdout), err(stderr);
   const bool json = arguments == QStringList{QStringLiteral("--json")};
+  if (AsksForHelp(arguments)) {
+    out << kUsage;
+    return 0;
+  }
   if (!arguments.isEmpty() && !json) {
-    err << "usage: vistrand status [--json]" << Qt::endl;
-    return 2;
+    err << kUsage;
+    return kExitUsage;
   }
   const QString path = host::StatusSocketPath();
   if (const auto fault = host::StatusSocketPathFault(path)) {
     err << "vistrand: " << *fault << Qt::endl;
-    return 2;
+    return kExitStatusUnknown;
   }
   QLocalSocket socket;
   socket.setReadBufferSize(kMaxAnswerBytes + 1);
   socket.connectToServer(path, QIODevice::ReadOnly);
   if (!socket.waitForConnected(kAnswerWaitMs)) {
-    err << "vistrand: no running service answers on " << path << " (" << socket.errorString() << ')'
-        << Qt::endl;
-    return 2;
+    // The socket is the service user's alone: another user is refused, which is not "not running".
+    if (socket.error() == QLocalSocket::SocketAccessError) {
+      err << "vistrand: permission denied: run as the service user (sudo -u vistrand vistrand status); "
+          << path << " is not this user's" << Qt::endl;
+      return kExitStatusUnknown;
+    }
+    err << "vistrand: not running: no running service answers on " << path << " (" << socket.errorString()
+        << ')' << Qt::endl;
+    return kExitNotRunning;
   }
   if (const auto fault = host::StatusPeerFault(socket.socketDescriptor())) {
     err << "vistrand: the program at " << path << " is not the service, refused: " << *fault << Qt::endl;
-    return 2;
+    return kExitStatusUnknown;
   }
   QByteArray answer;
   while (!answer.endsWith('\n') && answer.size() <= kMaxAnswerBytes) {
@@ -99,7 +118,7 @@ int StatusCommand(const QStringList& arguments) {
   if (!document.isObject()) {
     err << "vistrand: the service at " << path << " gave no status document (" << parseError.errorString()
         << ')' << Qt::endl;
-    return 2;
+    return kExitStatusUnknown;
   }
   if (json)
     out << document.toJson(QJsonDocument::Indented);

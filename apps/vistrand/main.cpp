@@ -2,13 +2,15 @@
 #include <QTextStream>
 
 #include "CheckCommand.h"
+#include "CommandUsage.h"
 #include "DbCommand.h"
 #include "DbusCommand.h"
 #include "KeyCommand.h"
 #include "RunCommand.h"
 #include "StatusCommand.h"
 #include "foundation/FileModes.h"
-#include "foundation/VistrandVersion.h"
+#include "foundation/QtRuntimeFolder.h"
+#include "foundation/ToolCommandLine.h"
 #include "server/VistrandProcess.h"
 #include "widgets/GuiEventDispatcher.h"
 #include "widgets/WidgetScreen.h"
@@ -22,17 +24,22 @@ void UseOffscreenWithoutDisplay() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-int Usage() {
-  QTextStream(stderr)
-      << "usage: vistrand --version\n"
-         "       vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]\n"
-         "       vistrand run --config FILE [--for SECONDS] [--events-stdout]\n"
-         "       vistrand check --config FILE [--timeout MS]\n"
-         "       vistrand status [--json]\n"
-         "       vistrand dbus [--session | --system] [--config FILE]\n"
-         "       vistrand db init|add-dvr|add-camera|add-user|release-user|list CONNECTION ...\n"
-         "       vistrand key create [PATH]\n";
-  return 2;
+// Every command, for --help (standard output) and a wrong command line (standard error).
+QString ProgramUsage() {
+  QStringList lines{
+      QStringLiteral("vistrand run --config FILE [--for SECONDS] [--events-stdout]"),
+      QStringLiteral("vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]"),
+      QStringLiteral("vistrand check --config FILE [--timeout MS]"),
+      QStringLiteral("vistrand status [--json]"),
+      QStringLiteral("vistrand dbus [--session | --system] [--config FILE]"),
+      QStringLiteral("vistrand key create [PATH]"),
+  };
+  lines += vistrand::app::DbUsageLines();
+  lines << QStringLiteral("vistrand --help | --version");
+  return vistrand::app::UsageText(lines) +
+         QStringLiteral(
+             "\n\"vistrand COMMAND --help\" describes a command's options; man vistrand tells "
+             "the rest.\n");
 }
 
 }  // namespace
@@ -40,13 +47,24 @@ int Usage() {
 int main(int argc, char** argv) {
   vistrand::NarrowProcessUmask();
   UseOffscreenWithoutDisplay();
+  vistrand::GiveQtARuntimeFolder();
   vistrand::ChooseGuiEventDispatcher();
-  QApplication app(argc, argv);
+  // The command line is the program's alone: Qt would take "--session" (and the word after it), "-platform"
+  // and others for itself.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  int qtArgumentCount = 1;
+  QApplication app(qtArgumentCount, argv);
   vistrand::InstallWidgetScreen();
-  const QStringList args = app.arguments().mid(1);
+  const QStringList& args = arguments;
   const QString command = args.value(0);
   if (command == QStringLiteral("--version")) {
-    QTextStream(stdout) << "vistrand " << vistrand::kVersion << Qt::endl;
+    QTextStream(stdout) << vistrand::VersionLine(QStringLiteral("vistrand")) << Qt::endl;
+    return 0;
+  }
+  if (command == QStringLiteral("--help") || command == QStringLiteral("-h") ||
+      command == QStringLiteral("help")) {
+    QTextStream(stdout) << ProgramUsage();
     return 0;
   }
   int exitCode = 0;
@@ -62,8 +80,15 @@ int main(int argc, char** argv) {
     exitCode = vistrand::app::DbCommand(args.mid(1));
   else if (command == QStringLiteral("key"))
     exitCode = vistrand::app::KeyCommand(args.mid(1));
-  else
-    exitCode = Usage();
+  else {
+    QTextStream err(stderr);
+    if (command.isEmpty())
+      err << "vistrand: no command given\n";
+    else
+      err << "vistrand: unknown command " << command << '\n';
+    err << ProgramUsage();
+    exitCode = vistrand::kExitUsage;
+  }
   // Windows, sockets and connections close here, in order, while the application object exists.
   vistrand::Process().Teardown();
   return exitCode;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/LogSwitches.h"
+#include "foundation/QtRuntimeFolder.h"
 #include "widgets/WidgetScreen.h"
 #include "window-snapshot/WindowSnapshot.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // The logs of the run go to a folder of their own, and no message box waits for anyone.
   QTemporaryDir home;
   if (qEnvironmentVariableIsEmpty("VISTRAND_HOME")) qputenv("VISTRAND_HOME", home.path().toUtf8());
+  vistrand::GiveQtARuntimeFolder();
   QApplication app(argc, argv);
   vistrand::InstallWidgetScreen();
   vistrand::Switches().blnUnattended = true;

@@ -11,8 +11,10 @@
 
 #include "WorkstationTool.h"
 #include "client/CommandCatalogue.h"
+#include "client/CommandLineSplit.h"
 #include "components/socketserver/SecretFile.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/ToolCommandLine.h"
 
 namespace {
 
@@ -55,44 +57,37 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Sends a workstation command to a server object and prints the replies and events.\n\n"
+      QStringLiteral("Sends a workstation command to a server object and prints the replies and events.\n"
+                     "Options may stand before or after the command.\n\n"
                      "Commands:\n") +
       vistrand::ws::CommandsHelp());
-  parser.addHelpOption();
-  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-  parser.addOption({QStringLiteral("address"), QStringLiteral("Server address."), QStringLiteral("address"),
-                    QStringLiteral("127.0.0.1")});
-  parser.addOption(
-      {QStringLiteral("port"), QStringLiteral("Server object's listening port."), QStringLiteral("port")});
-  parser.addOption({QStringLiteral("secret-file"), QStringLiteral("File with the shared secret."),
-                    QStringLiteral("file")});
-  parser.addOption({QStringLiteral("wait-ms"), QStringLiteral("How long to wait for the link and the reply."),
-                    QStringLiteral("ms"), QStringLiteral("2000")});
-  parser.addOption(
-      {QStringLiteral("json"), QStringLiteral("One JSON object a line instead of readable lines.")});
-  parser.addOption({QStringLiteral("watch"), QStringLiteral("Stay connected and print the event records.")});
-  parser.addOption({QStringLiteral("events"), QStringLiteral("With --watch: end after this many events."),
-                    QStringLiteral("count"), QStringLiteral("0")});
+  parser.addOptions(vistrand::ws::WorkstationToolOptions());
   parser.addPositionalArgument(QStringLiteral("command"),
-                               QStringLiteral("A command name, raw, watch or a code."));
-  parser.process(app);
+                               QStringLiteral("A command name, raw, watch or a code, and its values."));
+  const vistrand::ws::SplitLine line = vistrand::ws::SplitCommandLine(app.arguments());
+  if (const auto exitCode = vistrand::ParseToolCommandLine(parser, line.tool)) return *exitCode;
   QTextStream out(stdout);
   QTextStream err(stderr);
+  const auto usage = [&](const QString& error) {
+    err << "vistrand-ws: " << error << Qt::endl << parser.helpText();
+    return WorkstationTool::kExitUsage;
+  };
 
   vistrand::ws::ToolRequest request;
   request.address = QHostAddress(parser.value(QStringLiteral("address")));
-  request.port = parser.value(QStringLiteral("port")).toUShort();
-  request.waitMs = parser.value(QStringLiteral("wait-ms")).toInt();
+  bool portOk = false, waitOk = false, eventsOk = false;
+  const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
+  request.port = static_cast<quint16>(port);
+  request.waitMs = parser.value(QStringLiteral("wait-ms")).toInt(&waitOk);
   request.json = parser.isSet(QStringLiteral("json"));
-  request.events = parser.value(QStringLiteral("events")).toInt();
+  request.events = parser.value(QStringLiteral("events")).toInt(&eventsOk);
   QString error;
-  const QStringList positional = parser.positionalArguments();
-  if (!CommandRecord(positional, request.record, error) || request.port == 0 || request.address.isNull() ||
-      request.waitMs <= 0) {
-    if (!error.isEmpty()) err << "vistrand-ws: " << error << Qt::endl;
-    err << parser.helpText();
-    return WorkstationTool::kExitUsage;
-  }
+  if (!CommandRecord(line.command, request.record, error)) return usage(error);
+  if (!parser.isSet(QStringLiteral("port"))) return usage(QStringLiteral("--port is missing"));
+  if (!portOk || port < 1 || port > 65535) return usage(QStringLiteral("--port takes 1 to 65535"));
+  if (request.address.isNull()) return usage(QStringLiteral("--address takes an IP address"));
+  if (!waitOk || request.waitMs <= 0) return usage(QStringLiteral("--wait-ms takes a positive number"));
+  if (!eventsOk || request.events < 0) return usage(QStringLiteral("--events takes a count"));
   request.watch = parser.isSet(QStringLiteral("watch")) || !request.record;
   if (parser.isSet(QStringLiteral("secret-file"))) {
     try {

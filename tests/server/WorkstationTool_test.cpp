@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "client/CommandCatalogue.h"
+#include "client/CommandLineSplit.h"
 #include "client/EventWait.h"
 #include "client/RecordText.h"
 #include "components/socketserver/WinSockServer.h"
@@ -31,7 +32,11 @@ TEST(WorkstationToolCommands, FieldsComeFromOptionsOrInOrderAndTrailingOptionalO
       {"version", {}, {"39"}},
       {"debug", {"1", "--flags", "3"}, {"34", "1", "3"}},
       {"alarm-list", {"Lobby", "b", "e", "f"}, {"35", "Lobby", "b", "e", "f"}},
-      {"send-event", {"--id", "10400", "--text", "door"}, {"44", "10400", "", "", "", "", "door"}},
+      {"send-event",
+       {"10400", "2027/01/02 10:00:00", "A1", "Lobby", "127.0.0.1", "--text", "door", "", "", "", "", "", "",
+        ""},
+       {"44", "10400", "2027/01/02 10:00:00", "A1", "Lobby", "127.0.0.1", "door", "", "", "", "", "", "",
+        ""}},
   };
   for (const auto& c : cases) {
     QString error;
@@ -44,18 +49,49 @@ TEST(WorkstationToolCommands, FieldsComeFromOptionsOrInOrderAndTrailingOptionalO
 
 TEST(WorkstationToolCommands, ArgumentsThatDoNotFitAreRefusedWithTheReason) {
   const struct {
+    const char* command;
     QStringList arguments;
     const char* reason;
   } cases[] = {
-      {{"--camera", "4", "--duration", "30"}, "generate-alarm: --name is missing"},
-      {{"--camera", "4", "--colour", "red"}, "generate-alarm: unknown option --colour"},
-      {{"--camera"}, "generate-alarm: --camera needs a value"},
-      {{"1", "2", "3", "4", "5", "6", "7", "8"}, "generate-alarm: one value too many: 8"},
+      {"generate-alarm", {"--camera", "4", "--duration", "30"}, "generate-alarm: --name is missing"},
+      {"generate-alarm", {"--camera", "4", "--colour", "red"}, "generate-alarm: unknown option --colour"},
+      {"generate-alarm", {"--camera"}, "generate-alarm: --camera needs a value"},
+      {"generate-alarm", {"1", "2", "3", "4", "5", "6", "7", "8"}, "generate-alarm: one value too many: 8"},
+      // The server answers an event of fewer than thirteen fields with nothing: the tool refuses it.
+      {"send-event", {"--id", "10400", "--text", "door"}, "send-event: --time is missing"},
   };
   for (const auto& c : cases) {
     QString error;
-    EXPECT_FALSE(ws::CommandFields(*ws::FindCommand(QStringLiteral("generate-alarm")), c.arguments, error));
+    EXPECT_FALSE(ws::CommandFields(*ws::FindCommand(QString::fromLatin1(c.command)), c.arguments, error));
     EXPECT_EQ(error, QString::fromLatin1(c.reason));
+  }
+}
+
+TEST(WorkstationToolCommandLine, TheToolsOptionsStandAnywhereAndACommandKeepsItsOwnFields) {
+  const struct {
+    QStringList arguments;
+    QStringList tool;
+    QStringList command;
+  } cases[] = {
+      {{"--port", "9", "watch", "--events", "3"}, {"--port", "9", "--events", "3"}, {"watch"}},
+      {{"watch", "--json", "--port=9"}, {"--json", "--port=9"}, {"watch"}},
+      // send-event has a field --address (the host address): after the command it is the command's.
+      {{"--address", "127.0.0.2", "send-event", "--address", "A1", "--port", "9"},
+       {"--address", "127.0.0.2", "--port", "9"},
+       {"send-event", "--address", "A1"}},
+      {{"generate-alarm", "--camera", "4", "--wait-ms", "500", "30", "Lobby"},
+       {"--wait-ms", "500"},
+       {"generate-alarm", "--camera", "4", "30", "Lobby"}},
+      // "--" ends the tool's options; an unknown one before the command is left for the parser to refuse.
+      {{"--port", "9", "raw", "--", "99", "--json"}, {"--port", "9"}, {"raw", "99", "--json"}},
+      {{"--colour", "red", "ping"}, {"--colour"}, {"red", "ping"}},
+      {{"ping", "--help"}, {"--help"}, {"ping"}},
+  };
+  for (const auto& c : cases) {
+    const ws::SplitLine line = ws::SplitCommandLine(QStringList{QStringLiteral("vistrand-ws")} + c.arguments);
+    EXPECT_EQ(line.tool, QStringList{QStringLiteral("vistrand-ws")} + c.tool)
+        << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(line.command, c.command) << c.arguments.join(u' ').toStdString();
   }
 }
 
@@ -177,8 +213,9 @@ TEST_F(WorkstationToolTest, AGeneratedAlarmIsQueuedOrRefused) {
 }
 
 TEST_F(WorkstationToolTest, WatchingPrintsTheEventsAsTheyCome) {
+  // The options may follow the command.
   auto watcher = Launch(
-      {QStringLiteral("--json"), QStringLiteral("--events"), QStringLiteral("2"), QStringLiteral("watch")});
+      {QStringLiteral("watch"), QStringLiteral("--events"), QStringLiteral("2"), QStringLiteral("--json")});
   auto* socket = dynamic_cast<WinSockServer*>(server->oSocket().get());
   ASSERT_TRUE(socket);
   ASSERT_TRUE(WaitUntil([&] { return socket->ClientCount() == 2; }));  // the watcher is connected

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include "client/EventWait.h"
@@ -86,10 +87,24 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
       socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
       QFile::Permissions());
 
+  // Another user is refused by the socket, and told so: the service runs.
+  if (geteuid() == 0 && QFileInfo::exists(QStringLiteral("/usr/sbin/runuser"))) {
+    QProcess stranger;
+    stranger.setProcessEnvironment(environment());
+    stranger.start(QStringLiteral("/usr/sbin/runuser"),
+                   {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                    QStringLiteral(VISTRAND_PROGRAM), QStringLiteral("status")});
+    ASSERT_TRUE(stranger.waitForFinished(20000));
+    const QString said = QString::fromUtf8(stranger.readAllStandardError());
+    EXPECT_EQ(stranger.exitCode(), 4) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"vistrand: permission denied: run as the service user")) << said.toStdString();
+  }
+
   stopService();
   const StatusRun gone = status();
-  EXPECT_EQ(gone.exitCode, 2);
-  EXPECT_TRUE(gone.err.contains(u"no running service answers")) << gone.err.toStdString();
+  EXPECT_EQ(gone.exitCode, 3);
+  EXPECT_TRUE(gone.err.contains(u"vistrand: not running: no running service answers"))
+      << gone.err.toStdString();
 }
 
 TEST_F(StatusCommandTest, ExitsZeroWhenEveryDvrIsLoggedIn) {
@@ -137,7 +152,7 @@ TEST_F(StatusCommandTest, ASymbolicLinkAtTheSocketPathIsRefusedByRunAndStatus) {
       QFile::link(pathOf(QStringLiteral("elsewhere.sock")), pathOf(QStringLiteral("vistrand-status.sock"))));
 
   const StatusRun run = status();
-  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.exitCode, 4);
   EXPECT_TRUE(run.err.contains(u"vistrand-status.sock is a symbolic link this service did not make"))
       << run.err.toStdString();
 
@@ -175,7 +190,7 @@ TEST_F(StatusCommandTest, AnImpostorOfAnotherUserIsRefused) {
   const QString err = QString::fromUtf8(command.readAllStandardError());
   if (err.contains(u"Permission denied") || err.contains(u"cannot execute"))
     GTEST_SKIP() << "the build is not readable by nobody: " << err.toStdString();
-  EXPECT_EQ(command.exitCode(), 2) << err.toStdString();
+  EXPECT_EQ(command.exitCode(), 4) << err.toStdString();
   EXPECT_TRUE(err.contains(u"is not the service, refused: the peer")) << err.toStdString();
   EXPECT_TRUE(err.contains(u"runs as user 0, not as the service's user")) << err.toStdString();
 }
