@@ -17,7 +17,8 @@ const QString kView = QStringLiteral("VIEW");
 
 bool TriggerResponses::HandlesResponse(const QString& responseValue) const {
   return responseValue == TagTriggerStart || responseValue == TagTriggerStop ||
-         responseValue == TagTriggerRecordingEnded || responseValue == TagSearchTerminate;
+         responseValue == TagTriggerRecordingEnded || responseValue == TagSearch ||
+         responseValue == TagPlaybackControl || responseValue == TagSearchTerminate;
 }
 
 bool TriggerResponses::Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
@@ -29,6 +30,8 @@ bool TriggerResponses::Handle(frmDisplayTemplate& window, const ResponseElements
     TriggerStopAnswer(window, sResult, sResponseOrg);
   } else if (value == TagTriggerRecordingEnded) {
     RecordingEndedAnswer(window, sResult, sResponseOrg);
+  } else if (value == TagSearch || value == TagPlaybackControl) {
+    // No Search or PlaybackControl request is ever sent: an answer to one is passed over silently.
   } else {
     SearchTerminateAnswer(window, sResult, sResponseOrg);
   }

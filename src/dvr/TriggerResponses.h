@@ -6,7 +6,8 @@ namespace vistrand {
 
 // The answers to the alarm triggers and to SearchTerminate, and the DVR's
 // report that an alarm recording ended: checked and traced; a TriggerStop
-// answer frees the DVR for the next generated alarm.
+// answer frees the DVR for the next generated alarm. Answers to Search and
+// PlaybackControl, requests never sent, are taken and passed over.
 class TriggerResponses : public ResponseCases {
  public:
   bool HandlesResponse(const QString& responseValue) const override;

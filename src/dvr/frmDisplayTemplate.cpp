@@ -540,7 +540,14 @@ bool frmDisplayTemplate::DisConnectedOnly() {
   });
 }
 
-void frmDisplayTemplate::GetCurrentStatus() {}
+void frmDisplayTemplate::GetCurrentStatus() {
+  // Asks nothing: the DVR reports its state by itself. The trap is the procedure's, as for every other.
+  Trap(
+      [this] {
+        return kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, GetCurrentStatus-") + ID;
+      },
+      [] {});
+}
 
 // ---------------------------------------------------------------- responses
 

@@ -62,7 +62,7 @@ bool clsVistrand::GetVideoRecorded(std::int16_t iIndex, std::int16_t Client, std
                  u"lCamera", lCamera)(u"BeginTime", BeginTime)(u"EndTime", EndTime)
                  .text() +
              QStringLiteral(", Set frmMain(") + QString::number(m_DVRCurrentIndex) +
-             QStringLiteral(").blnVideoRequestGranted = False;");
+             QStringLiteral(").blnVideoRequestGranted = False");
     });
     HoldRecordedMaterial(Client);
     Socket(m_oSocket).CommandDone(
@@ -85,7 +85,7 @@ bool clsVistrand::GetAlarmList(std::int16_t iIndex, std::int16_t Client, const Q
     HoldRecordedMaterial(Client);
     Trace(kAlarmListLevel, [&] {
       return head + QStringLiteral("frmMain(") + QString::number(m_DVRCurrentIndex) +
-             QStringLiteral(").blnVideoRequestGranted=False;");
+             QStringLiteral(").blnVideoRequestGranted=False");
     });
     Socket(m_oSocket).CommandDone(Client,
                                   GrantReply(kAlarmListReply, {Camera, BeginTime, EndTime, Filename}));

@@ -34,42 +34,44 @@ void Relay(const std::shared_ptr<HostObject>& parent, std::int32_t lID, const QS
 void clsVistrand::DeviceFormClose() {
   const QString head = TraceHead(u"Vistrand", u"DeviceFormClose", m_ID);
   int step = 0;
-  Trap(LateProcedureText(u"Vistrand", u"DeviceFormClose", m_ID), [&] {
-    SetCurrentDVR();
-    LogDebug(head + QStringLiteral("BEGIN") + QStringLiteral(", ") + m_DVRName + u'(' + m_DVRIP + u')' +
-                 QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
-             kServerLevel);
-    LogDebug(TraceFields(head)(u"blnDeviceFormCloseServer", m_blnDeviceFormCloseServer)(u"m_DVRCurrent",
-                                                                                        m_DVRCurrentIndex)
-                 .end(),
-             kServerLevel);
-    if (!m_blnDeviceFormCloseServer) {
-      m_blnDeviceFormCloseServer = true;
-      Watch().DvrStateChanged(m_ID, DvrLinkState::Closing);
-      step = 1;
-      LogDebug(TraceFields(head)(u"ErrNo", step).end(), kServerLevel);
-      if (const auto window = Window()) {
-        // What the DVR reported before the closing becomes events to the
-        // workstations still connected and alarm rows, before the socket component goes.
-        window->DrainResponses();
-        // The window's closing sequence failing is its own business: traced, and the closing goes on.
-        try {
-          window->DeviceFormClose();
-        } catch (...) {
-          const CaughtFailure failure = DescribeCurrentFailure();
-          LogDebug(TraceFields(head)(u"ErrNo", step)(u"lErrorCode", failure.number).end() + u' ' +
-                       failure.description,
-                   kServerLevel);
+  // Every failure is traced with the step it stopped at before the trap logs it.
+  const auto traceFailure = [&](CaughtFailure& failure) {
+    LogDebug(
+        TraceFields(head)(u"ErrNo", step)(u"lErrorCode", failure.number).end() + u' ' + failure.description,
+        kServerLevel);
+  };
+  Trap(
+      LateProcedureText(u"Vistrand", u"DeviceFormClose", m_ID),
+      [&] {
+        SetCurrentDVR();
+        LogDebug(head + QStringLiteral("BEGIN") + QStringLiteral(", ") + m_DVRName + u'(' + m_DVRIP + u')' +
+                     QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
+                 kServerLevel);
+        LogDebug(TraceFields(head)(u"blnDeviceFormCloseServer", m_blnDeviceFormCloseServer)(u"m_DVRCurrent",
+                                                                                            m_DVRCurrentIndex)
+                     .end(),
+                 kServerLevel);
+        if (!m_blnDeviceFormCloseServer) {
+          m_blnDeviceFormCloseServer = true;
+          Watch().DvrStateChanged(m_ID, DvrLinkState::Closing);
+          step = 1;
+          LogDebug(TraceFields(head)(u"ErrNo", step).end(), kServerLevel);
+          if (const auto window = Window()) {
+            // What the DVR reported before the closing becomes events to the
+            // workstations still connected and alarm rows, before the socket component goes.
+            window->DrainResponses();
+            // The window traps the failures of its own closing sequence: the closing goes on here.
+            window->DeviceFormClose();
+          }
+          step = 2;
         }
-      }
-      step = 2;
-    }
-    if (m_oSocket) {
-      m_oSocket->DeviceFormClose();
-      m_oSocket.reset();
-    }
-    LogDebug(head + QStringLiteral("DONE, ") + m_DVRName + u'(' + m_DVRIP + u')', kServerLevel);
-  });
+        if (m_oSocket) {
+          m_oSocket->DeviceFormClose();
+          m_oSocket.reset();
+        }
+        LogDebug(head + QStringLiteral("DONE, ") + m_DVRName + u'(' + m_DVRIP + u')', kServerLevel);
+      },
+      traceFailure);
 }
 
 void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QString& sData2) {

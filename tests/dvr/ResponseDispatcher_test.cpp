@@ -60,10 +60,19 @@ TEST_F(ResponseDispatcherTest, UnexpectedElementsAndMessagesAreLoggedWithTheirCa
   }
 }
 
-TEST_F(ResponseDispatcherTest, EventPollingAnswersAreNeitherHandledNorLogged) {
-  const QString before = MainLog();
-  Respond(QStringLiteral("<RESPONSE>EventPolling</RESPONSE><VS>Vistrand-3</VS><MESSAGE>ACCEPTED</MESSAGE>"));
-  EXPECT_EQ(MainLog().count(QStringLiteral("???")), before.count(QStringLiteral("???")));
+TEST_F(ResponseDispatcherTest, AnswersThatNeedNoHandlingAreNeitherHandledNorLogged) {
+  // EventPolling needs nothing; Search and PlaybackControl are never asked for.
+  const char* const answers[] = {
+      "<RESPONSE>EventPolling</RESPONSE><VS>Vistrand-3</VS><MESSAGE>ACCEPTED</MESSAGE>",
+      "<RESPONSE>Search</RESPONSE><VS>Vistrand-3</VS><MESSAGE>PLAYBACK NOT ENABLED</MESSAGE>",
+      "<RESPONSE>PLAYBACKCONTROL</RESPONSE><COMMAND>PLAY</COMMAND><MESSAGE>STOPPED</MESSAGE>",
+  };
+  for (const char* answer : answers) {
+    SCOPED_TRACE(answer);
+    const QString before = MainLog();
+    Respond(QString::fromLatin1(answer));
+    EXPECT_EQ(MainLog().count(QStringLiteral("???")), before.count(QStringLiteral("???")));
+  }
 }
 
 TEST_F(ResponseDispatcherTest, ACreatedViewBeginsItsStreamAndTheStartedStreamIsRecorded) {

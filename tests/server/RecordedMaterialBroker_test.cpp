@@ -33,10 +33,11 @@ TEST_F(RecordedMaterialBrokerTest, AGrantReachesOnlyTheRequester) {
   EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, ProcessDataArrival(") + Id() +
                          QStringLiteral(") Case iRetrieveVideoRecorded, Index=1, frmMain(3), 7, ") + kBegin +
                          QStringLiteral(", ") + kEnd + QStringLiteral(", lobby.avi")));
-  EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, GetVideoRecorded(") + Id() +
-                         QStringLiteral(") GRANT Permission, iIndex=0, Client=1, lCamera=7, BeginTime=") +
-                         kBegin + QStringLiteral(", EndTime=") + kEnd +
-                         QStringLiteral(", Set frmMain(3).blnVideoRequestGranted = False;")));
+  EXPECT_TRUE(MainLogHasLineEndingWith(
+      QStringLiteral("Vistrand, GetVideoRecorded(") + Id() +
+      QStringLiteral(") GRANT Permission, iIndex=0, Client=1, lCamera=7, BeginTime=") + kBegin +
+      QStringLiteral(", EndTime=") + kEnd +
+      QStringLiteral(", Set frmMain(3).blnVideoRequestGranted = False")));
 }
 
 TEST_F(RecordedMaterialBrokerTest, AlarmListAndVideoGrantsNeverOverlap) {
@@ -44,6 +45,8 @@ TEST_F(RecordedMaterialBrokerTest, AlarmListAndVideoGrantsNeverOverlap) {
   ASSERT_TRUE(Request(1, "33", "4", "door.avi"));
   TickAlarmLists();
   EXPECT_EQ(Arrived(*ws[0]), QList<QByteArray>{Record({"46", "1,2", kBegin, kEnd, "alarms.csv"})});
+  EXPECT_TRUE(MainLogHasLineEndingWith(QStringLiteral("Vistrand, GetAlarmList(") + Id() +
+                                       QStringLiteral(") frmMain(3).blnVideoRequestGranted=False")));
   for (int tick = 0; tick < 3; ++tick) TickVideo();
   EXPECT_TRUE(NothingArrives(*ws[1])) << "the video request waits behind the alarm list";
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/EventWait.h"
+#include "components/socketserver/SocketComponent.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
@@ -59,6 +60,18 @@ TEST_F(ClosingTest, DeviceFormCloseReleasesTheSocketComponentOnce) {
   EXPECT_TRUE(MainLogHas(head + QStringLiteral("BEGIN, Lobby(127.0.0.1), m_DVRCurrent=3;")));
   EXPECT_TRUE(MainLogHas(head + QStringLiteral(", blnDeviceFormCloseServer=True, m_DVRCurrent=3;")));
   EXPECT_TRUE(MainLogHas(head + QStringLiteral("DONE, Lobby(127.0.0.1)")));
+}
+
+TEST_F(ClosingTest, AFailureAfterTheWindowsClosingIsTracedWithItsStepAndLogged) {
+  server->SetoSocket(std::make_shared<SocketComponent>());  // offers no DeviceFormClose
+  server->DeviceFormClose();
+  const QString head = QStringLiteral("Vistrand, DeviceFormClose(2-3-") + sCmd[4] + QStringLiteral(") ");
+  EXPECT_TRUE(MainLogHasLineEndingWith(
+      head + QStringLiteral(", ErrNo=2, lErrorCode=0; Object doesn't support this property or method: "
+                            "DeviceFormClose")));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? Vistrand, DeviceFormClose-2-3-") + sCmd[4]));
+  EXPECT_FALSE(MainLogHas(head + QStringLiteral("DONE")));
+  server->SetoSocket(nullptr);  // the process's teardown would ask it again
 }
 
 TEST_F(ClosingTest, CanCloseFormMarksTheWindowAndArmsTheTimer) {

@@ -51,4 +51,10 @@ bool ProgramFolderFixture::MainLogHas(const QString& part) const {
   return false;
 }
 
+bool ProgramFolderFixture::MainLogHasLineEndingWith(const QString& end) const {
+  for (const QString& line : mainLogLines())
+    if (line.endsWith(end)) return true;
+  return false;
+}
+
 }  // namespace vistrand::test

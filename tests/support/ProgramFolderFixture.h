@@ -22,6 +22,8 @@ class ProgramFolderFixture : public ::testing::Test {
   QStringList serviceLogLines() const;
   // True when some main-log line contains part.
   bool MainLogHas(const QString& part) const;
+  // True when some main-log line ends with end (a trace's last characters matter).
+  bool MainLogHasLineEndingWith(const QString& end) const;
   static QStringList linesOf(const QString& path);
 
  private:
