@@ -63,6 +63,9 @@ void PrintLines(const QJsonObject& document, QTextStream& out) {
   out << "outbox: " << outbox.value(u"depth").toInteger() << " rows waiting, oldest "
       << Seconds(outbox.value(u"oldest_age_seconds")) << ", " << outbox.value(u"dead_letters").toInteger()
       << " dead letters\n";
+  out << "journal: " << outbox.value(u"journal").toString() << ", "
+      << outbox.value(u"not_durable").toInteger() << " rows held in memory, "
+      << outbox.value(u"lost").toInteger() << " rows lost\n";
   const QJsonObject database = document.value(u"host_database").toObject();
   out << "host database: " << database.value(u"state").toString() << " since "
       << TimeText(database.value(u"since"));

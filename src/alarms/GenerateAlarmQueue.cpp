@@ -259,9 +259,8 @@ void GenerateAlarmQueue::RecordAlarmInDB(const QString& sCameraName, const QStri
     const AlarmRow row{dvr.DVR_ID_DVR_Config, sCameraName, *start, iDuration, kAlarmType, std::nullopt};
     QueueAlarmRow(row, [dvr] {
       ShowAlarmRowFailure(dvr.DVRName, dvr.DVRIP);
-      Trace(kLevel, [] {
-        return kDisplayWindowModule + QStringLiteral(", RecordAlarmInDB() ??? Database access error 8");
-      });
+      LogAlwaysEventFile(kDisplayWindowModule +
+                         QStringLiteral(", RecordAlarmInDB() ??? Database access error 8"));
     });
   });
 }

@@ -104,8 +104,7 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
             {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")}, [lost] {
               *lost = true;
               ShowAlarmRowFailure();
-              Trace(kServerLevel,
-                    [] { return QStringLiteral("Vistrand, GenerateAlert() ??? Database access error 8"); });
+              LogAlwaysEventFile(QStringLiteral("Vistrand, GenerateAlert() ??? Database access error 8"));
             });
       }
       result = found.has_value() && stored;

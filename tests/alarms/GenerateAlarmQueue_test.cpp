@@ -79,7 +79,7 @@ TEST_P(GeneratedAlarmRowTest, ARowTheHostRefusesBecomesADeadLetterAndTheAlarmSti
   EXPECT_EQ(window.requests.last(), TriggerStop(1));
 }
 
-TEST_P(GeneratedAlarmRowTest, ARowThatCannotBeMadeDurableTakesTheFailurePath) {
+TEST_P(GeneratedAlarmRowTest, ARowTheJournalCannotTakeIsHeldUntilItCan) {
   Database().outbox.reset();
   for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(OutboxJournal::DefaultPath() + suffix);
   ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("AlarmOutbox.db")));  // no journal file can be made here
@@ -88,12 +88,15 @@ TEST_P(GeneratedAlarmRowTest, ARowThatCannotBeMadeDurableTakesTheFailurePath) {
   Tick();
   EXPECT_EQ(window.requests, QStringList{TriggerStart(1)});
   EXPECT_EQ(window.events.size(), 1u);
-  EXPECT_EQ(MainLogLinesWith(
-                QStringLiteral("Tarsen, frmDisplayTemplate, RecordAlarmInDB() ??? Database access error 8"))
-                .size(),
-            1);
-  EXPECT_FALSE(
-      MainLogLinesWith(OutboxJournal::DefaultPath()).filter(QStringLiteral("OpenJournal")).isEmpty());
+  EXPECT_EQ(Database().outbox->RowsHeld(), 1u);
+  EXPECT_TRUE(MainLogLinesWith(QStringLiteral("Database access error 8")).isEmpty()) << "nothing is given up";
+  EXPECT_EQ(
+      MainLogLinesWith(OutboxJournal::DefaultPath()).filter(QStringLiteral("cannot take alarm rows")).size(),
+      1);
+  ASSERT_TRUE(QDir(folder()).rmdir(QStringLiteral("AlarmOutbox.db")));
+  Database().outbox->RetryHeldRows();
+  EXPECT_EQ(Database().outbox->RowsHeld(), 0u);
+  EXPECT_TRUE(Database().outbox->WaitUntilDelivered(std::chrono::seconds(10)));
   DurationElapses();
   EXPECT_EQ(window.requests.last(), TriggerStop(1));
 }

@@ -13,8 +13,6 @@ namespace vistrand {
 namespace {
 
 constexpr int kFormat = 1;
-// Only our own threads and the outbox tool share the file: their transactions are short.
-constexpr int kBusyWaitMs = 2000;
 
 const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS journal (key TEXT PRIMARY KEY, value TEXT NOT NULL) STRICT;"
@@ -56,8 +54,8 @@ OutboxEntry EntryOf(const RecordSet& rows, int row) {
 
 QString OutboxJournal::DefaultPath() { return JoinPath(ProgramFolder(), QStringLiteral("AlarmOutbox.db")); }
 
-OutboxJournal::OutboxJournal(const QString& path, Sync sync) : path_(path) {
-  db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
+OutboxJournal::OutboxJournal(const QString& path, Sync sync, int busyWaitMs) : path_(path) {
+  db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, busyWaitMs);
   sqlite3_commit_hook(
       db_,
       [](void* commits) {

@@ -34,8 +34,11 @@ class OutboxJournal {
     Normal,
   };
 
-  // Opens the journal, creating the file (mode 0600) and its tables when missing.
-  explicit OutboxJournal(const QString& path, Sync sync = Sync::Full);
+  // Opens the journal, creating the file (mode 0600) and its tables when
+  // missing; a lock held by another connection is waited for busyWaitMs.
+  explicit OutboxJournal(const QString& path, Sync sync = Sync::Full, int busyWaitMs = kBusyWaitMs);
+  // Our own threads and the outbox tool share the file: their transactions are short.
+  static constexpr int kBusyWaitMs = 2000;
   ~OutboxJournal();
   OutboxJournal(const OutboxJournal&) = delete;
   OutboxJournal& operator=(const OutboxJournal&) = delete;

@@ -18,6 +18,8 @@ struct OutboxTiming {
   std::chrono::milliseconds idlePoll{5000};
   std::chrono::milliseconds reminder{60000};     // between the log lines of one outage
   CallLimits hostLimits = CallLimits::Worker();  // of the writer's own host connection
+  // Rows the outbox holds in memory while the journal cannot take them; a row past these is lost.
+  std::size_t rowsHeldInMemory = 100000;
 };
 
 // The thread that delivers the outbox journal to the host database, with its

@@ -110,6 +110,12 @@ QByteArray PrometheusText(const SiteWatch& watch) {
         oldest.isValid() ? std::max<double>(0, oldest.msecsTo(CurrentLocalTime()) / 1000.0) : 0.0);
   Gauge(out, "vistrand_outbox_dead_letters", "Alarm rows set aside as dead letters now.",
         static_cast<double>(watch.deadLetters.Value()));
+  Gauge(out, "vistrand_alarm_rows_not_durable",
+        "Alarm rows held in memory because the journal cannot take them now.",
+        static_cast<double>(watch.alarmRowsNotDurable.Value()));
+  Counter(out, "vistrand_alarm_rows_lost_total",
+          "Alarm rows given up: refused past the bound of rows held in memory, or held at stop.",
+          watch.alarmRowsLost);
 
   Counter(out, "vistrand_workstation_authentication_failures_total",
           "Workstation connections whose authentication failed.", watch.authenticationFailures);

@@ -142,6 +142,16 @@ QDateTime SiteWatch::OutboxOldest() const {
   return ms == 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms);
 }
 
+void SiteWatch::SetJournalState(const QString& state) {
+  std::lock_guard lock(mutex_);
+  journalState_ = state;
+}
+
+QString SiteWatch::JournalState() const {
+  std::lock_guard lock(mutex_);
+  return journalState_;
+}
+
 void SiteWatch::SetHostDatabase(const QString& state, const QString& failure) {
   // Called on every database call: the clock is read only when the state changes.
   std::lock_guard lock(mutex_);

@@ -68,6 +68,11 @@ class SiteWatch {
   // When the oldest undelivered row was journaled; an invalid time when none waits.
   void SetOutboxOldest(const QDateTime& journaledAt);
   QDateTime OutboxOldest() const;
+  WatchGauge alarmRowsNotDurable;  // held in memory while the journal cannot take them
+  WatchCounter alarmRowsLost;      // given up: past the bound of rows held in memory, or at stop
+  // The journal as the outbox last found it: "not open", "writable", "holding rows in memory", "full".
+  void SetJournalState(const QString& state);
+  QString JournalState() const;
 
   // --- Workstations.
   WatchCounter authenticationFailures;  // workstation logins refused
@@ -95,6 +100,7 @@ class SiteWatch {
   QHash<QString, std::size_t> byId_;  // each DVR's place in dvrs_: a text's update finds it at once
   std::map<std::int32_t, std::int64_t> hostEvents_;
   HostDatabaseWatch database_;
+  QString journalState_ = QStringLiteral("not open");
   std::atomic<std::int64_t> outboxOldestMs_{0};  // ms since the epoch; 0 when nothing waits
 };
 

@@ -53,6 +53,9 @@ QJsonObject StatusDocument(const SiteWatch& watch) {
        oldest.isValid() ? QJsonValue(std::max<double>(0, oldest.msecsTo(CurrentLocalTime()) / 1000.0))
                         : QJsonValue(QJsonValue::Null)},
       {QStringLiteral("dead_letters"), static_cast<qint64>(watch.deadLetters.Value())},
+      {QStringLiteral("journal"), watch.JournalState()},
+      {QStringLiteral("not_durable"), static_cast<qint64>(watch.alarmRowsNotDurable.Value())},
+      {QStringLiteral("lost"), static_cast<qint64>(watch.alarmRowsLost.Value())},
   };
   const HostDatabaseWatch database = watch.HostDatabase();
   const QJsonObject hostDatabase{

@@ -87,9 +87,9 @@ class JournalOwnershipTest : public WatchedSite {
     EXPECT_TRUE(files.filter(QStringLiteral("(deleted)")).isEmpty()) << files.join(u' ').toStdString();
   }
 
-  // Each Lobby channel's alarm set and reset.
-  void reportAlarms(int channels) {
-    for (int channel = 1; channel <= channels; ++channel) {
+  // The alarm set and reset of Lobby's channels first to last (one row each).
+  void reportAlarms(int first, int last) {
+    for (int channel = first; channel <= last; ++channel) {
       simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
       simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
     }
@@ -119,7 +119,7 @@ TEST_F(JournalOwnershipTest, TheOutboxToolBesideARunningServiceLeavesItsJournalW
   sqlite3* host = nullptr;
   ASSERT_EQ(sqlite3_open(pathOf(QStringLiteral("host.db")).toUtf8().constData(), &host), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(host, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  reportAlarms(6);
+  reportAlarms(1, 6);
   int waiting = 0;
   ASSERT_TRUE(ws::WaitUntil(
       [&] {
@@ -133,7 +133,7 @@ TEST_F(JournalOwnershipTest, TheOutboxToolBesideARunningServiceLeavesItsJournalW
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
   }
   expectJournalHeld();
-  reportAlarms(3);
+  reportAlarms(7, 9);
   ws::WaitUntil([&] { return CountRows(journal(), "SELECT count(*) FROM outbox") >= waiting + 3; }, 20000);
   waiting = CountRows(journal(), "SELECT count(*) FROM outbox");
 

@@ -2,14 +2,17 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 
 #include "foundation/database/AlarmOutbox.h"
 #include "foundation/database/FailingJournalFiles.h"
 #include "foundation/database/OutboxJournal.h"
 #include "foundation/database/OutboxTestSupport.h"
+#include "foundation/watch/SiteWatch.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::test {
@@ -37,10 +40,11 @@ class AlarmOutboxGroupTest : public ProgramFolderFixture {
   }
   // The cameras of the rows on disk, in journal order, read as another
   // process would (a connection of its own that only reads).
-  QStringList JournalCameras() const {
+  QStringList JournalCameras(const QString& path = {}) const {
     sqlite3* db = nullptr;
     QStringList cameras;
-    if (sqlite3_open_v2(qPrintable(journalPath()), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(qPrintable(path.isEmpty() ? journalPath() : path), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
       sqlite3_stmt* select = nullptr;
       sqlite3_prepare_v2(db, "SELECT json_extract(parameters, '$[1][1]') FROM outbox ORDER BY sequence", -1,
                          &select, nullptr);
@@ -86,36 +90,123 @@ TEST_F(AlarmOutboxGroupTest, OutsideAGroupEachRowIsCommittedByItselfAndItsEventG
   EXPECT_EQ(outbox->JournalCommits(), commits + 2);
 }
 
-TEST_F(AlarmOutboxGroupTest, AJournalFailingAtTheCommitRunsTheFailurePathOfEveryRowOfThatGroupInOrder) {
-  FailingJournalFiles disk(journalPath());
-  Start();
-  const auto group = [&](const QStringList& cameras, bool failing) {
-    outbox->BeginGroup();
-    for (const QString& camera : cameras) Alert(camera);
-    disk.Fail(failing);
-    outbox->EndGroup();
-    disk.Fail(false);
-  };
-  group({"a-1", "a-2"}, false);
-  group({"b-1", "b-2", "b-3"}, true);
-  group({"c-1"}, false);
-  EXPECT_EQ(seen, (QStringList{"event a-1", "event a-2", "event b-1", "lost b-1", "event b-2", "lost b-2",
-                               "event b-3", "lost b-3", "event c-1"}));
-  EXPECT_EQ(JournalCameras(), (QStringList{"a-1", "a-2", "c-1"}));
-  EXPECT_TRUE(MainLogHas(QStringLiteral("Vistrand, AlarmOutbox, Commit"))) << "the fault is logged";
+// The ways a journal stops taking writes while the service runs, each mended
+// again: the rows are held in memory, in order, their events go out, and
+// they reach the journal once it takes writes, with one log line each way.
+class AlarmOutboxJournalFaultTest;
+struct JournalFault {
+  const char* name;
+  bool openAtStart;  // the journal can be opened when the outbox starts
+  std::function<void(AlarmOutboxJournalFaultTest&, bool)> fail;  // true breaks it, false mends it
+};
+
+void PrintTo(const JournalFault& fault, std::ostream* os) { *os << fault.name; }
+
+class AlarmOutboxJournalFaultTest : public AlarmOutboxGroupTest,
+                                    public ::testing::WithParamInterface<JournalFault> {
+ public:
+  std::unique_ptr<FailingJournalFiles> disk;
+  sqlite3* locker = nullptr;
+  QString journalFolder;  // for the fault that takes it away
+  QString path() const { return journalFolder + QStringLiteral("/AlarmOutbox.db"); }
+};
+
+const JournalFault kJournalFaults[] = {
+    {"an I/O error at every write", true,
+     [](AlarmOutboxJournalFaultTest& test, bool failing) { test.disk->Fail(failing); }},
+    {"the write lock held by another program", true,
+     [](AlarmOutboxJournalFaultTest& test, bool failing) {
+       if (failing) {
+         sqlite3_open(qPrintable(test.path()), &test.locker);
+         ASSERT_EQ(sqlite3_exec(test.locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+       } else {
+         sqlite3_exec(test.locker, "ROLLBACK", nullptr, nullptr, nullptr);
+         sqlite3_close(test.locker);
+       }
+     }},
+    {"a folder that cannot hold the journal", false,
+     [](AlarmOutboxJournalFaultTest& test, bool failing) {
+       if (!failing) ASSERT_TRUE(QDir().mkpath(test.journalFolder));
+     }},
+};
+
+TEST_P(AlarmOutboxJournalFaultTest, RowsTheJournalCannotTakeAreHeldInOrderAndWrittenOnceItTakesThem) {
+  const JournalFault& fault = GetParam();
+  journalFolder = fault.openAtStart ? folder() : pathOf(QStringLiteral("later"));
+  disk = std::make_unique<FailingJournalFiles>(path());
+  outbox = std::make_unique<AlarmOutbox>(QStringLiteral("sqlite:") + pathOf(QStringLiteral("missing.db")),
+                                         path(), QuickTiming());
+  QStringList expected;
+  if (fault.openAtStart) {
+    EXPECT_TRUE(Alert(QStringLiteral("a-1")));
+    expected << QStringLiteral("a-1");
+  }
+  fault.fail(*this, true);
+  outbox->BeginGroup();
+  EXPECT_TRUE(Alert(QStringLiteral("b-1")));
+  EXPECT_TRUE(Alert(QStringLiteral("b-2")));
+  outbox->EndGroup();
+  EXPECT_TRUE(Alert(QStringLiteral("c-1")));
+  EXPECT_EQ(outbox->RowsHeld(), 3u);
+  EXPECT_EQ(Watch().alarmRowsNotDurable.Value(), 3);
+  EXPECT_EQ(Watch().JournalState(), u"holding rows in memory");
+  outbox->RetryHeldRows();  // still failing: they stay, in order
+  EXPECT_EQ(outbox->RowsHeld(), 3u);
+
+  fault.fail(*this, false);
+  outbox->RetryHeldRows();
+  EXPECT_EQ(outbox->RowsHeld(), 0u);
+  EXPECT_EQ(Watch().alarmRowsNotDurable.Value(), 0);
+  EXPECT_EQ(Watch().JournalState(), u"writable");
+  expected << QStringLiteral("b-1") << QStringLiteral("b-2") << QStringLiteral("c-1");
+  EXPECT_EQ(JournalCameras(path()), expected);
+  QStringList events;
+  for (const QString& camera : expected) events << QStringLiteral("event ") + camera;
+  EXPECT_EQ(seen, events) << "every event went out, no row was lost";
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("cannot take alarm rows; they are held in memory")).size(),
+            1)
+      << mainLogLines().join(u'\n').toStdString();
+  EXPECT_EQ(mainLogLines()
+                .filter(QStringLiteral("takes alarm rows again; 3 rows held in memory are written"))
+                .size(),
+            1)
+      << mainLogLines().join(u'\n').toStdString();
 }
 
-TEST_F(AlarmOutboxGroupTest, RowsThatCannotReachAJournalTakeTheirFailurePathsInTheirPlacesInTheGroup) {
-  outbox =
-      std::make_unique<AlarmOutbox>(QStringLiteral("sqlite:") + pathOf(QStringLiteral("missing.db")),
-                                    pathOf(QStringLiteral("no-such-folder/AlarmOutbox.db")), QuickTiming());
+INSTANTIATE_TEST_SUITE_P(Faults, AlarmOutboxJournalFaultTest, ::testing::ValuesIn(kJournalFaults));
+
+TEST_F(AlarmOutboxGroupTest, RowsPastTheBoundAreLostInTheirPlacesAndCounted) {
+  FailingJournalFiles disk(journalPath());
+  OutboxTiming timing = QuickTiming();
+  timing.rowsHeldInMemory = 2;
+  outbox = std::make_unique<AlarmOutbox>(QStringLiteral("sqlite:") + pathOf(QStringLiteral("missing.db")),
+                                         journalPath(), timing);
+  const std::int64_t lostBefore = Watch().alarmRowsLost.Value();
+  disk.Fail(true);
   outbox->BeginGroup();
-  EXPECT_FALSE(Alert(QStringLiteral("x-1")));
-  outbox->AfterDurable([this] { seen << QStringLiteral("event without a row"); });
-  EXPECT_FALSE(Alert(QStringLiteral("x-2")));
-  EXPECT_TRUE(seen.isEmpty());
+  for (const char* camera : {"x-1", "x-2", "x-3", "x-4"}) Alert(QString::fromLatin1(camera));
   outbox->EndGroup();
-  EXPECT_EQ(seen, (QStringList{"event x-1", "lost x-1", "event without a row", "event x-2", "lost x-2"}));
+  EXPECT_EQ(seen, (QStringList{"event x-1", "event x-2", "event x-3", "lost x-3", "event x-4", "lost x-4"}));
+  EXPECT_EQ(Watch().alarmRowsLost.Value(), lostBefore + 2);
+  EXPECT_EQ(Watch().JournalState(), u"full: rows are lost");
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("the most it holds; every further row is lost")).size(), 1);
+  disk.Fail(false);
+  outbox->RetryHeldRows();
+  EXPECT_EQ(JournalCameras(), (QStringList{"x-1", "x-2"}));
+  EXPECT_EQ(
+      mainLogLines().filter(QStringLiteral("2 rows held in memory are written to it, 2 were lost")).size(), 1)
+      << mainLogLines().join(u'\n').toStdString();
+}
+
+TEST_F(AlarmOutboxGroupTest, RowsStillHeldAtTheStopAreGivenUpAndSaid) {
+  FailingJournalFiles disk(journalPath());
+  Start();
+  disk.Fail(true);
+  Alert(QStringLiteral("y-1"));
+  outbox.reset();
+  EXPECT_EQ(seen, (QStringList{"event y-1", "lost y-1"}));
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("1 alarm rows held in memory are lost at the stop")).size(),
+            1);
 }
 
 // ---------------------------------------------------------------- a killed process
