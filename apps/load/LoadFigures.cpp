@@ -99,6 +99,14 @@ std::vector<LoadFigures> FiguresFromCsv(const QString& csv) {
   return runs;
 }
 
+double KilobytesPerDvr(const LoadFigures& run, const std::vector<LoadFigures>& runs) {
+  const LoadFigures* fewest = nullptr;
+  for (const LoadFigures& other : runs)
+    if (other.rssMegabytes > 0 && (!fewest || other.dvrs < fewest->dvrs)) fewest = &other;
+  if (!fewest || run.dvrs <= fewest->dvrs || run.rssMegabytes <= 0) return 0;
+  return (run.rssMegabytes - fewest->rssMegabytes) * 1024.0 / double(run.dvrs - fewest->dvrs);
+}
+
 QString FiguresTable(const std::vector<LoadFigures>& runs) {
   QString table;
   QTextStream out(&table);
@@ -112,6 +120,9 @@ QString FiguresTable(const std::vector<LoadFigures>& runs) {
   out << '\n' << QStringLiteral("rt_throughput_vs_floor").leftJustified(32);
   for (const LoadFigures& run : runs)
     out << QString::number(run.ThroughputRatio(), 'f', 2).rightJustified(12);
+  out << '\n' << QStringLiteral("kb_per_dvr_over_fewest").leftJustified(32);
+  for (const LoadFigures& run : runs)
+    out << QString::number(KilobytesPerDvr(run, runs), 'f', 1).rightJustified(12);
   out << '\n';
   return table;
 }

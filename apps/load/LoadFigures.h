@@ -40,6 +40,10 @@ struct LoadFigures {
 QString FiguresCsv(const std::vector<LoadFigures>& runs);
 // The runs of a CSV that FiguresCsv wrote; lines it cannot read are skipped.
 std::vector<LoadFigures> FiguresFromCsv(const QString& csv);
+// The resident memory each DVR adds, in KB: against the run of the set with
+// the fewest DVRs (its floor, the service's own memory), (RSS - RSS of that
+// run) / (DVRs - its DVRs); 0 for that run itself or when it has no RSS.
+double KilobytesPerDvr(const LoadFigures& run, const std::vector<LoadFigures>& runs);
 // A table for the terminal, one column per run.
 QString FiguresTable(const std::vector<LoadFigures>& runs);
 

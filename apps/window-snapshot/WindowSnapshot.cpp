@@ -80,7 +80,7 @@ QStringList WindowSnapshot::Render(const QString& folder, QString& error) {
     return {};
   }
 
-  OperatorDisplay& display = *window->Operator;
+  OperatorDisplay& display = window->Form();
   QDir().mkpath(folder);
   QStringList written;
   const struct {

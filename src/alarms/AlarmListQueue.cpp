@@ -91,6 +91,7 @@ bool AlarmListQueue::HandOn() {
 
 int AlarmListQueue::WithdrawClient(std::int16_t iClient) {
   int withdrawn = 0;
+  if (!UDTAlarmList.Taken()) return 0;  // nothing was ever queued
   for (AlarmListSlot& slot : UDTAlarmList) {
     if (slot.BeginTime.isEmpty() || slot.Client != iClient || slot.Withdrawn) continue;
     slot.Withdrawn = true;

@@ -6,6 +6,7 @@
 
 #include "alarms/AlarmListSlot.h"
 #include "alarms/AlarmListWindow.h"
+#include "foundation/DeferredSlots.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 
@@ -38,7 +39,7 @@ class AlarmListQueue {
 
   int WaitingCount() const;
 
-  std::vector<AlarmListSlot> UDTAlarmList = std::vector<AlarmListSlot>(kInitialSize + 1);
+  DeferredSlots<AlarmListSlot> UDTAlarmList{kInitialSize + 1};
   std::int16_t iAlarmListQueueSize = kInitialSize;    // highest slot index
   std::int16_t iAlarmListQueueIn = 0;                 // next slot to write
   std::int16_t iAlarmListQueueOut = 0;                // next slot to hand on

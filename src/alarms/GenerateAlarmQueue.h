@@ -7,6 +7,7 @@
 
 #include "alarms/GenerateAlarmSlot.h"
 #include "alarms/GenerateAlarmWindow.h"
+#include "foundation/DeferredSlots.h"
 #include "foundation/RepeatLimiter.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
@@ -60,7 +61,7 @@ class GenerateAlarmQueue {
   bool AlarmRunning() const { return TimerAlarmDuration.isActive(); }
   int WaitingCount() const;
 
-  std::array<GenerateAlarmSlot, iGenerateAlarmQueueSize + 1> UDTGenerateAlarm{};
+  DeferredSlots<GenerateAlarmSlot> UDTGenerateAlarm{iGenerateAlarmQueueSize + 1};
   std::int16_t iGenerateAlarmQueueIn = 0;   // next slot to write
   std::int16_t iGenerateAlarmQueueOut = 0;  // next slot to run
   bool blnGenerateAlarmReady = true;        // no generated alarm runs; the next may start

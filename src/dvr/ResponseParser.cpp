@@ -14,4 +14,11 @@ bool ResponseParser::ParseResponse(const QString& text, ResponseElements& sResul
   return true;
 }
 
+bool ResponseParser::ParseResponse(const QString& text, DvrElements read, ResponseElements& sResult,
+                                   std::int16_t& iParseOption) {
+  if (read.isEmpty()) return ParseResponse(text, sResult, iParseOption);
+  sResult.Assign(std::move(read));
+  return true;
+}
+
 }  // namespace vistrand

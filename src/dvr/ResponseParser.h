@@ -17,6 +17,11 @@ class ResponseParser {
   // True when sResult holds a parse of text; iParseOption is taken as given
   // (always 1) and left as it is.
   bool ParseResponse(const QString& text, ResponseElements& sResult, std::int16_t& iParseOption);
+  // The same for a text whose elements the DVR link has read already: they are
+  // the parse (every plain name the link takes, this parser takes alike, and
+  // such a text has no surrounding blanks). Without them the text is read here.
+  bool ParseResponse(const QString& text, DvrElements read, ResponseElements& sResult,
+                     std::int16_t& iParseOption);
 };
 
 }  // namespace vistrand

@@ -6,9 +6,9 @@
 
 namespace vistrand {
 
-ResponseRing::ResponseRing() : slots_(kInitialSlots), received_(kInitialSlots) {}
+ResponseRing::ResponseRing() : slots_(kInitialSlots), beside_(kInitialSlots) {}
 
-ResponseRing::Intake ResponseRing::Put(const QString& text, qint64 receivedMs) {
+ResponseRing::Intake ResponseRing::Put(const QString& text, DvrElements elements, qint64 receivedMs) {
   if (in_ >= Slots()) in_ = 0;
   Intake intake = Intake::Stored;
   if (!slots_[static_cast<std::size_t>(in_)].isEmpty()) {
@@ -16,7 +16,7 @@ ResponseRing::Intake ResponseRing::Put(const QString& text, qint64 receivedMs) {
     intake = Intake::StoredAfterGrowth;
   }
   slots_[static_cast<std::size_t>(in_)] = text;
-  received_[static_cast<std::size_t>(in_)] = receivedMs;
+  beside_[static_cast<std::size_t>(in_)] = {std::move(elements), receivedMs};
   ++in_;
   ++backlog_;
   return intake;
@@ -29,14 +29,14 @@ bool ResponseRing::Grow() {
   if (size >= kMaximumSlots) return false;
   const auto grownSize = static_cast<std::size_t>(std::min(size * 2, kMaximumSlots));
   std::vector<QString> grown(grownSize);
-  std::vector<qint64> grownReceived(grownSize);
+  std::vector<Beside> grownBeside(grownSize);
   for (int k = 0; k < size; ++k) {
     const auto from = static_cast<std::size_t>((out_ + k) % size);
     grown[static_cast<std::size_t>(k)] = std::move(slots_[from]);
-    grownReceived[static_cast<std::size_t>(k)] = received_[from];
+    grownBeside[static_cast<std::size_t>(k)] = std::move(beside_[from]);
   }
   slots_ = std::move(grown);
-  received_ = std::move(grownReceived);
+  beside_ = std::move(grownBeside);
   out_ = 0;
   in_ = static_cast<std::int16_t>(size);
   return true;
@@ -49,7 +49,11 @@ const QString& ResponseRing::Next() const {
 }
 
 qint64 ResponseRing::NextReceivedMs() const {
-  return out_ < Slots() ? received_[static_cast<std::size_t>(out_)] : 0;
+  return out_ < Slots() ? beside_[static_cast<std::size_t>(out_)].receivedMs : 0;
+}
+
+DvrElements ResponseRing::TakeNextElements() {
+  return out_ < Slots() ? std::move(beside_[static_cast<std::size_t>(out_)].elements) : DvrElements{};
 }
 
 void ResponseRing::Drop() {
@@ -57,13 +61,14 @@ void ResponseRing::Drop() {
   QString& slot = slots_[static_cast<std::size_t>(out_)];
   if (!slot.isEmpty()) --backlog_;
   slot.clear();
+  beside_[static_cast<std::size_t>(out_)].elements.clear();
   ++out_;
   if (out_ >= Slots()) out_ = 0;
 }
 
 void ResponseRing::Clear() {
   slots_.assign(kInitialSlots, QString());
-  received_.assign(kInitialSlots, 0);
+  beside_.assign(kInitialSlots, Beside{});
   in_ = 0;
   out_ = 0;
   backlog_ = 0;

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "dvrprotocol/DvrElement.h"
+
 namespace vistrand {
 
 // The ring of DVR texts waiting to be parsed, 201 slots at first; an empty
-// slot is a free one. A text is never overwritten before it was taken: when
+// slot is a free one. Beside each text go the elements the DVR link already
+// read from it (none for a text the link did not read), so that no text is
+// read twice. A text is never overwritten before it was taken: when
 // the write slot still holds one, the ring grows (oldest texts first, in
 // arrival order), up to the 16-bit limit of its indexes.
 class ResponseRing {
@@ -19,12 +23,16 @@ class ResponseRing {
 
   ResponseRing();
 
-  // Puts a non-empty text into the write slot, with the monotonic time it was received.
-  Intake Put(const QString& text, qint64 receivedMs = 0);
+  // Puts a non-empty text into the write slot, with the elements read from it
+  // and the monotonic time it was received.
+  Intake Put(const QString& text, qint64 receivedMs = 0) { return Put(text, {}, receivedMs); }
+  Intake Put(const QString& text, DvrElements elements, qint64 receivedMs);
   // The text in the read slot, or an empty text when that slot is free.
   const QString& Next() const;
   // When the text in the read slot was received.
   qint64 NextReceivedMs() const;
+  // The elements read from the text in the read slot; taken, they leave the slot.
+  DvrElements TakeNextElements();
   // Empties the read slot and moves the read index on.
   void Drop();
   void Clear();
@@ -39,8 +47,13 @@ class ResponseRing {
  private:
   bool Grow();
 
+  struct Beside {
+    DvrElements elements;
+    qint64 receivedMs = 0;
+  };
+
   std::vector<QString> slots_;
-  std::vector<qint64> received_;  // beside slots_, the same index
+  std::vector<Beside> beside_;  // beside slots_, the same index
   std::int16_t in_ = 0;
   std::int16_t out_ = 0;
   int backlog_ = 0;

@@ -13,8 +13,10 @@ void frmDisplayTemplate::SearchTerminateVideo() {
   Trap(ProcedureText(kDisplayWindowModule, u"SearchTerminateVideo", ID), [&] {
     const DvrRequest sSearchTerminate =
         DvrRequest::SearchTerminate(sConnectedVS, TarsenViewPaneCurrent[ViewPaneTable::kPlaybackView]);
-    ButtonColors::SetBackColor(*Operator->form.cmdPlay, ButtonColors::ButtonFace());
-    ButtonColors::SetBackColor(*Operator->form.cmdStop, ButtonColors::Green());
+    // Playback is an operator's: the buttons it colours are the shown form's.
+    DisplayForm& form = Form().form;
+    ButtonColors::SetBackColor(*form.cmdPlay, ButtonColors::ButtonFace());
+    ButtonColors::SetBackColor(*form.cmdStop, ButtonColors::Green());
     QCoreApplication::processEvents();
     DataStream(sSearchTerminate);
   });

@@ -44,15 +44,31 @@ frmDisplayTemplate::frmDisplayTemplate() : QWidget(nullptr) {
   TarsenAPI1 = new TarsenApi(this);
   // The handlers that can let events run hold the window: a frame of its own
   // must never see it deleted, and a window without an owner runs nothing more.
-  connect(TarsenAPI1, &TarsenApi::Response, this, [this](const QString& text) {
-    if (const auto held = Held()) TarsenAPI1_Response(text);
+  connect(TarsenAPI1, &TarsenApi::Response, this, [this](const QString& text, const DvrElements& elements) {
+    if (const auto held = Held()) TarsenAPI1_Response(text, elements);
   });
-  txtStatus = new QPlainTextEdit(this);
-  Operator = std::make_unique<OperatorDisplay>(
-      DisplayWindowParts{*this, *this, *TarsenAPI1, *txtStatus, IdParent, DVRName});
-  connect(Operator->form.mnuExit, &QAction::triggered, this, [this] {
-    if (const auto held = Held()) mnuExit_Click();
-  });
+}
+
+OperatorDisplay& frmDisplayTemplate::Form() {
+  if (!Operator) {
+    txtStatus = new QPlainTextEdit(this);
+    Operator = std::make_unique<OperatorDisplay>(
+        DisplayWindowParts{*this, *this, *TarsenAPI1, *txtStatus, IdParent, DVRName});
+    connect(Operator->form.mnuExit, &QAction::triggered, this, [this] {
+      if (const auto held = Held()) mnuExit_Click();
+    });
+  }
+  return *Operator;
+}
+
+QPlainTextEdit* frmDisplayTemplate::StatusBox() {
+  Form();
+  return txtStatus;
+}
+
+void frmDisplayTemplate::setVisible(bool visible) {
+  if (visible) Form();
+  QWidget::setVisible(visible);
 }
 
 frmDisplayTemplate::~frmDisplayTemplate() {
@@ -551,7 +567,7 @@ void frmDisplayTemplate::GetCurrentStatus() {
 
 // ---------------------------------------------------------------- responses
 
-void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
+void frmDisplayTemplate::TarsenAPI1_Response(const QString& text, const DvrElements& elements) {
   Trap(kDisplayWindowModule + QStringLiteral(", TarsenAPI1_Response"), [&] {
     if (text.contains(QStringLiteral("<RESPONSE>TimeStamp</RESPONSE>"))) return;
     if (text.isEmpty()) return;  // an empty slot reads as a free one
@@ -565,14 +581,14 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text) {
     Watch().DvrTextArrived(ID);
     if (oParent) oParent->CallBackForm(1, text, QString());
     sResponseData = text;
-    QueueUDTResponseData(text);
+    QueueUDTResponseData(text, elements);
   });
 }
 
-void frmDisplayTemplate::QueueUDTResponseData(const QString& localData) {
+void frmDisplayTemplate::QueueUDTResponseData(const QString& localData, const DvrElements& elements) {
   Trap(ProcedureText(kDisplayWindowModule, u"QueueUDTResponseData", ID), [&] {
     if (localData.isEmpty()) return;
-    switch (ResponseQueue.Put(localData, MonotonicMilliseconds())) {
+    switch (ResponseQueue.Put(localData, elements, MonotonicMilliseconds())) {
       case ResponseRing::Intake::Stored:
         break;
       case ResponseRing::Intake::StoredAfterGrowth:
@@ -639,11 +655,13 @@ void frmDisplayTemplate::HandleNextResponse() {
          // while the dispatcher pumps events lands behind it, never on it.
          const QString text = ResponseQueue.Next();
          responseReceivedMs_ = ResponseQueue.NextReceivedMs();
+         DvrElements read = ResponseQueue.TakeNextElements();
          ResponseQueue.Drop();
          if (!parser_) parser_ = std::make_unique<ResponseParser>();
          ResponseElements sResult;
          std::int16_t iParseOption = 1;
-         if (parser_->ParseResponse(text, sResult, iParseOption) && !sResult.Name(0).isEmpty())
+         if (parser_->ParseResponse(text, std::move(read), sResult, iParseOption) &&
+             !sResult.Name(0).isEmpty())
            ProcessResponse(sResult, text);
          return true;
        });

@@ -90,10 +90,16 @@ class frmDisplayTemplate : public QWidget,
   QString TimeZone;
 
   // --- Controls.
-  QPlainTextEdit* txtStatus = nullptr;        // status lines of debug mode
-  TarsenApi* TarsenAPI1 = nullptr;            // the DVR control
-  std::unique_ptr<OperatorDisplay> Operator;  // designer controls, layout, camera selection
-  ResponseTickEntry TimerParseXml{*this};     // the shared 100 ms tick that handles the ring
+  TarsenApi* TarsenAPI1 = nullptr;  // the DVR control
+  // The operator's form is built the first time it is wanted (the window shown,
+  // a status line of debug mode, the snapshot): a server window that stays
+  // hidden never pays for its buttons, menus and toolbar.
+  QPlainTextEdit* txtStatus = nullptr;        // status lines of debug mode; null until the form is built
+  std::unique_ptr<OperatorDisplay> Operator;  // designer controls, layout, camera selection; likewise
+  OperatorDisplay& Form();                    // builds the form unless it is built
+  bool FormBuilt() const { return Operator != nullptr; }
+  QPlainTextEdit* StatusBox();             // txtStatus, the form built first
+  ResponseTickEntry TimerParseXml{*this};  // the shared 100 ms tick that handles the ring
 
   // --- Connection.
   bool Connected = false;
@@ -192,8 +198,9 @@ class frmDisplayTemplate : public QWidget,
   void GetCurrentStatus();
 
   // --- Response intake and dispatch.
-  void TarsenAPI1_Response(const QString& text);
-  void QueueUDTResponseData(const QString& localData);
+  // The control's answer, with the elements its link read from the text.
+  void TarsenAPI1_Response(const QString& text, const DvrElements& elements = {});
+  void QueueUDTResponseData(const QString& localData, const DvrElements& elements = {});
   // The tick's handler: the texts waiting in the ring, in arrival order, until
   // they are done or the monotonic clock reaches deadline (the tick's budget
   // from now without one); true when texts still wait.
@@ -216,6 +223,9 @@ class frmDisplayTemplate : public QWidget,
   bool DvrConnected() const override;
   bool ClosingBegun() const override { return blnDeviceFormCloseStep1; }
   void SendEventRecord() override;
+
+  // Every way of showing the window (ShowForm, show(), setVisible) builds the form first.
+  void setVisible(bool visible) override;
 
  private:
   frmDisplayTemplate();

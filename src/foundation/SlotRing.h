@@ -31,7 +31,7 @@ class SlotRing {
 
   // The slot the next request goes into; the ring is full while it still waits.
   Slot& ToWrite() const { return slots_.at(static_cast<std::size_t>(in_)); }
-  bool Full() const { return !ToWrite().IsEmpty(); }
+  bool Full() const { return !Stored().at(static_cast<std::size_t>(in_)).IsEmpty(); }
   void Put(Slot slot) {
     ToWrite() = std::move(slot);
     in_ = Next(in_);
@@ -39,7 +39,7 @@ class SlotRing {
 
   // The oldest request, when one waits.
   Slot& ToRead() const { return slots_.at(static_cast<std::size_t>(out_)); }
-  bool Waiting() const { return !ToRead().IsEmpty(); }
+  bool Waiting() const { return !Stored().at(static_cast<std::size_t>(out_)).IsEmpty(); }
   // Takes the oldest request off: its slot is empty before the caller acts on
   // it, so a failure while acting costs this request only.
   Slot Take() {
@@ -55,18 +55,19 @@ class SlotRing {
 
   int WaitingCount() const {
     return static_cast<int>(
-        std::count_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.IsEmpty(); }));
+        std::count_if(Stored().begin(), Stored().end(), [](const Slot& slot) { return !slot.IsEmpty(); }));
   }
   // Every slot empty, both indexes at slot 0.
   void Clear() {
-    for (Slot& slot : slots_) slot.Clear();
+    if (Taken())
+      for (Slot& slot : slots_) slot.Clear();
     in_ = out_ = 0;
   }
   // The waiting requests move to the start of the ring in their order (they
   // fill the slots from the reader's index on), the reader to slot 0.
   void MoveWaitingToStart() {
     const int waiting = WaitingCount();
-    std::rotate(slots_.begin(), slots_.begin() + out_, slots_.end());
+    if (Taken()) std::rotate(slots_.begin(), slots_.begin() + out_, slots_.end());
     out_ = 0;
     in_ = static_cast<std::int16_t>(waiting % static_cast<int>(slots_.size()));
   }
@@ -81,6 +82,16 @@ class SlotRing {
   }
 
  private:
+  // Reading goes through the const store, so that looking takes no deferred storage.
+  const Slots& Stored() const { return slots_; }
+  // Whether the slots hold storage at all (a DeferredSlots store may not yet).
+  bool Taken() const {
+    if constexpr (requires(const Slots& s) { s.Taken(); })
+      return std::as_const(slots_).Taken();
+    else
+      return true;
+  }
+
   Slots& slots_;
   std::int16_t& in_;
   std::int16_t& out_;

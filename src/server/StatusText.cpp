@@ -40,7 +40,7 @@ void ShowStatusText(const QString& message) {
     const auto window = DisplayWindowAt(ServerProcess().g_DVRCurrent);
     if (window) {
       if (Switches().DebugFlags & kDebugFlagShowWindow)
-        AppendStatusLine(window->txtStatus, message);
+        AppendStatusLine(window->StatusBox(), message);
       else
         window->HideForm();
     }

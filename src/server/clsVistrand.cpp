@@ -122,7 +122,7 @@ bool clsVistrand::ShowsMessages() const { return Switches().blnDebugMode; }
 void clsVistrand::ShowMessage(const QString& message) {
   Trap(QStringLiteral("MorvaneWinSockClient, ShowMessage"), [&] {
     if (!Switches().blnDebugMode) return;
-    AppendStatusLine(RequireWindow()->txtStatus, message);
+    AppendStatusLine(RequireWindow()->StatusBox(), message);
   });
 }
 

@@ -116,6 +116,7 @@ void RetrieveVideoQueue::ResetParameters() {
 
 int RetrieveVideoQueue::WithdrawClient(std::int16_t iClient) {
   int withdrawn = 0;
+  if (!UDTRetrieveVideo.Taken()) return 0;  // nothing was ever queued
   for (RetrieveVideoSlot& slot : UDTRetrieveVideo) {
     if (slot.BeginTime.isEmpty() || slot.Client != iClient || slot.Withdrawn) continue;
     slot.Withdrawn = true;

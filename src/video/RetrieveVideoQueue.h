@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/DeferredSlots.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 #include "video/RetrieveVideoSlot.h"
@@ -43,7 +44,7 @@ class RetrieveVideoQueue {
 
   int WaitingCount() const;
 
-  std::array<RetrieveVideoSlot, iVideoQueueSize + 1> UDTRetrieveVideo{};
+  DeferredSlots<RetrieveVideoSlot> UDTRetrieveVideo{iVideoQueueSize + 1};
   std::int16_t iVideoQueueIndex = 0;                        // next slot to write
   std::int16_t iVideoQueueIndexOut = 0;                     // next slot to hand on
   std::int16_t iCounterVideoRequestGranted = kGrantChecks;  // checks left before a hold is released

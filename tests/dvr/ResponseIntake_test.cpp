@@ -76,6 +76,31 @@ class ResponseIntakeTest : public test::DisplayWindowFixture {
   }
 };
 
+// A loaded window that is never shown keeps neither a form nor queue slots:
+// the form comes with the first show, the slots with the first request.
+TEST_F(ResponseIntakeTest, AHiddenWindowHoldsNoFormAndNoQueueSlotsUntilTheyAreUsed) {
+  window->TarsenAPI1_Response(Moved(1));
+  window->TimerParseXml_Timer();
+  EXPECT_FALSE(window->FormBuilt());
+  EXPECT_EQ(window->txtStatus, nullptr);
+  EXPECT_FALSE(window->GenerateAlarms.UDTGenerateAlarm.Taken());
+  EXPECT_FALSE(window->AlarmLists.UDTAlarmList.Taken());
+  EXPECT_FALSE(window->RetrieveVideo.UDTRetrieveVideo.Taken());
+  window->TimerAlarmListQueue_Timer();
+  window->TimerRetrieveVideoQueue_Timer();
+  window->ResetParameters();
+  EXPECT_FALSE(window->RetrieveVideo.UDTRetrieveVideo.Taken());
+
+  window->show();
+  EXPECT_TRUE(window->FormBuilt());
+  EXPECT_NE(window->txtStatus, nullptr);
+  ASSERT_TRUE(window->QueueRetrieveVideoCommand(1, 1, 2, QStringLiteral("01/02/2027 10:00:00"),
+                                                QStringLiteral("01/02/2027 10:01:00"),
+                                                QStringLiteral("a.avi")));
+  EXPECT_TRUE(window->RetrieveVideo.UDTRetrieveVideo.Taken());
+  EXPECT_EQ(window->RetrieveVideo.WaitingCount(), 1);
+}
+
 TEST_F(ResponseIntakeTest, EveryWaitingTextAtOneTickInArrivalOrderNeverInsideTheEvent) {
   SetMonotonicClock([] { return qint64{0}; });  // a slow machine must not spend the budget
   for (int n = 1; n <= 5; ++n) window->TarsenAPI1_Response(Moved(n));

@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "foundation/DeferredSlots.h"
+
 namespace vistrand {
 namespace {
 
@@ -96,6 +98,36 @@ TEST(SlotRingTest, ClearEmptiesEverySlotAndResetsBothIndexes) {
   EXPECT_EQ(q.ring.WaitingCount(), 0);
   EXPECT_EQ(q.in, 0);
   EXPECT_EQ(q.out, 0);
+}
+
+// A queue over deferred slots: looking, clearing and reordering an idle ring
+// take no storage; the first request takes it, and from then on the ring
+// behaves as over a vector, growth included.
+TEST(SlotRingTest, DeferredSlotsAreTakenByTheFirstRequestOnly) {
+  DeferredSlots<NumberSlot> cells{4};
+  std::int16_t in = 0, out = 0;
+  SlotRing<DeferredSlots<NumberSlot>> ring{cells, in, out};
+  EXPECT_FALSE(ring.Waiting());
+  EXPECT_FALSE(ring.Full());
+  EXPECT_EQ(ring.WaitingCount(), 0);
+  ring.MoveWaitingToStart();
+  ring.Clear();
+  EXPECT_EQ(std::as_const(cells)[3].number, 0);
+  EXPECT_THROW(std::as_const(cells).at(4), std::out_of_range);
+  EXPECT_EQ(cells.size(), 4u);
+  EXPECT_FALSE(cells.Taken());
+
+  for (int n = 1; n <= 4; ++n) ring.Put({n});
+  EXPECT_TRUE(cells.Taken());
+  EXPECT_TRUE(ring.Full());
+  EXPECT_EQ(ring.Take().number, 1);
+  ring.Put({5});
+  ring.Grow(5);
+  ring.Put({6});
+  EXPECT_EQ(cells.size(), 6u);
+  std::vector<int> taken;
+  while (ring.Waiting()) taken.push_back(ring.Take().number);
+  EXPECT_EQ(taken, (std::vector<int>{2, 3, 4, 5, 6}));
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ TEST_P(DebugModeTest, IndexFiveDecidesTheWindowAndTheFlags) {
   sCmd[5] = QString::fromLatin1(GetParam().index5);
   ASSERT_TRUE(Start(server, sCmd));
   EXPECT_EQ(DisplayWindowAt(3)->isVisible(), GetParam().shown);
+  // A hidden server window never builds its form: only the shown debug window has one.
+  EXPECT_EQ(DisplayWindowAt(3)->FormBuilt(), GetParam().shown);
   EXPECT_EQ(Switches().blnDebugMode, GetParam().shown);
   EXPECT_EQ(Switches().DebugFlags, GetParam().debugFlagsAfter);
   const auto component = std::dynamic_pointer_cast<WinSockServer>(server->oSocket());

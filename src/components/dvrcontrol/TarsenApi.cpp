@@ -66,7 +66,7 @@ void TarsenApi::Request(const QString& text) {
 
 void TarsenApi::deliverLater(const QString& text) {
   QMetaObject::invokeMethod(
-      this, [this, text] { emit Response(text); }, Qt::QueuedConnection);
+      this, [this, text] { emit Response(text, {}); }, Qt::QueuedConnection);
 }
 
 void TarsenApi::onLinkResponse(const QString& text, const DvrElements& elements) {
@@ -87,7 +87,7 @@ void TarsenApi::onLinkResponse(const QString& text, const DvrElements& elements)
       update();
     }
   }
-  emit Response(text);
+  emit Response(text, elements);
 }
 
 float TarsenApi::Left() const { return Twips(x()); }

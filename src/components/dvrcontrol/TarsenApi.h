@@ -68,7 +68,9 @@ class TarsenApi : public QWidget {
   const TarsenView* view(const QString& name) const;
 
  signals:
-  void Response(const QString& text);
+  // The answer's text, with its elements when the link read them (a view
+  // answer of the control's own comes without: the window reads it).
+  void Response(const QString& text, const DvrElements& elements);
   void ClickIn(float x, float y);  // twips inside the control
   void CameraDropped(QObject* source, float x, float y);
 

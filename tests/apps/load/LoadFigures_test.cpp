@@ -29,6 +29,16 @@ TEST(LoadFigures, ResidentSetFromTheStatusFile) {
   EXPECT_TRUE(ProcessRssBytes(getpid()).value_or(0) > 0) << "this process's own";
 }
 
+TEST(LoadFigures, MemoryPerDvrIsTakenAgainstTheRunWithTheFewestDvrs) {
+  std::vector<LoadFigures> runs(3);
+  runs[0].dvrs = 256, runs[0].rssMegabytes = 50;
+  runs[1].dvrs = 1, runs[1].rssMegabytes = 34.5;
+  runs[2].dvrs = 1000, runs[2].rssMegabytes = 0;  // a run that never got ready
+  EXPECT_DOUBLE_EQ(KilobytesPerDvr(runs[0], runs), (50 - 34.5) * 1024 / 255);
+  EXPECT_DOUBLE_EQ(KilobytesPerDvr(runs[1], runs), 0);
+  EXPECT_DOUBLE_EQ(KilobytesPerDvr(runs[2], runs), 0);
+}
+
 TEST(LoadFigures, HostEventsAreMatchedToTheirReportsEqualKeysInOrder) {
   BurstLatencies burst;
   const QString set = BurstLatencies::Key(QStringLiteral("127.42.0.1"), QStringLiteral("10334"),
