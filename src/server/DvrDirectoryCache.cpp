@@ -7,6 +7,7 @@
 #include "foundation/database/DatabaseConnection.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/DatabaseWorker.h"
+#include "server/ServerProcessState.h"
 
 namespace vistrand {
 
@@ -26,6 +27,18 @@ struct DvrDirectoryCache::State {
 
   QString Head() const { return TraceHead(u"Vistrand", u"DvrDirectory", serverId); }
 
+  // A database without the camera list is the same for every DVR: said once for the process.
+  void SayCameraListMissing() const {
+    bool& said = ServerProcess().cameraListMissingSaid;
+    if (names.noCameraList.isEmpty() || said) return;
+    said = true;
+    LogAlwaysEventFile(Head() +
+                       QStringLiteral("the host database gives no list of a DVR's cameras "
+                                      "(usp_DVR_Cameras_Select 1: ") +
+                       names.noCameraList +
+                       QStringLiteral("), each camera's name is read by itself (usp_DVR_Cameras_Select 2)"));
+  }
+
   // A read's result, on the event loop: names, no such DVR, or why it failed.
   void Apply(const std::optional<DvrDirectory>& read, const std::optional<QString>& failure) {
     refreshing = false;
@@ -42,7 +55,10 @@ struct DvrDirectoryCache::State {
       failing = false;
       backoff.reset();
       known = read ? Known::Names : Known::NotInDatabase;
-      if (read) names = *read;
+      if (read) {
+        names = *read;
+        SayCameraListMissing();
+      }
     }
     if (again) {
       again = false;

@@ -27,6 +27,9 @@ struct ServerProcessState {
   QString sReply;
   // The armed close timers, by the identifier handed out for them.
   std::map<std::int32_t, std::unique_ptr<QTimer>> closeFormTimers;
+  // The main log has said that the host database gives no list of a DVR's
+  // cameras and that they are read one by one (once for the process, not per DVR).
+  bool cameraListMissingSaid = false;
 };
 
 // Server objects waiting to relay "Form Closed": the host may drop them

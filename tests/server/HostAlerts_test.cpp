@@ -124,6 +124,31 @@ TEST_F(HostAlertsTest, ADvrThatConnectsAgainHasItsNamesReadAgain) {
   EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, the camera is not in the database")));
 }
 
+// A host database that keeps the host product's own camera procedure: no list of a DVR's cameras.
+class HostAlertsWithoutCameraListTest : public HostAlertsTest {
+ protected:
+  void PrepareHostDatabase(const ScratchDatabase& scratch) override {
+    ASSERT_EQ(scratch.RunFixtureScript(QStringLiteral(VISTRAND_SCHEMA_FIXTURES "/original-procedures"),
+                                       QStringLiteral("usp_DVR_Cameras_Select.sql")),
+              QString());
+  }
+};
+
+TEST_F(HostAlertsWithoutCameraListTest, AlertsStillCarryTheCamerasNamesAndAddresses) {
+  for (const bool refreshed : {false, true}) {
+    if (refreshed) {
+      server->Directory().TimerRefresh();
+      ASSERT_TRUE(WaitUntil([&] { return !server->Directory().IsRefreshing(); }, 10000));
+    }
+    EXPECT_TRUE(server->GenerateAlert(3, QStringLiteral("01/02/2010 08:00:00"), 0, QStringLiteral("Alarm"),
+                                      10334, false));
+    const QStringList event = NextEvent();
+    EXPECT_EQ(event.value(2), QStringLiteral("ADDR-7-CAM-003"));
+    EXPECT_EQ(event.value(5), QStringLiteral("camera Stairs"));
+  }
+  EXPECT_EQ(MainLogLinesWith(QStringLiteral("the host database gives no list of a DVR's cameras")).size(), 1);
+}
+
 TEST_F(HostAlertsTest, AStartTimeThatIsNoDateSendsNothing) {
   EXPECT_FALSE(server->GenerateAlert(2, QStringLiteral("soon"), 0, QStringLiteral("Alarm"), 10334, false));
   EXPECT_TRUE(MainLogHas(QStringLiteral("??? Vistrand, GenerateAlert-2-3-") + sCmd[4] +

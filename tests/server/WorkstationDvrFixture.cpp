@@ -19,6 +19,8 @@ void WorkstationDvrFixture::SetUp() {
                            QStringLiteral("Lobby door")};
   for (int i = 0; i < 4; ++i)
     admin.AddCamera(dvrId, i, names[i], QStringLiteral("ADDR-7-CAM-00") + QString::number(i + 1));
+  PrepareHostDatabase(*scratch_);
+  if (HasFatalFailure()) return;
   SetLocalClock([this] { return now; });
 
   DvrSimulatorSettings settings;

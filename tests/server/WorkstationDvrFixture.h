@@ -22,6 +22,8 @@ class WorkstationDvrFixture : public ServerFixture {
   void SetUp() override;
   void TearDown() override;
   QString ConnectionString() const override;
+  // Changes the host database once its rows are in, before the server object starts.
+  virtual void PrepareHostDatabase(const ScratchDatabase&) {}
 
   frmDisplayTemplate& Window() const;
   // Sends a record of these fields and waits for its reply (the record, framed).

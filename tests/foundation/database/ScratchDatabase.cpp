@@ -70,18 +70,29 @@ ScratchDatabase::ScratchDatabase(DatabaseKind kind) : kind_(kind) {
   }
 }
 
-ScratchDatabase::ScratchDatabase(DatabaseKind kind, const QString& olderSchemaFolder) : kind_(kind) {
-  if (!Create()) return;
+namespace {
+
+// The text of folder/<sqlite|postgresql>/name, or nothing when it cannot be read.
+std::optional<QString> FixtureScript(DatabaseKind kind, const QString& folder, const QString& name) {
   const QString flavour =
       kind == DatabaseKind::Sqlite ? QStringLiteral("/sqlite/") : QStringLiteral("/postgresql/");
+  QFile file(folder + flavour + name);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+ScratchDatabase::ScratchDatabase(DatabaseKind kind, const QString& olderSchemaFolder) : kind_(kind) {
+  if (!Create()) return;
   QString script;
-  for (const char* name : {"schema.sql", "procedures.sql"}) {
-    QFile file(olderSchemaFolder + flavour + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-      problem_ = QStringLiteral("cannot read ") + file.fileName();
+  for (const QString& name : {QStringLiteral("schema.sql"), QStringLiteral("procedures.sql")}) {
+    const std::optional<QString> part = FixtureScript(kind, olderSchemaFolder, name);
+    if (!part) {
+      problem_ = QStringLiteral("cannot read ") + name + QStringLiteral(" of ") + olderSchemaFolder;
       return;
     }
-    script += QString::fromUtf8(file.readAll()) + u'\n';
+    script += *part + u'\n';
   }
   try {
     const auto backend =
@@ -90,6 +101,19 @@ ScratchDatabase::ScratchDatabase(DatabaseKind kind, const QString& olderSchemaFo
   } catch (const Failure& failure) {
     problem_ = QStringLiteral("cannot build the older schema: ") + failure.description();
   }
+}
+
+QString ScratchDatabase::RunFixtureScript(const QString& folder, const QString& name) const {
+  const std::optional<QString> script = FixtureScript(kind_, folder, name);
+  if (!script) return QStringLiteral("cannot read ") + name + QStringLiteral(" of ") + folder;
+  try {
+    const auto backend =
+        OpenDatabaseBackend(ConnectionString::Parse(connectionString_), BackendOpenMode::ExistingDatabase);
+    backend->ExecuteScript(*script);
+  } catch (const Failure& failure) {
+    return QStringLiteral("cannot run ") + name + QStringLiteral(": ") + failure.description();
+  }
+  return {};
 }
 
 ScratchDatabase::~ScratchDatabase() {

@@ -34,6 +34,10 @@ class ScratchDatabase {
   // The scratch database's name on the server (PostgreSQL).
   const QString& databaseName() const { return databaseName_; }
 
+  // Runs folder/<sqlite|postgresql>/name on the database (a procedure put in
+  // place of the shipped one, say); "" when it ran, else why not.
+  QString RunFixtureScript(const QString& folder, const QString& name) const;
+
   // The server's libpq connection string, or nothing when no server is configured.
   static std::optional<QString> PostgresServer();
   // Runs SQL as the server's superuser on the scratch database (PostgreSQL only).
