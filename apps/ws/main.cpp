@@ -14,6 +14,7 @@
 #include "client/CommandLineSplit.h"
 #include "components/socketserver/SecretFile.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/Latin1Text.h"
 #include "foundation/ToolCommandLine.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool CommandRecord(const QStringList& positional, std::optional<QList<QByteArray
   }
   if (name == QStringLiteral("raw") || numeric) {
     QList<QByteArray> fields;
-    for (const QString& field : numeric ? positional : arguments) fields << field.toLatin1();
+    for (const QString& field : numeric ? positional : arguments) fields << vistrand::Latin1Bytes(field);
     if (fields.isEmpty()) {
       error = QStringLiteral("raw needs a code");
       return false;

@@ -1,6 +1,7 @@
 #include "foundation/DvrEventRecord.h"
 
 #include "foundation/Constants.h"
+#include "foundation/Latin1Text.h"
 
 namespace vistrand {
 
@@ -15,7 +16,10 @@ QByteArray EventRecordText(const DvrEventRecord& r) {
       r.WorkstationName,          r.Extra1,   r.Extra2,  r.Extra3,  r.Extra4};
   QByteArray text;
   text.append(kRecordStart).append("44");
-  for (const QString& field : fields) text.append(kFieldSeparator).append(field.toLatin1());
+  for (const QString& field : fields) {
+    text.append(kFieldSeparator);
+    AppendLatin1(text, field);
+  }
   text.append(kRecordEnd);
   return text;
 }

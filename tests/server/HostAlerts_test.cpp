@@ -3,6 +3,7 @@
 
 #include "alarms/AlarmRowReader.h"
 #include "client/EventWait.h"
+#include "foundation/Constants.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseState.h"
 #include "server/WorkstationDvrFixture.h"
@@ -122,6 +123,22 @@ TEST_F(HostAlertsTest, ADvrThatConnectsAgainHasItsNamesReadAgain) {
   EXPECT_EQ(NextEvent().value(2), QStringLiteral("ADDR-8"))
       << "camera 9 is not in the database: the DVR's address";
   EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, the camera is not in the database")));
+}
+
+TEST_F(HostAlertsTest, ANameLatin1CannotHoldIsWholeInTheLogAndOneQuestionMarkPerCharacterOnTheWire) {
+  RunOnHostDatabase(
+      "UPDATE dvr_cameras SET camera_name = 'T\xC3\xBCr \xE6\x9D\xB1 \xF0\x9F\x98\x80' "
+      "WHERE camera_index = 2");
+  server->Directory().TimerRefresh();
+  ASSERT_TRUE(WaitUntil([&] { return !server->Directory().IsRefreshing(); }, 10000));
+  EXPECT_TRUE(server->GenerateAlert(3, QStringLiteral("01/02/2010 08:00:00"), 0, QStringLiteral("Alarm"),
+                                    10334, false));
+  ASSERT_TRUE(WaitForEvents(1));
+  const QList<QByteArray> fields = TakeEvents().first().split(kFieldSeparator);
+  ASSERT_GT(fields.size(), 6);
+  EXPECT_EQ(fields[6], QByteArray("camera T\xFCr ? ?")) << "Latin-1, one '?' for each character it lacks";
+  EXPECT_TRUE(MainLogHas(QString::fromUtf8("CameraName=T\xC3\xBCr \xE6\x9D\xB1 \xF0\x9F\x98\x80")))
+      << "the main log is UTF-8";
 }
 
 // A host database that keeps the host product's own camera procedure: no list of a DVR's cameras.

@@ -1,5 +1,7 @@
 #include "client/CommandCatalogue.h"
 
+#include "foundation/Latin1Text.h"
+
 namespace vistrand::ws {
 namespace {
 
@@ -127,7 +129,7 @@ std::optional<QList<QByteArray>> CommandFields(const CommandSpec& command, const
     }
   }
   QList<QByteArray> record{QByteArray::number(command.code)};
-  for (qsizetype i = 0; i <= last; ++i) record << values[i].value_or(QString()).toLatin1();
+  for (qsizetype i = 0; i <= last; ++i) record << Latin1Bytes(values[i].value_or(QString()));
   return record;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/ComponentFactory.h"
 #include "foundation/Constants.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/Latin1Text.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
 
@@ -337,17 +338,17 @@ void WinSockServer::SendFramed(std::int16_t index, const QString& text, QStringV
     });
     return;
   }
-  // One buffer for the framed record (a character beyond Latin-1 goes as '?', as toLatin1 does).
-  QByteArray bytes(text.size() + 2, Qt::Uninitialized);
-  char* out = bytes.data();
-  *out++ = kRecordStart;
-  for (const QChar c : text) *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-  *out = kRecordEnd;
+  // One buffer for the framed record.
+  QByteArray bytes;
+  bytes.reserve(text.size() + 2);
+  bytes.append(kRecordStart);
+  AppendLatin1(bytes, text);
+  bytes.append(kRecordEnd);
   Send(client, bytes);
 }
 
 void WinSockServer::SendCommand(const QString& text) {
-  const QByteArray bytes = text.toLatin1();
+  const QByteArray bytes = Latin1Bytes(text);
   const auto clients = clients_.values();
   for (const Client& client : clients)
     if (client->authenticated && !client->closed) Send(client, bytes);
