@@ -73,8 +73,9 @@ int Run(const QString& subcommand, const QStringList& arguments) {
                 key = QStringLiteral("key");
   if (subcommand == QStringLiteral("init")) {
     const Options options(subcommand, arguments, {});
-    out << "host database ready: " << DatabaseAdministration::InitializeDatabase(options.connection())
-        << Qt::endl;
+    // Said only once it is true: a failure leaves no half line on standard output.
+    const QString where = DatabaseAdministration::InitializeDatabase(options.connection());
+    out << "host database ready: " << where << Qt::endl;
   } else if (subcommand == QStringLiteral("upgrade")) {
     const Options options(subcommand, arguments, {});
     const std::int32_t from = DatabaseAdministration::UpgradeDatabase(options.connection());

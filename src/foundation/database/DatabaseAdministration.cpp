@@ -44,6 +44,7 @@ QString LoginState(const RecordSet& users) {
 }  // namespace
 
 QString DatabaseAdministration::InitializeDatabase(const QString& connectionString) {
+  SchemaFolder();  // without the schema files no database file is made
   return WithBackend(connectionString, BackendOpenMode::CreateIfMissing,
                      [](DatabaseBackend& backend, const ConnectionString& connection) {
                        InitializeSchema(backend, connection.kind());

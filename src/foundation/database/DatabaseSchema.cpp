@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <source_location>
 
 #include "foundation/FailureTrap.h"
 #include "foundation/ProgramFolder.h"
@@ -22,10 +21,12 @@ QStringList CandidateFolders() {
     folders << JoinPath(executableFolder, QStringLiteral("db"))
             << JoinPath(executableFolder, QStringLiteral("../share/vistrand/db"));
   }
-  // A program run from its build tree finds the files of the checkout it was built from.
-  const QFileInfo thisSource(QString::fromUtf8(std::source_location::current().file_name()));
-  if (thisSource.isAbsolute())
-    folders << QDir(thisSource.absolutePath()).absoluteFilePath(QStringLiteral("../../../db"));
+  // A program run from its build tree finds the files of the checkout it was built from; an installed
+  // one never does, so that it cannot lean on a source tree that a site does not have.
+  const QString buildTree = QDir(QStringLiteral(VISTRAND_BUILD_TREE)).canonicalPath();
+  const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  if (!buildTree.isEmpty() && executable.startsWith(buildTree + u'/'))
+    folders << QStringLiteral(VISTRAND_SOURCE_DB);
   return folders;
 }
 

@@ -17,8 +17,8 @@ void CheckSchemaVersion(DatabaseBackend& backend);
 
 // The folder that holds the schema files (sqlite/ and postgresql/): the first
 // of VISTRAND_DB_FILES, <program folder>/db, <executable folder>/db,
-// <executable folder>/../share/vistrand/db and the source checkout's db/ that
-// holds them. Raises a Failure when none does.
+// <executable folder>/../share/vistrand/db and, for a program run from the
+// build tree, the source checkout's db/. Raises a Failure when none holds them.
 QString SchemaFolder();
 
 // Creates the host schema and its procedures in the database, or brings the
