@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -43,19 +44,28 @@ bool TransientAcceptError(int error) {
   }
 }
 
-// A descriptor the process keeps in reserve for the line that says it has run
-// out: the main log opens its file for every entry, which would fail too.
-int& SpareDescriptor() {
-  static int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  return spare;
+// Descriptors the process keeps in reserve for the line that says it has run
+// out: the main log opens its file for every entry, which would fail too. More
+// than one, since writing the line may take more than the file (a sanitized
+// build's runtime checks open a pipe of their own).
+constexpr std::size_t kSpareDescriptors = 4;
+
+std::array<int, kSpareDescriptors>& SpareDescriptors() {
+  static std::array<int, kSpareDescriptors> spares = [] {
+    std::array<int, kSpareDescriptors> opened{};
+    for (int& spare : opened) spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return opened;
+  }();
+  return spares;
 }
 
-// Writes line with the spare descriptor given back for it, then takes the spare again.
+// Writes line with the spare descriptors given back for it, then takes them again.
 void LogWithSpareDescriptor(const QString& line) {
-  int& spare = SpareDescriptor();
-  if (spare >= 0) ::close(spare);
+  auto& spares = SpareDescriptors();
+  for (int& spare : spares)
+    if (spare >= 0) ::close(spare);
   LogAlwaysEventFile(line);
-  spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (int& spare : spares) spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -64,7 +74,7 @@ ListeningSocket::ListeningSocket(QString name, QObject* parent) : QObject(parent
   retry_.setSingleShot(true);
   retry_.setInterval(kRetryMs);
   connect(&retry_, &QTimer::timeout, this, &ListeningSocket::AcceptPending);
-  SpareDescriptor();
+  SpareDescriptors();
 }
 
 ListeningSocket::~ListeningSocket() { Close(); }
