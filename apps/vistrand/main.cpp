@@ -5,6 +5,7 @@
 #include "CommandUsage.h"
 #include "DbCommand.h"
 #include "DbusCommand.h"
+#include "EventsCommand.h"
 #include "KeyCommand.h"
 #include "RunCommand.h"
 #include "StatusCommand.h"
@@ -31,6 +32,7 @@ QString ProgramUsage() {
       QStringLiteral("vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]"),
       QStringLiteral("vistrand check --config FILE [--timeout MS]"),
       QStringLiteral("vistrand status [--json]"),
+      QStringLiteral("vistrand events [--follow] [--since TIME] [--dvr ID]"),
       QStringLiteral("vistrand dbus [--session | --system] [--config FILE]"),
       QStringLiteral("vistrand key create [PATH]"),
   };
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
     exitCode = vistrand::app::CheckCommand(args.mid(1));
   else if (command == QStringLiteral("status"))
     exitCode = vistrand::app::StatusCommand(args.mid(1));
+  else if (command == QStringLiteral("events"))
+    exitCode = vistrand::app::EventsCommand(args.mid(1));
   else if (command == QStringLiteral("dbus"))
     exitCode = vistrand::app::DbusCommand(args.mid(1));
   else if (command == QStringLiteral("db"))

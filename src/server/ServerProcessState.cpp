@@ -17,6 +17,14 @@ ServerProcessState& ServerProcess() {
   return state;
 }
 
+QString CurrentServerId() {
+  const auto& process = ServerProcess();
+  const auto index = static_cast<std::size_t>(process.g_DVRCurrent);
+  if (process.g_DVRCurrent < 0 || index >= process.ServerObjects.size() || !process.ServerObjects[index])
+    return {};
+  return process.ServerObjects[index]->ID();
+}
+
 void GrowServerObjects(std::int32_t index) {
   if (index < 0 || index > std::numeric_limits<std::int16_t>::max())
     Raise(QStringLiteral("Subscript out of range"));

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,6 +31,9 @@ struct ServerProcessState {
   // The main log has said that the host database gives no list of a DVR's
   // cameras and that they are read one by one (once for the process, not per DVR).
   bool cameraListMissingSaid = false;
+  // Told of every event record a server object sends its workstations (the
+  // built-in host keeps them in its event history); may be empty.
+  std::function<void(const QString& serverId, const QString& record)> workstationEventSent;
 };
 
 // Server objects waiting to relay "Form Closed": the host may drop them
@@ -39,6 +43,9 @@ struct ServerProcessState {
 // lets them go.
 std::vector<std::shared_ptr<clsVistrand>>& FormClosedHolds();
 ServerProcessState& ServerProcess();
+
+// The ID of the server object that last ran a public method (g_DVRCurrent's); empty when there is none.
+QString CurrentServerId();
 
 // Grows ServerObjects so that index exists, keeping its entries. An index
 // outside 0 to 32767 raises a Failure ("Subscript out of range").

@@ -76,12 +76,14 @@ void clsVistrand::IDVR_DVRSendEvent() {
       return;
     }
     // An event that follows an alarm row goes out once the row is on disk, in its order.
-    AfterAlarmRowsDurable([socket = std::weak_ptr(m_oSocket), sTemp, eventId = UDTDVREvent().EventID] {
-      const std::shared_ptr<SocketComponent> component = socket.lock();
-      if (!component) return;
-      component->SendCommand(sTemp);
-      Watch().HostEventSent(eventId);
-    });
+    AfterAlarmRowsDurable(
+        [socket = std::weak_ptr(m_oSocket), sTemp, eventId = UDTDVREvent().EventID, id = m_ID] {
+          const std::shared_ptr<SocketComponent> component = socket.lock();
+          if (!component) return;
+          component->SendCommand(sTemp);
+          Watch().HostEventSent(eventId);
+          if (const auto& sent = ServerProcess().workstationEventSent) sent(id, sTemp);
+        });
   });
 }
 

@@ -77,6 +77,10 @@ TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
       << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("CallbackTarsen(lID=0, sData=Form Closed")));
   EXPECT_TRUE(log.contains(QStringLiteral("MESSAGE>CONNECTED AND LOGGED IN")));
+  // The event history holds what the workstations were sent, with its DVR.
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("workstations 1-0-%1: DVRSendEvent(sEvent=^X44^Z10322^Z").arg(port_)))
+      << log.toStdString();
   EXPECT_FALSE(log.contains(QString::fromLatin1(test::DvrTestBed::kPassword)));
 }
 

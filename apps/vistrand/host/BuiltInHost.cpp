@@ -14,6 +14,7 @@
 #include "host/HostDatabaseObject.h"
 #include "host/HostExtensionObject.h"
 #include "host/HostProductObject.h"
+#include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
 
@@ -43,9 +44,12 @@ BuiltInHost::BuiltInHost(HostConfiguration configuration, std::shared_ptr<HostEv
     : QObject(parent), configuration_(std::move(configuration)), log_(std::move(log)) {
   closeTimeout_.setSingleShot(true);
   connect(&closeTimeout_, &QTimer::timeout, this, &BuiltInHost::onCloseTimeout);
+  ServerProcess().workstationEventSent = [log = log_](const QString& serverId, const QString& record) {
+    log->writeWorkstationEvent(serverId, record);
+  };
 }
 
-BuiltInHost::~BuiltInHost() = default;
+BuiltInHost::~BuiltInHost() { ServerProcess().workstationEventSent = nullptr; }
 
 void BuiltInHost::RegisterComponents(const HostConfiguration& configuration) {
   RegisterProductComponents();

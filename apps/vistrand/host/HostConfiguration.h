@@ -37,6 +37,13 @@ struct MetricsSettings {
   QString tokenFile;  // bearer token a scraper must send; required off loopback
 };
 
+// How large HostEvents.log may grow before it is renamed aside, and how many
+// such older files are kept.
+struct EventLogLimits {
+  qint64 maxBytes = 10 * 1024 * 1024;
+  int keptFiles = 4;
+};
+
 // Everything the built-in host reads from its configuration file.
 struct HostConfiguration {
   QString path;
@@ -46,6 +53,7 @@ struct HostConfiguration {
   TimeZoneSettings timeZones;
   MetricsSettings metrics;
   int closeTimeoutSeconds = 60;  // bound on the closing handshake at shutdown
+  EventLogLimits eventLog;
   std::vector<DvrSettings> dvrs;
 };
 

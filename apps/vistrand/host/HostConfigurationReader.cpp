@@ -60,7 +60,8 @@ const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),
                                       QStringLiteral("max_pending_authentications"),
                                       QStringLiteral("max_pending_per_address")};
 const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("registry_export_file")};
-const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds")};
+const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds"), QStringLiteral("event_log_max_bytes"),
+                               QStringLiteral("event_log_kept_files")};
 const QStringList kMetricsKeys = {QStringLiteral("listen_address"), QStringLiteral("port"),
                                   QStringLiteral("token_file")};
 
@@ -322,6 +323,15 @@ void ReadTimeZones(QSettings& settings, ConfigurationReading& reading) {
 void ReadHost(QSettings& settings, ConfigurationReading& reading) {
   SectionReader reader(settings, QStringLiteral("host"), reading);
   reader.warnUnknownKeys(kHostKeys);
+  EventLogLimits& eventLog = reading.configuration.eventLog;
+  if (reader.has(QStringLiteral("event_log_max_bytes")))
+    if (const auto n = reader.number(QStringLiteral("event_log_max_bytes"), 65536, 1073741824,
+                                     QStringLiteral("a size in bytes")))
+      eventLog.maxBytes = *n;
+  if (reader.has(QStringLiteral("event_log_kept_files")))
+    if (const auto n = reader.number(QStringLiteral("event_log_kept_files"), 1, 100,
+                                     QStringLiteral("a number of files")))
+      eventLog.keptFiles = static_cast<int>(*n);
   const QString key = QStringLiteral("close_timeout_seconds");
   if (!reader.has(key)) return;
   if (const auto n = reader.number(key, 1, 3600, QStringLiteral("a number of seconds")))

@@ -1,9 +1,12 @@
 #include "host/HostEventLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
@@ -11,27 +14,46 @@
 #include "foundation/Log.h"
 #include "foundation/PasswordMask.h"
 #include "foundation/ProgramFolder.h"
+#include "host/HostExtensionObject.h"
 
 namespace vistrand::host {
 
 QString DefaultHostEventLogPath() { return JoinPath(ProgramFolder(), QStringLiteral("HostEvents.log")); }
 
-HostEventLog::HostEventLog(QString path, QIODevice* json, QObject* parent)
-    : QObject(parent), path_(std::move(path)), json_(json) {}
+namespace {
+
+const QRegularExpression kRotatedSuffix(QStringLiteral("^\\.\\d{8}-\\d{6}-\\d{3}(-\\d+)?$"));
+
+}  // namespace
+
+QStringList RotatedHostEventLogs(const QString& path) {
+  const QFileInfo current(path);
+  QStringList rotated;
+  const QStringList names =
+      current.dir().entryList({current.fileName() + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+  for (const QString& name : names)
+    if (kRotatedSuffix.match(name.mid(current.fileName().size())).hasMatch())
+      rotated << current.dir().filePath(name);
+  return rotated;  // the time stamp in the name sorts them by age
+}
+
+HostEventLog::HostEventLog(QString path, QIODevice* json, EventLogLimits limits, QObject* parent)
+    : QObject(parent), path_(std::move(path)), json_(json), limits_(limits) {}
 
 QString HostEventLog::PlainText(const HostEvent& event) {
   QStringList items;
   for (const auto& [name, value] : event.arguments) items << name + u'=' + CaretEscaped(value.toString());
-  return event.object + QStringLiteral(": ") + event.call + u'(' + items.join(QStringLiteral(", ")) + u')';
+  return event.subject() + QStringLiteral(": ") + event.call + u'(' + items.join(QStringLiteral(", ")) + u')';
 }
 
 QByteArray HostEventLog::JsonLine(const HostEvent& event) {
   QJsonObject arguments;
   for (const auto& [name, value] : event.arguments) arguments.insert(name, QJsonValue::fromVariant(value));
   QJsonObject line{{QStringLiteral("time"), event.when.toString(Qt::ISODateWithMs)},
-                   {QStringLiteral("object"), event.object},
+                   {QStringLiteral("object"), event.subject()},
                    {QStringLiteral("call"), event.call},
                    {QStringLiteral("arguments"), arguments}};
+  if (!event.dvr.isEmpty()) line.insert(QStringLiteral("dvr"), event.dvr);
   if (!event.fields.isEmpty())
     line.insert(QStringLiteral("fields"), QJsonArray::fromStringList(event.fields));
   return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
@@ -44,9 +66,17 @@ void HostEventLog::write(HostEvent event) {
       argument.second = MaskPasswordElements(argument.second.toString());
   for (QString& field : event.fields) field = MaskPasswordElements(field);
 
+  const QByteArray text = (LogTimeStamp() + u'\t' + PlainText(event)).toUtf8() + "\r\n";
   QFile file(path_);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile)) {
-    file.write((LogTimeStamp() + u'\t' + PlainText(event)).toUtf8() + "\r\n");
+  bool open = file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile);
+  if (open && file.size() > 0 && file.size() + text.size() > limits_.maxBytes) {
+    const qint64 size = file.size();
+    file.close();
+    rotate(size);
+    open = file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile);
+  }
+  if (open) {
+    file.write(text);
   } else {
     LogAlwaysEventFile(QStringLiteral("Vistrand host, HostEventLog() ??? ERROR, cannot write ") + path_);
   }
@@ -55,6 +85,35 @@ void HostEventLog::write(HostEvent event) {
     if (auto* file = qobject_cast<QFile*>(json_)) file->flush();
   }
   emit written(event);
+}
+
+void HostEventLog::writeWorkstationEvent(const QString& serverId, const QString& record) {
+  write(HostEvent{{},
+                  kWorkstationsObject,
+                  QStringLiteral("DVRSendEvent"),
+                  {{QStringLiteral("sEvent"), record}},
+                  EventRecordFields(record),
+                  serverId});
+}
+
+void HostEventLog::rotate(qint64 size) {
+  const QString stamp = CurrentLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  QString aside = path_ + u'.' + stamp;
+  for (int n = 1; QFile::exists(aside); ++n) aside = path_ + u'.' + stamp + u'-' + QString::number(n);
+  if (!QFile::rename(path_, aside)) {
+    LogAlwaysEventFile(QStringLiteral("Vistrand host, HostEventLog() ??? ERROR, cannot rename ") + path_ +
+                       QStringLiteral(" to ") + aside);
+    return;
+  }
+  QStringList rotated = RotatedHostEventLogs(path_);
+  while (rotated.size() > limits_.keptFiles) QFile::remove(rotated.takeFirst());
+  LogAlwaysEventFile(
+      QStringLiteral("Vistrand host, HostEventLog: %1 reached %2 bytes, renamed to %3; %4 older "
+                     "file(s) kept")
+          .arg(path_)
+          .arg(size)
+          .arg(aside)
+          .arg(rotated.size()));
 }
 
 }  // namespace vistrand::host

@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/TokenParser.h"
+#include "server/ServerProcessState.h"
 
 namespace vistrand::host {
 
@@ -27,7 +28,8 @@ void HostExtensionObject::IDVR_Callback(std::int16_t eventType, std::int16_t eve
                          {QStringLiteral("iEventID"), eventId},
                          {QStringLiteral("sEventText"), text},
                          {QStringLiteral("iSeparator"), separatorCode}},
-                        EventRecordFields(text)});
+                        EventRecordFields(text),
+                        CurrentServerId()});
 }
 
 }  // namespace vistrand::host

@@ -19,11 +19,11 @@ HostSession::HostSession(HostConfiguration configuration, RunOptions options, QT
       watch_(configuration_, err) {
   QIODevice* json = nullptr;
   if (options_.eventsOnStdout && jsonOut_.open(stdout, QIODevice::WriteOnly)) json = &jsonOut_;
-  log_ = std::make_shared<HostEventLog>(DefaultHostEventLogPath(), json);
+  log_ = std::make_shared<HostEventLog>(DefaultHostEventLogPath(), json, configuration_.eventLog);
   BuiltInHost::RegisterComponents(configuration_);
   host_ = std::make_unique<BuiltInHost>(configuration_, log_);
   connect(host_.get(), &BuiltInHost::closed, this, &HostSession::onClosed);
-  reload_ = std::make_unique<SiteReload>(configuration_, *host_, out, err);
+  reload_ = std::make_unique<SiteReload>(configuration_, *host_, *log_, out, err);
   connect(&signals_, &ShutdownSignals::received, this, &HostSession::onSignal);
   forTimer_.setSingleShot(true);
   connect(&forTimer_, &QTimer::timeout, this,

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "host/BuiltInHost.h"
 #include "host/HostConfigurationReader.h"
+#include "host/HostEventLog.h"
 #include "host/SiteChange.h"
 
 namespace vistrand::host {
@@ -25,9 +26,9 @@ QString DvrTitle(const DvrSettings& dvr) {
   return QStringLiteral("[%1] %2 (%3)").arg(dvr.section, dvr.name(), dvr.id());
 }
 
-SiteReload::SiteReload(HostConfiguration& running, BuiltInHost& host, QTextStream& out, QTextStream& err,
-                       QObject* parent)
-    : QObject(parent), running_(running), host_(host), out_(out), err_(err) {
+SiteReload::SiteReload(HostConfiguration& running, BuiltInHost& host, HostEventLog& log, QTextStream& out,
+                       QTextStream& err, QObject* parent)
+    : QObject(parent), running_(running), host_(host), log_(log), out_(out), err_(err) {
   connect(&host_, &BuiltInHost::dvrClosed, this, &SiteReload::onDvrClosed);
 }
 
@@ -59,6 +60,14 @@ void SiteReload::apply(const HostConfiguration& next) {
     running_.closeTimeoutSeconds = next.closeTimeoutSeconds;
     host_.setCloseTimeoutSeconds(next.closeTimeoutSeconds);
     say(QStringLiteral("[host] close_timeout_seconds is now %1").arg(next.closeTimeoutSeconds));
+  }
+  if (running_.eventLog.maxBytes != next.eventLog.maxBytes ||
+      running_.eventLog.keptFiles != next.eventLog.keptFiles) {
+    running_.eventLog = next.eventLog;
+    log_.setLimits(next.eventLog);
+    say(QStringLiteral("[host] HostEvents.log is now kept to %1 bytes and %2 older file(s)")
+            .arg(next.eventLog.maxBytes)
+            .arg(next.eventLog.keptFiles));
   }
   // What is kept of the running configuration is what the DVRs share; the DVRs are the new file's.
   const std::vector<DvrSettings> before = std::exchange(running_.dvrs, next.dvrs);

@@ -10,6 +10,7 @@
 namespace vistrand::host {
 
 class BuiltInHost;
+class HostEventLog;
 
 // A reload of the running site (SIGHUP, `systemctl reload`): the configuration
 // file and Unitdesk.config are read again. A file with a fault is refused
@@ -22,8 +23,8 @@ class BuiltInHost;
 class SiteReload : public QObject {
   Q_OBJECT
  public:
-  SiteReload(HostConfiguration& running, BuiltInHost& host, QTextStream& out, QTextStream& err,
-             QObject* parent = nullptr);
+  SiteReload(HostConfiguration& running, BuiltInHost& host, HostEventLog& log, QTextStream& out,
+             QTextStream& err, QObject* parent = nullptr);
 
   // A reload asked for while DVRs of the last one are still closing follows once they have gone.
   void reload();
@@ -45,6 +46,7 @@ class SiteReload : public QObject {
 
   HostConfiguration& running_;
   BuiltInHost& host_;
+  HostEventLog& log_;
   QTextStream& out_;
   QTextStream& err_;
   std::vector<DvrSettings> closing_;  // as they ran

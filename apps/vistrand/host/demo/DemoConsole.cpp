@@ -28,8 +28,9 @@ QString DemoConsole::HostEventLine(const HostEvent& event) {
     const QString data = CaretEscaped(event.argumentText(QStringLiteral("sData")));
     const QString data2 = CaretEscaped(event.argumentText(QStringLiteral("sData2")));
     if (event.argumentText(QStringLiteral("lID")) == u"1")
-      return event.object + QStringLiteral(" DVR text ") + data;
-    return event.object + u' ' + data + (data2.isEmpty() ? QString() : QStringLiteral(" (") + data2 + u')');
+      return event.subject() + QStringLiteral(" DVR text ") + data;
+    return event.subject() + u' ' + data +
+           (data2.isEmpty() ? QString() : QStringLiteral(" (") + data2 + u')');
   }
   return HostEventLog::PlainText(event);
 }
@@ -40,7 +41,11 @@ QString DemoConsole::WorkstationRecordLine(const QByteArray& record) {
   return QStringLiteral("record ") + CaretEscaped(QString::fromLatin1(record));
 }
 
-void DemoConsole::hostEvent(const HostEvent& event) { print(QStringLiteral("host"), HostEventLine(event)); }
+void DemoConsole::hostEvent(const HostEvent& event) {
+  // The demo's own workstation prints what the workstations were sent.
+  if (event.object == kWorkstationsObject) return;
+  print(QStringLiteral("host"), HostEventLine(event));
+}
 
 void DemoConsole::workstationRecord(const QByteArray& record) {
   print(QStringLiteral("workstations"), WorkstationRecordLine(record));
