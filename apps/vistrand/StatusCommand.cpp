@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QTextStream>
 
+#include "foundation/ProgramFolder.h"
+#include "foundation/ProgramFolderLock.h"
 #include "foundation/ToolCommandLine.h"
 #include "host/watch/SiteStatusServer.h"
 #include "host/watch/StatusSocketTrust.h"
@@ -107,7 +109,9 @@ int StatusCommand(const QStringList& arguments) {
         << ')' << Qt::endl;
     return kExitNotRunning;
   }
-  if (const auto fault = host::StatusPeerFault(socket.socketDescriptor())) {
+  const std::optional<pid_t> holder = ProgramFolderLockHolder(ProgramFolder());
+  if (const auto fault = host::StatusPeerFault(socket.socketDescriptor(),
+                                               holder ? std::optional<qint64>(*holder) : std::nullopt)) {
     err << "vistrand: the program at " << path << " is not the service, refused: " << *fault << Qt::endl;
     return kExitStatusUnknown;
   }

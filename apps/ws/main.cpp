@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   request.waitMs = parser.value(QStringLiteral("wait-ms")).toInt(&waitOk);
   request.json = parser.isSet(QStringLiteral("json"));
   request.events = parser.value(QStringLiteral("events")).toInt(&eventsOk);
+  request.name = parser.value(QStringLiteral("name")).toLatin1();
   QString error;
   if (!CommandRecord(line.command, request.record, error)) return usage(error);
   if (!parser.isSet(QStringLiteral("port"))) return usage(QStringLiteral("--port is missing"));

@@ -82,6 +82,8 @@ QString MainLogPath() {
   return JoinPath(ProgramFolder(), QStringLiteral("DebugUnitdesk.log"));
 }
 
+QString AuditLogPath() { return JoinPath(ProgramFolder(), QStringLiteral("Audit.log")); }
+
 QString ServiceLogPath() { return JoinPath(ProgramFolder(), QStringLiteral("DebugPlexhall.log")); }
 
 QString ConfigFilePath() { return JoinPath(ProgramFolder(), QStringLiteral("Unitdesk.config")); }
@@ -104,6 +106,15 @@ void LogAlwaysEventFile(const QString& message, int /*level*/) {
 }
 
 void LogServiceFile(const QString& message) { AppendLine(ServiceLogPath(), LogTimeStamp() + u'\t', message); }
+
+void LogAuditEntry(const QStringList& fields) {
+  QString line;
+  for (const QString& field : fields) {
+    if (!line.isEmpty()) line += u'\t';
+    line += CaretEscaped(field);
+  }
+  AppendLine(AuditLogPath(), line, {});
+}
 
 void LogError(const QString& procedure, const QString& description, std::int32_t line) {
   const auto& s = Switches();

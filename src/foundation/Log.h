@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace vistrand {
@@ -15,6 +16,10 @@ bool DebugLevelEnabled(int level);
 void LogDebug(const QString& message, int level);
 void LogAlwaysEventFile(const QString& message, int level = 0);
 void LogServiceFile(const QString& message);
+// One line of the audit trail (Audit.log in the program folder): the fields
+// joined by TAB, each in caret form, so none can hold a TAB or end the line.
+void LogAuditEntry(const QStringList& fields);
+QString AuditLogPath();
 
 // The single entry point of every failure handler:
 // "??? " + procedure + "() ??? ERROR, Line: " + line + ", " + description.

@@ -13,6 +13,7 @@ namespace vistrand::host {
 struct WorkstationSettings {
   QString listenAddress = QStringLiteral("127.0.0.1");
   QString secretFile;
+  QString clientsFile;  // each workstation's own secret and role, instead of secretFile
   qint64 maxRecordBytes = 0;
   qint64 maxClients = 0;
   qint64 outputCapBytes = 0;

@@ -53,6 +53,7 @@ const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral(
 const QStringList kDatabaseKeys = {QStringLiteral("connection"), QStringLiteral("key_file")};
 const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),
                                       QStringLiteral("secret_file"),
+                                      QStringLiteral("clients_file"),
                                       QStringLiteral("max_record_bytes"),
                                       QStringLiteral("max_clients"),
                                       QStringLiteral("output_cap_bytes"),
@@ -275,7 +276,13 @@ void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
             .arg(ws.listenAddress, QHostAddress(address.toIPv4Address()).toString()));
   if (const auto value = reader.text(QStringLiteral("secret_file")))
     ws.secretFile = FromProgramFolder(*value);
-  if (!address.isNull() && !address.isLoopback() && ws.secretFile.isEmpty()) {
+  if (const auto value = reader.text(QStringLiteral("clients_file")))
+    ws.clientsFile = FromProgramFolder(*value);
+  if (!ws.clientsFile.isEmpty() && !ws.secretFile.isEmpty())
+    reader.fault(QStringLiteral("clients_file"),
+                 QStringLiteral("and secret_file exclude each other; the clients file gives each workstation "
+                                "its own secret"));
+  if (!address.isNull() && !address.isLoopback() && ws.secretFile.isEmpty() && ws.clientsFile.isEmpty()) {
     reader.fault(
         QStringLiteral("secret_file"),
         QStringLiteral("missing; workstations outside this computer must authenticate with a shared secret"));

@@ -9,10 +9,7 @@
 namespace vistrand::host {
 
 QByteArray ReadMetricsToken(const QString& path) {
-  const QFileInfo info(path);
-  if (info.exists() && (info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup)))
-    Raise(QStringLiteral("the token file ") + path +
-          QStringLiteral(" may be read or changed by other users; chmod 0640 or 0600 it"));
+  RequirePrivateFile(path, QStringLiteral("token file"));
   return ReadSecretFile(path, kShortestMetricsTokenBytes, QStringLiteral("token file"));
 }
 

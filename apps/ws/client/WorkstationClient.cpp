@@ -8,8 +8,8 @@ namespace {
 constexpr std::int32_t kLongestReply = 16 * 1024 * 1024;
 }
 
-WorkstationClient::WorkstationClient(QByteArray secret, QObject* parent)
-    : QObject(parent), secret_(std::move(secret)), framer_(kLongestReply) {
+WorkstationClient::WorkstationClient(QByteArray secret, QByteArray name, QObject* parent)
+    : QObject(parent), secret_(std::move(secret)), name_(std::move(name)), framer_(kLongestReply) {
   connect(&socket_, &QAbstractSocket::connected, this, &WorkstationClient::OnConnected);
   connect(&socket_, &QIODevice::readyRead, this, &WorkstationClient::OnReadyRead);
   connect(&socket_, &QAbstractSocket::disconnected, this, [this] {
@@ -83,7 +83,9 @@ void WorkstationClient::OnAuthRecord(const QByteArray& value) {
     state_ = State::Refused;
     emit refused();
   } else if (!secret_.isEmpty()) {
-    SendRaw(AuthRecord(ChallengeAnswer(secret_, QByteArray::fromHex(value)).toHex()));
+    QByteArray answer = ChallengeAnswer(secret_, QByteArray::fromHex(value)).toHex();
+    if (!name_.isEmpty()) answer += kFieldSeparator + name_;
+    SendRaw(AuthRecord(answer));
   }
 }
 

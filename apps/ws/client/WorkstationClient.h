@@ -19,7 +19,8 @@ class WorkstationClient : public QObject {
  public:
   enum class State { Disconnected, Connecting, Authenticating, Ready, Refused };
 
-  explicit WorkstationClient(QByteArray secret = {}, QObject* parent = nullptr);
+  // name: the workstation's name in the server's clients file; its answer then carries it.
+  explicit WorkstationClient(QByteArray secret = {}, QByteArray name = {}, QObject* parent = nullptr);
 
   void ConnectTo(const QHostAddress& address, quint16 port);
   void Disconnect();
@@ -54,6 +55,7 @@ class WorkstationClient : public QObject {
   void OnAuthRecord(const QByteArray& value);
 
   QByteArray secret_;
+  QByteArray name_;
   QTcpSocket socket_;
   RecordFramer framer_;
   QList<QByteArray> records_;

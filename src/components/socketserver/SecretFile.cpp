@@ -1,10 +1,18 @@
 #include "components/socketserver/SecretFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
+
+void RequirePrivateFile(const QString& path, const QString& what) {
+  const QFileInfo info(path);
+  if (info.exists() && (info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup)))
+    Raise(QStringLiteral("the ") + what + u' ' + path +
+          QStringLiteral(" may be read or changed by other users; chmod 0640 or 0600 it"));
+}
 
 QByteArray ReadSecretFile(const QString& path, int shortestBytes, const QString& what) {
   QFile file(path);

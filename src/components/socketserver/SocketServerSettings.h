@@ -12,6 +12,9 @@ struct SocketServerSettings {
   QString listenAddress = QStringLiteral("127.0.0.1");
   // File holding the shared secret; required to listen on any address but loopback.
   QString secretFile;
+  // File naming each workstation with its own secret and role; instead of the
+  // shared secret, and authentication is then required on loopback too.
+  QString clientsFile;
   // Longest record accepted, start and end characters included (what the token parser can take).
   std::int32_t maxRecordBytes = 32 * 1024;
   // Authenticated clients (every client when there is no secret).

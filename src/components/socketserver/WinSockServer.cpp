@@ -3,6 +3,7 @@
 #include <QHostAddress>
 
 #include "components/socketserver/ChallengeAuth.h"
+#include "components/socketserver/CommandAudit.h"
 #include "components/socketserver/SecretFile.h"
 #include "components/socketserver/WorkstationSocket.h"
 #include "foundation/Clock.h"
@@ -48,6 +49,7 @@ WinSockServer::WinSockServer(SocketServerSettings settings) : settings_(std::mov
 
 WinSockServer::~WinSockServer() {
   if (!secret_.isEmpty()) secret_.fill('\0');
+  identities_.Wipe();
 }
 
 void WinSockServer::Register(SocketServerSettings settings) {
@@ -75,10 +77,15 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
             QStringLiteral(" is not an address"));
     const QByteArray secret =
         settings_.secretFile.isEmpty() ? QByteArray() : ReadSecretFile(settings_.secretFile);
-    if (secret.isEmpty() && !address.isLoopback())
+    WorkstationClients identities = settings_.clientsFile.isEmpty()
+                                        ? WorkstationClients()
+                                        : WorkstationClients::Read(settings_.clientsFile);
+    if (secret.isEmpty() && identities.size() == 0 && !address.isLoopback())
       Raise(QStringLiteral("listening on ") + settings_.listenAddress +
             QStringLiteral(" needs a shared secret file, not listening"));
     secret_ = secret;
+    identities_.Wipe();
+    identities_ = std::move(identities);
     serving_ = true;
     if (listener_.IsListening() && QHostAddress(listener_.Address()) == address &&
         listener_.Port() == ServerPort)
@@ -89,7 +96,8 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
     housekeeping_.start();
     LogDebug(Head(u"Connect") + QStringLiteral("Listening=") + settings_.listenAddress + u':' +
                  QString::number(ServerPort) + QStringLiteral(", Authentication=") +
-                 BoolText(!secret_.isEmpty()) + QStringLiteral(", sRemoteHost=") + remoteHost_ +
+                 BoolText(AuthenticationRequired()) + QStringLiteral(", Clients file=") +
+                 QString::number(identities_.size()) + QStringLiteral(", sRemoteHost=") + remoteHost_ +
                  QStringLiteral(", DVR=") + dvrAddress_ + u';',
              kTraceLevel);
     return true;
@@ -113,7 +121,7 @@ QString WinSockServer::RefusalOf(const QString& address, QString* kind) const {
     return QStringLiteral("client limit of ") + QString::number(settings_.maxClients) +
            QStringLiteral(" reached");
   }
-  if (secret_.isEmpty()) return {};
+  if (!AuthenticationRequired()) return {};
   if (PendingCount() >= settings_.maxPendingAuthentications) {
     *kind = QStringLiteral("authentication limit");
     return QString::number(settings_.maxPendingAuthentications) +
@@ -154,7 +162,7 @@ void WinSockServer::Accept(int descriptor) {
     socket->Abort();
     return;
   }
-  if (!secret_.isEmpty() && failures_.WaitBeforeNextTry(address, now) > 0) {
+  if (AuthenticationRequired() && failures_.WaitBeforeNextTry(address, now) > 0) {
     Trace(kTraceLevel, [&] {
       return Head(u"Accept") + QStringLiteral("refused ") + peer + QStringLiteral(", failures=") +
              QString::number(failures_.Failures(address)) + QStringLiteral(", wait=") +
@@ -165,11 +173,12 @@ void WinSockServer::Accept(int descriptor) {
   }
   const std::int16_t index = NextIndex();
   auto client = std::make_shared<WorkstationConnection>(
-      index, socket, secret_.isEmpty() ? settings_.maxRecordBytes : kAnswerRecordLimit);
+      index, socket, AuthenticationRequired() ? kAnswerRecordLimit : settings_.maxRecordBytes);
   client->address = address;
   client->peer = peer;
   client->connectedMs = now;
-  client->authenticated = secret_.isEmpty();
+  client->authenticated = !AuthenticationRequired();
+  client->identity = QStringLiteral("none");
   if (!client->authenticated && settings_.unauthenticated->TryTake())
     client->unauthenticated = UnauthenticatedSlot(settings_.unauthenticated);
   clients_.insert(index, client);
@@ -185,7 +194,7 @@ void WinSockServer::Accept(int descriptor) {
            QStringLiteral(", RemoteHost=") + peer + QStringLiteral(", Clients=") +
            QString::number(clients_.size()) + u';';
   });
-  if (!secret_.isEmpty()) {
+  if (AuthenticationRequired()) {
     client->nonce = NewChallengeNonce();
     Send(client, AuthRecord(client->nonce.toHex()));
   } else {
@@ -271,11 +280,22 @@ void WinSockServer::Drain(const Client& client) {
 }
 
 void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& record) {
-  const auto value = AuthRecordValue(record);
+  auto value = AuthRecordValue(record);
+  // With a clients file the answer names its workstation: ANSWER, separator, NAME.
+  const WorkstationIdentity* identity = nullptr;
+  if (value && identities_.size() > 0) {
+    const qsizetype separator = value->indexOf(kFieldSeparator);
+    identity = separator < 0 ? nullptr : identities_.Find(QString::fromLatin1(value->mid(separator + 1)));
+    value = identity ? std::optional(value->left(separator)) : std::nullopt;
+  }
+  // With a clients file only its secrets count, never a shared one.
+  const QByteArray none;
+  const QByteArray& key = identity ? identity->secret : identities_.size() > 0 ? none : secret_;
   const QByteArray answer =
       value && value->size() == 2 * kChallengeNonceBytes ? QByteArray::fromHex(*value) : QByteArray();
   const bool hexOnly = value && QByteArray::fromHex(*value).toHex() == value->toLower();
-  if (!client->nonce.isEmpty() && hexOnly && AnswerMatches(ChallengeAnswer(secret_, client->nonce), answer)) {
+  if (!client->nonce.isEmpty() && hexOnly && !key.isEmpty() &&
+      AnswerMatches(ChallengeAnswer(key, client->nonce), answer)) {
     if (AuthenticatedCount() >= settings_.maxClients) {
       // The others filled the limit while this one answered: a right answer, so no failure.
       LogLimited(QStringLiteral("client limit"), Head(u"Authenticate") +
@@ -288,13 +308,16 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
     client->authenticated = true;
     client->unauthenticated.Release();
     client->nonce.clear();
+    client->identity = identity ? identity->name : QStringLiteral("shared secret");
+    if (identity) client->role = identity->role;
     client->framer.SetLimit(settings_.maxRecordBytes);
     failures_.RecordSuccess(client->address);
     Send(client, AuthRecord("OK"));
     ReportWorkstations();
     Trace(kTraceLevel, [&] {
       return Head(u"Authenticate") + QStringLiteral("Index=") + QString::number(client->index) +
-             QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", authenticated;");
+             QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", authenticated as ") +
+             client->identity + u';';
     });
     return;
   }
@@ -317,11 +340,54 @@ void WinSockServer::Deliver(const Client& client, QByteArrayView record) {
     });
   const auto server = server_.lock();
   if (!server || !serving_) return;
+  const std::optional<std::int32_t> code = RecordCode(record);
+  if (code && !Permitted(client, *code, record)) return;
+  const bool audited = code && AuditedCommand(*code);
+  if (audited) {
+    client->auditCode = *code;
+    client->auditOutcome = QStringLiteral("no reply");
+  }
   Trap(kDataArrivalProcedure,
        [&] { server->Callback(kSocketEventDataArrival, client->index, QString::fromLatin1(record)); });
+  if (audited) {
+    client->auditCode = -1;
+    Audit(client, *code, client->auditOutcome, record);
+  }
+}
+
+bool WinSockServer::Permitted(const Client& client, std::int32_t code, QByteArrayView record) {
+  if (!client->role || RoleAllows(*client->role, code)) return true;
+  LogLimited(QStringLiteral("commands refused to Index=") + QString::number(client->index),
+             Head(u"DataArrival") + QStringLiteral("??? ERROR, command ") + QString::number(code) +
+                 QStringLiteral(" refused to ") + client->identity + u' ' + RoleName(*client->role) +
+                 QStringLiteral(", Index=") + QString::number(client->index) +
+                 QStringLiteral(", RemoteHost=") + client->peer);
+  Audit(client, code, QStringLiteral("refused: ") + RoleName(*client->role), record);
+  SendFramed(client->index, QString::number(code) + QChar(kFieldSeparator) + QStringLiteral("NK"),
+             u"DataArrival");
+  return false;
+}
+
+void WinSockServer::Audit(const Client& client, std::int32_t code, const QString& outcome,
+                          QByteArrayView record) {
+  WriteAuditEntry({QString::number(dvrCurrent_ - 1) + u' ' + dvrAddress_, client->peer,
+                   client->role ? client->identity + u' ' + RoleName(*client->role) : client->identity, code,
+                   outcome, ClaimedNames(code, record)});
 }
 
 void WinSockServer::CommandDone(std::int16_t Index, const QString& sReply) {
+  if (const Client client = clients_.value(Index)) {
+    // Replies to 41 and the like pass here at full rate: only an audited one is looked at.
+    const int code =
+        sReply.size() > 2 && sReply[2] == QChar(kFieldSeparator) && sReply[0].isDigit() && sReply[1].isDigit()
+            ? sReply[0].digitValue() * 10 + sReply[1].digitValue()
+            : -1;
+    if (client->auditCode >= 0 &&
+        sReply.startsWith(QString::number(client->auditCode) + QChar(kFieldSeparator)))
+      client->auditOutcome = sReply.section(QChar(kFieldSeparator), 1, 1);
+    else if (GrantReply(code))
+      Audit(client, code, QStringLiteral("granted"));
+  }
   SendFramed(Index, sReply, u"CommandDone");
 }
 
@@ -374,7 +440,7 @@ void WinSockServer::OnPeerClosed(const Client& client) {
 }
 
 void WinSockServer::EndPeerClosed(const Client& client) {
-  if (!client->authenticated && !secret_.isEmpty()) {
+  if (!client->authenticated && AuthenticationRequired()) {
     // Leaving before the answer is a failed try, or silent connections would cost an attacker nothing.
     failures_.RecordFailure(client->address, MonotonicMilliseconds());
     LogLimited(QStringLiteral("authentication failed from ") + client->address,

@@ -8,6 +8,7 @@
 #include "components/socketserver/AuthFailureTracker.h"
 #include "components/socketserver/SocketComponent.h"
 #include "components/socketserver/SocketServerSettings.h"
+#include "components/socketserver/WorkstationClients.h"
 #include "components/socketserver/WorkstationConnection.h"
 #include "foundation/ListeningSocket.h"
 #include "foundation/RepeatLimiter.h"
@@ -50,7 +51,7 @@ class WinSockServer : public QObject,
   // Paused by a shortage of descriptors.
   bool IsAcceptPaused() const { return listener_.IsPaused(); }
   quint16 ListeningPort() const { return listener_.Port(); }
-  bool AuthenticationRequired() const { return !secret_.isEmpty(); }
+  bool AuthenticationRequired() const { return !secret_.isEmpty() || identities_.size() > 0; }
   int ClientCount() const { return static_cast<int>(clients_.size()); }
   QList<std::int16_t> ClientIndexes() const { return clients_.keys(); }
   const QString& MainFormText() const { return mainFormText_; }
@@ -73,6 +74,10 @@ class WinSockServer : public QObject,
   void Drain(const Client& client);
   void HandleAuthAnswer(const Client& client, const QByteArray& record);
   void Deliver(const Client& client, QByteArrayView record);
+  // True when the client's role lets it send the command of code; otherwise it is answered NK,
+  // logged (once a minute per client) and audited.
+  bool Permitted(const Client& client, std::int32_t code, QByteArrayView record);
+  void Audit(const Client& client, std::int32_t code, const QString& outcome, QByteArrayView record = {});
   void SendFramed(std::int16_t index, const QString& text, QStringView procedure);
   void Send(const Client& client, const QByteArray& bytes);
   void OnPeerClosed(const Client& client);
@@ -90,6 +95,7 @@ class WinSockServer : public QObject,
   RepeatLimiter refusals_;
   std::weak_ptr<SocketEventSink> server_;
   QByteArray secret_;
+  WorkstationClients identities_;
   QString remoteHost_;
   QString dvrAddress_;
   QString mainFormText_;

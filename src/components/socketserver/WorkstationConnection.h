@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "components/socketserver/RecordFramer.h"
+#include "components/socketserver/WorkstationClients.h"
 #include "components/socketserver/WorkstationSocket.h"
 #include "foundation/UnauthenticatedConnections.h"
 
@@ -24,6 +26,12 @@ struct WorkstationConnection {
   RecordFramer framer;
   QByteArray nonce;                     // challenge sent and not yet answered
   UnauthenticatedSlot unauthenticated;  // held until the answer is right
+  // Who authenticated: a name of the clients file (its role then limits the
+  // commands), or "shared secret" / "none" without a clients file.
+  QString identity;
+  std::optional<WorkstationRole> role;
+  std::int32_t auditCode = -1;  // the audited command being handed over, awaiting its reply
+  QString auditOutcome;
   qint64 connectedMs = 0;
   bool authenticated = false;
   bool delivering = false;  // its records are being handed to the server object

@@ -174,9 +174,21 @@ TEST_F(StatusCommandTest, APeerOfAnotherPidThanTheLocksIsRefused) {
   reader.connectToServer(pathOf(QStringLiteral("peer.sock")));
   ASSERT_TRUE(reader.waitForConnected(2000));
   EXPECT_FALSE(host::StatusPeerFault(reader.socketDescriptor(), ::getpid()).has_value());
-  const auto fault = host::StatusPeerFault(reader.socketDescriptor(), ::getpid() + 1);
-  ASSERT_TRUE(fault.has_value());
-  EXPECT_TRUE(fault->contains(u"not the service's PID")) << fault->toStdString();
+  const auto other = host::StatusPeerFault(reader.socketDescriptor(), ::getpid() + 1);
+  ASSERT_TRUE(other.has_value());
+  EXPECT_TRUE(other->contains(u"not the service's PID")) << other->toStdString();
+  const auto unlocked = host::StatusPeerFault(reader.socketDescriptor(), std::nullopt);
+  ASSERT_TRUE(unlocked.has_value());
+  EXPECT_TRUE(unlocked->contains(u"no process holds the program folder's lock")) << unlocked->toStdString();
+}
+
+TEST_F(StatusCommandTest, AnImpostorOfTheServicesUserIsRefusedWhenNoServiceHoldsTheLock) {
+  ImpostorSocket impostor(pathOf(QStringLiteral("vistrand-status.sock")));
+  ASSERT_TRUE(impostor.listening());
+  const StatusRun run = status();
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains(u"is not the service, refused: the peer is PID")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
 
 TEST_F(StatusCommandTest, AnImpostorOfAnotherUserIsRefused) {

@@ -18,7 +18,7 @@ std::optional<QString> StatusSocketPathFault(const QString& path) {
   return std::nullopt;
 }
 
-std::optional<QString> StatusPeerFault(qintptr descriptor, qint64 expectedPid) {
+std::optional<QString> StatusPeerFault(qintptr descriptor, std::optional<qint64> lockHolder) {
   ucred peer{};
   socklen_t length = sizeof peer;
   if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer)
@@ -30,10 +30,12 @@ std::optional<QString> StatusPeerFault(qintptr descriptor, qint64 expectedPid) {
     return QStringLiteral("the peer (PID %1) runs as user %2, not as the service's user")
         .arg(peer.pid)
         .arg(peer.uid);
-  if (expectedPid > 0 && peer.pid != expectedPid)
+  if (!lockHolder)
+    return QStringLiteral("the peer is PID %1, but no process holds the program folder's lock").arg(peer.pid);
+  if (peer.pid != *lockHolder)
     return QStringLiteral("the peer is PID %1, not the service's PID %2 that the program folder's lock names")
         .arg(peer.pid)
-        .arg(expectedPid);
+        .arg(*lockHolder);
   return std::nullopt;
 }
 

@@ -17,8 +17,9 @@ std::optional<QString> StatusSocketPathFault(const QString& path);
 
 // Why the peer on the connected local socket descriptor is not the service:
 // its user (SO_PEERCRED) is neither this process's nor the program folder's
-// owner, or expectedPid (when above 0, the PID the folder lock names) is not
-// its PID. Nothing when it may be believed.
-std::optional<QString> StatusPeerFault(qintptr descriptor, qint64 expectedPid = 0);
+// owner, or its PID is not lockHolder, the PID the program folder's lock
+// names (nullopt: no process holds the lock, so no service runs). Nothing
+// when it may be believed.
+std::optional<QString> StatusPeerFault(qintptr descriptor, std::optional<qint64> lockHolder);
 
 }  // namespace vistrand::host
