@@ -186,7 +186,7 @@ TEST_F(StatusCommandTest, AnImpostorOfTheServicesUserIsRefusedWhenNoServiceHolds
   ImpostorSocket impostor(pathOf(QStringLiteral("vistrand-status.sock")));
   ASSERT_TRUE(impostor.listening());
   const StatusRun run = status();
-  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.exitCode, 4);
   EXPECT_TRUE(run.err.contains(u"is not the service, refused: the peer is PID")) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
