@@ -24,4 +24,8 @@ bool HoldsControlCharacter(QByteArrayView text);
 // out: "abc… (40000 characters)" (the whole text when it is short enough).
 QString ShortSample(QStringView text, qsizetype limit = 64);
 
+// The most of one outside text (a DVR's line, a field of it) that a log line
+// quotes: a peer that sends megabytes costs the log half a kilobyte a line.
+inline constexpr qsizetype kLoggedOutsideTextLimit = 512;
+
 }  // namespace vistrand

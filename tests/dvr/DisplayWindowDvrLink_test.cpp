@@ -86,6 +86,28 @@ TEST_F(DisplayWindowDvrLinkTest, ARefusedLogInIsClosedAndTheLoginGivenBack) {
   EXPECT_FALSE(log.contains(QStringLiteral("s3cret!")));
 }
 
+TEST_F(DisplayWindowDvrLinkTest, AnUnaskedRefusalFromTheDvrLeavesTheSessionAndTheLoginAlone) {
+  window->Load();
+  ASSERT_TRUE(ConnectedAndPolling());
+  ASSERT_TRUE(Pump([&] { return !parent->sentEvents.empty(); }));
+  for (int i = 0; i < 8; ++i) {
+    dvr->sendToAll(QStringLiteral(
+        "<RESPONSE>CONNECT</RESPONSE><VS>Vistrand-3</VS><MESSAGE>CONNECTED BUT LOG IN FAILED</MESSAGE>"));
+    dvr->sendToAll(
+        QStringLiteral("<RESPONSE>CLOSE</RESPONSE><VS>Vistrand-3</VS><MESSAGE>SERVER CLOSED</MESSAGE>"));
+  }
+  ASSERT_TRUE(Pump([&] { return MainLog().contains(QStringLiteral("an answer to no request of ours")); }));
+  int passes = 0;
+  Pump([&] { return ++passes > 50; });
+  EXPECT_TRUE(window->Connected);
+  EXPECT_FALSE(window->blnConnectionFailed);
+  EXPECT_TRUE(parent->hostEvents.empty());
+  EXPECT_TRUE(pool.attempts.empty()) << "the login is not given back";
+  EXPECT_EQ(RequestCount(QStringLiteral("<REQUEST>Close</REQUEST>")), 0);
+  EXPECT_EQ(RequestCount(QStringLiteral("<REQUEST>Connect</REQUEST>")), 1);
+  EXPECT_EQ(MainLog().count(QStringLiteral("an answer to no request of ours, ignored")), 1);
+}
+
 // A logged-in link that is lost, three ways, and a DVR that is back after
 // `downAttempts` failed reconnects: one host event per distinct message, a
 // first reconnect within 1 s, the backoff doubling, event 10322 when back.

@@ -106,6 +106,7 @@ int TarsenApi::keepAlivePeriodMs() const { return link_->keepAlivePeriodMs(); }
 void TarsenApi::setMaximumLineBytes(qsizetype bytes) { link_->setMaximumLineBytes(bytes); }
 void TarsenApi::onResponseTimeout() { link_->onResponseTimeout(); }
 void TarsenApi::onSilenceCheck() { link_->onSilenceCheck(); }
+void TarsenApi::WriteHeldBackLines() { link_->WriteHeldBackLines(); }
 bool TarsenApi::linkOpen() const { return link_->isOpen(); }
 bool TarsenApi::linkProbing() const { return link_->probing(); }
 const QList<TarsenView>& TarsenApi::views() const { return views_->views(); }

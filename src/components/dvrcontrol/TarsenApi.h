@@ -60,6 +60,8 @@ class TarsenApi : public QWidget {
   // silent for too long.
   void onResponseTimeout();
   void onSilenceCheck();
+  // Writes the summaries due of the link's lines held back (a DVR's repeated faults).
+  void WriteHeldBackLines();
 
   // State, for tests and painting.
   bool linkOpen() const;     // a TCP link to a DVR is up

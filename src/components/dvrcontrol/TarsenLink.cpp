@@ -11,6 +11,7 @@
 #include "dvrprotocol/DvrElementWriter.h"
 #include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
+#include "foundation/ControlCharacters.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "foundation/PasswordMask.h"
@@ -57,6 +58,8 @@ TarsenLink::TarsenLink(QObject* parent)
   silenceTimer_.setSingleShot(true);
   connect(&timeoutTimer_, &QTimer::timeout, this, &TarsenLink::onResponseTimeout);
   connect(&silenceTimer_, &QTimer::timeout, this, &TarsenLink::onSilenceCheck);
+  heldBackLines_.callOnTimeout([this] { WriteHeldBackLines(); });
+  heldBackLines_.start();
 }
 
 TarsenLink::~TarsenLink() { discardSocket(); }
@@ -80,6 +83,19 @@ QString TarsenLink::linkHead() const { return TraceHead(u"TarsenAPI", u"Link", l
 
 void TarsenLink::logLinkError(const QString& what) const {
   LogAlwaysEventFile(linkHead() + QStringLiteral("??? ERROR, ") + what + u';');
+}
+
+void TarsenLink::LogLimited(const QString& kind, const QString& what) {
+  const RepeatLimiter::Decision decision = dvrLines_.Note(kind, MonotonicMilliseconds());
+  if (!decision.write) return;
+  logLinkError(decision.heldBack > 0 ? what + QStringLiteral(" (and ") + QString::number(decision.heldBack) +
+                                           QStringLiteral(" more in the last minute)")
+                                     : what);
+}
+
+void TarsenLink::WriteHeldBackLines() {
+  for (const auto& due : dvrLines_.TakeDue(MonotonicMilliseconds()))
+    logLinkError(QString::number(due.heldBack) + QStringLiteral(" more in the last minute: ") + due.key);
 }
 
 void TarsenLink::send(const QString& text, const DvrElements& request) {
@@ -133,7 +149,6 @@ void TarsenLink::sendConnect(const QString& text, const DvrElements& request) {
     return;
   }
   closing_ = false;
-  dvrClosed_ = false;
   pollingCommand_ = QStringLiteral("Disable");  // a new log-in starts without event polling
   openSocket();
   enqueue(text, request);
@@ -253,7 +268,17 @@ void TarsenLink::handleText(const QString& text) {
   Settled settled = Settled::Nothing;
   if (elements && elements->first().name.toUpper() == u"RESPONSE") {
     const QString name = elements->first().value.toUpper();
-    if (name != u"TIMESTAMP") settled = settle(name, MessageOf(*elements));
+    if (name != u"TIMESTAMP") {
+      settled = settle(name, MessageOf(*elements));
+      if (settled == Settled::Nothing) {
+        // An answer to nothing we asked (a DVR gone wrong, or someone else on the link) changes
+        // nothing: only the answer to our own Connect may end a session.
+        LogLimited(QStringLiteral("unasked answers"),
+                   QStringLiteral("the DVR sent an answer to no request of ours, ignored, text=") +
+                       ShortSample(text, kLoggedOutsideTextLimit));
+        return;
+      }
+    }
   }
   if (settled == Settled::ProbeAnswer) {
     Trace(kTraceLevel, [&] { return linkHead() + QStringLiteral("the DVR answered the probe;"); });
@@ -275,10 +300,7 @@ TarsenLink::Settled TarsenLink::settle(const QString& upperName, const QString& 
     return p.written && (upperName.isEmpty() || p.upperName == upperName);
   };
   const auto found = std::find_if(pending_.begin(), pending_.end(), matches);
-  if (found == pending_.end()) {
-    if (upperName == u"CLOSE" && message == dvr_vocabulary::TagServerClosed) dvrClosed_ = true;
-    return Settled::Nothing;
-  }
+  if (found == pending_.end()) return Settled::Nothing;
   const Pending answered = *found;
   pending_.erase(found);
   armTimeout();
@@ -340,8 +362,7 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
   logLinkError(reason);
   answerWithoutLink(pending, connectMessage);
   // The window hears of the loss as an unasked SERVER CLOSED and decides when to connect again.
-  if (wasLoggedIn && !dvrClosed_) EmitOwnAnswer(ServerClosedAnswer());
-  dvrClosed_ = false;
+  if (wasLoggedIn) EmitOwnAnswer(ServerClosedAnswer());
 }
 
 void TarsenLink::answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage) {

@@ -8,6 +8,8 @@
 
 #include "dvrprotocol/DvrElement.h"
 #include "dvrprotocol/DvrLineBuffer.h"
+#include "foundation/RepeatLimiter.h"
+#include "foundation/SharedTimer.h"
 
 class QTcpSocket;
 
@@ -45,6 +47,8 @@ class TarsenLink : public QObject {
   // Timer handlers, callable directly.
   void onResponseTimeout();
   void onSilenceCheck();
+  // Writes the summaries of the lines held back that are due (the window's tick calls it).
+  void WriteHeldBackLines();
 
   bool isOpen() const;
   bool isLoggedIn() const { return loggedIn_; }
@@ -86,6 +90,8 @@ class TarsenLink : public QObject {
   QString linkName() const;
   QString linkHead() const;  // "TarsenAPI, Link(address:port) ", the head of its log lines
   void logLinkError(const QString& what) const;
+  // A line the DVR caused: the first of its kind, then one a minute with the number held back.
+  void LogLimited(const QString& kind, const QString& what);
   qint64 silenceLimitMs() const { return static_cast<qint64>(keepAliveMs_) * kSilentPeriods; }
 
   QTcpSocket* socket_ = nullptr;
@@ -99,12 +105,13 @@ class TarsenLink : public QObject {
   bool linkUp_ = false;     // the TCP connection is established
   bool loggedIn_ = false;   // the DVR accepted the log-in on this link
   bool closing_ = false;    // our Close is on its way; the link ends as asked
-  bool dvrClosed_ = false;  // the DVR said SERVER CLOSED by itself
   qint64 lastHeardMs_ = 0;  // monotonic time of the last bytes from the DVR
   int timeoutMs_;
   int keepAliveMs_;
   QTimer timeoutTimer_;
   QTimer silenceTimer_;
+  RepeatLimiter dvrLines_;
+  SharedTimer heldBackLines_{10000};
 };
 
 }  // namespace vistrand

@@ -311,5 +311,45 @@ TEST_F(TarsenLinkTest, ARequestWithALineBreakNeverReachesTheDvr) {
   EXPECT_TRUE(control->linkOpen());
 }
 
+TEST_F(TarsenLinkTest, AnswersToNoRequestOfOursAreIgnoredWithOneLineAMinute) {
+  freezeMonotonicClock();
+  ASSERT_EQ(connectControl(), kLoggedIn);
+  const QString trigger =
+      "<REQUEST>TriggerStart</REQUEST><VS>DVR1</VS><CHANNEL>2</CHANNEL><FRAMERATE>5</FRAMERATE>";
+  const struct {
+    const char* what;
+    QString text;
+  } cases[] = {
+      {"a refused log-in", ConnectAnswer("CONNECTED BUT LOG IN FAILED")},
+      {"a second log-in", kLoggedIn},
+      {"a connection failure", ConnectAnswer("CONNECTION FAILED")},
+      {"the DVR's own close", kServerClosed},
+      {"an answer of another kind than the one waiting",
+       "<RESPONSE>TRIGGERSTOP</RESPONSE><VS>DVR1</VS><MESSAGE>SUCCEEDED</MESSAGE>"},
+      {"an answer without a name", "<RESPONSE></RESPONSE><MESSAGE>FAILED</MESSAGE>"},
+      {"an event polling answer", "<RESPONSE>EVENTPOLLING</RESPONSE><VS>DVR1</VS><MESSAGE>FAILED</MESSAGE>"},
+      {"a huge answer", "<RESPONSE>CONNECT</RESPONSE><MESSAGE>" + QString(800, u'x') + "</MESSAGE>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dvr->sendToAll(c.text);
+    settle();
+    EXPECT_EQ(responses.size(), taken) << "nothing reaches the window";
+    EXPECT_TRUE(control->linkOpen());
+  }
+  // A request that waits still gets its own answer.
+  control->Request(trigger);
+  EXPECT_TRUE(nextResponse().startsWith("<RESPONSE>TRIGGERSTART</RESPONSE>"));
+  // The link is still logged in: a second Connect is the DVR's to answer.
+  control->Request(ConnectText(dvr->port()));
+  EXPECT_EQ(nextResponse(), ConnectAnswer("ALREADY CONNECTED OR SERVER IS NOT CLOSED"));
+  const QStringList lines = mainLogLines().filter("an answer to no request of ours, ignored");
+  ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines[0].contains("CONNECTED BUT LOG IN FAILED"));
+  now += 60000;
+  control->WriteHeldBackLines();
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, 7 more in the last minute: unasked answers")));
+}
+
 }  // namespace
 }  // namespace vistrand::test
