@@ -46,6 +46,8 @@ bool clsVistrand::GetVideoList(std::int16_t, std::int16_t Client, std::int32_t l
   return Trap(LateProcedureText(u"Vistrand", u"GetVideoList", m_ID), [&] {
     SetCurrentDVR();
     HoldRecordedMaterial(Client);
+    LogWorkstationChange(Client, QStringLiteral("grant of the video list"),
+                         {QString::number(lCamera), BeginTime, EndTime, Filename});
     Socket(m_oSocket).CommandDone(
         Client, GrantReply(kVideoListReply, {QString::number(lCamera), BeginTime, EndTime, Filename}));
   });
@@ -65,6 +67,8 @@ bool clsVistrand::GetVideoRecorded(std::int16_t iIndex, std::int16_t Client, std
              QStringLiteral(").blnVideoRequestGranted = False");
     });
     HoldRecordedMaterial(Client);
+    LogWorkstationChange(Client, QStringLiteral("grant of the recorded video"),
+                         {QString::number(lCamera), BeginTime, EndTime, Filename});
     Socket(m_oSocket).CommandDone(
         Client, GrantReply(kRecordedVideoReply, {QString::number(lCamera), BeginTime, EndTime, Filename}));
   });
@@ -83,6 +87,8 @@ bool clsVistrand::GetAlarmList(std::int16_t iIndex, std::int16_t Client, const Q
     ShowMessage(QStringLiteral("GetAlarmList(") + m_ID + QStringLiteral(") iIndex=") +
                 QString::number(iIndex));
     HoldRecordedMaterial(Client);
+    LogWorkstationChange(Client, QStringLiteral("grant of the alarm list"),
+                         {Camera, BeginTime, EndTime, Filename});
     Trace(kAlarmListLevel, [&] {
       return head + QStringLiteral("frmMain(") + QString::number(m_DVRCurrentIndex) +
              QStringLiteral(").blnVideoRequestGranted=False");

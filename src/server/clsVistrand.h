@@ -171,6 +171,8 @@ class clsVistrand : public ComObject,
   bool ConnectToAddress(std::int16_t Index, const CommandRecord& record);
   void SwitchDebugMode(const CommandRecord& record);
   void HandClientEventToHost(const CommandRecord& record);
+  // The service log's record of a command that changes something: which client, what it sent.
+  void LogWorkstationChange(std::int16_t Index, const QString& what, const QStringList& fields);
   // The camera's name and host address from the names read from the host
   // database; nothing (logged) when they are not known.
   std::optional<QString> LookUpCamera(std::int16_t Camera);

@@ -8,6 +8,7 @@
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/HostReferences.h"
+#include "foundation/Log.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
@@ -58,7 +59,37 @@ QString Reply(std::int16_t code, bool ok) {
   return QString::fromLatin1(text, end - text);
 }
 
+// The commands that change what the server object or its DVR does, each written to the service log.
+bool ChangesSomething(std::int16_t code) {
+  switch (code) {
+    case kConnect:
+    case kGenerateAlarm:
+    case kDebugModeOnOff:
+    case kTimeZone:
+    case kResetParameters:
+    case kRecordRate:
+    case kDVRSendEvent:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QStringList FieldsAfterCode(const CommandRecord& f) {
+  QStringList fields;
+  for (int k = 1; k <= f.HighestField() && k < f.TableColumns(); ++k) fields << f.Field(k);
+  return fields;
+}
+
 }  // namespace
+
+void clsVistrand::LogWorkstationChange(std::int16_t Index, const QString& what, const QStringList& fields) {
+  const QString client =
+      m_oSocket ? m_oSocket->ClientIdentity(Index) : QStringLiteral("client ") + QString::number(Index);
+  LogServiceFile(TraceHead(u"Vistrand", u"ProcessDataArrival", m_ID) + QStringLiteral("workstation ") + what +
+                 QStringLiteral(" from ") + client + QStringLiteral(": ") +
+                 CaretEscaped(ShortSample(fields.join(u'|'), kQuotedMessageLimit)));
+}
 
 void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const CommandRecord& f) {
   QString& sReply = ServerProcess().sReply;
@@ -68,6 +99,8 @@ void clsVistrand::ProcessCommand(std::int16_t Index, std::int16_t code, const Co
     return QStringLiteral("frmMain(") + QString::number(m_DVRCurrentIndex) + u')';
   };
   bool ok = true;
+  if (ChangesSomething(code))
+    LogWorkstationChange(Index, QStringLiteral("command ") + QString::number(code), FieldsAfterCode(f));
   switch (code) {
     case kConnect:
       ok = ConnectToAddress(Index, f);

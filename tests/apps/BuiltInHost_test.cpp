@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "client/EventWait.h"
@@ -63,6 +64,19 @@ TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
     records += workstation.TakeRecords();
     return records.contains(reply);
   })) << records.size();
+
+  // A command that changes something is written to the service log with the client's address; a ping is not.
+  workstation.SendRecord({"40", "3", "15"});
+  EXPECT_TRUE(ws::WaitUntil([&] {
+    return serviceLogLines().join(u'\n').contains(QStringLiteral("workstation command 40 from client "));
+  })) << serviceLogLines().join(u'\n').toStdString();
+  const QString serviceLog = serviceLogLines().join(u'\n');
+  EXPECT_TRUE(serviceLog.contains(
+      QRegularExpression(QStringLiteral("ProcessDataArrival\\(1-0-%1\\) workstation command 40 from client "
+                                        "\\d+ at 127\\.0\\.0\\.1:\\d+: 3\\|15")
+                             .arg(port_))))
+      << serviceLog.toStdString();
+  EXPECT_FALSE(serviceLog.contains(QStringLiteral("workstation command 41")));
 
   FastClock();
   QSignalSpy closed(host_.get(), &BuiltInHost::closed);

@@ -3,6 +3,10 @@
 #include "foundation/LateBound.h"
 
 namespace vistrand {
+QString SocketComponent::ClientIdentity(std::int16_t Index) const {
+  return QStringLiteral("client ") + QString::number(Index);
+}
+
 std::int16_t SocketComponent::m_DVRCurrent() const { RaiseMemberNotOffered("m_DVRCurrent"); }
 void SocketComponent::set_m_DVRCurrent(std::int16_t) { RaiseMemberNotOffered("m_DVRCurrent"); }
 bool SocketComponent::Connect(std::weak_ptr<SocketEventSink>, const QString&, std::uint16_t, const QString&,

@@ -391,6 +391,12 @@ void WinSockServer::CommandDone(std::int16_t Index, const QString& sReply) {
   SendFramed(Index, sReply, u"CommandDone");
 }
 
+QString WinSockServer::ClientIdentity(std::int16_t Index) const {
+  const QString client = SocketComponent::ClientIdentity(Index);
+  const auto at = clients_.constFind(Index);
+  return at == clients_.constEnd() ? client : client + QStringLiteral(" at ") + (*at)->peer;
+}
+
 void WinSockServer::CurrentVideoFile(std::int16_t Index, const QString& sReply) {
   SendFramed(Index, sReply, u"CurrentVideoFile");
 }

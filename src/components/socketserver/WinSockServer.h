@@ -38,6 +38,7 @@ class WinSockServer : public QObject,
                const QString& dvrAddress, std::int32_t LogLevelMask, bool blnDebugMode) override;
   void CommandDone(std::int16_t Index, const QString& sReply) override;
   void CurrentVideoFile(std::int16_t Index, const QString& sReply) override;
+  QString ClientIdentity(std::int16_t Index) const override;
   void SendCommand(const QString& text) override;
   void DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags) override;
   void UpdateMainForm(const QString& text) override;
