@@ -98,7 +98,7 @@ int Run(const QString& subcommand, const QStringList& arguments) {
     DatabaseAdministration admin(options.connection());
     admin.AddCamera(dvrId, cameraIndex, cameraName, options.text(address, false));
     out << "added camera " << options.text(index) << " of DVR " << options.text(dvr) << Qt::endl;
-  } else if (subcommand == QStringLiteral("add-user")) {
+  } else if (subcommand == QStringLiteral("add-user") || subcommand == QStringLiteral("set-password")) {
     const Options options(subcommand, arguments, {dvr, user, key});
     const int dvrId = options.number(dvr, 1, INT_MAX);
     const QString userName = options.text(user);
@@ -107,8 +107,42 @@ int Run(const QString& subcommand, const QStringList& arguments) {
     KeyFile::Read(keyPath);  // before anyone types a password for nothing
     const QString password = ReadPassword(userName);
     if (password.isEmpty()) Raise(QStringLiteral("no password given on standard input"));
-    admin.AddUser(dvrId, userName, EncryptionObject(keyPath).Encrypt(password));
-    out << "added login " << userName << " of DVR " << dvrId << " (password stored encrypted)" << Qt::endl;
+    const QString encrypted = EncryptionObject(keyPath).Encrypt(password);
+    if (subcommand == QStringLiteral("add-user")) {
+      admin.AddUser(dvrId, userName, encrypted);
+      out << "added login " << userName << " of DVR " << dvrId << " (password stored encrypted)" << Qt::endl;
+    } else {
+      admin.SetPassword(dvrId, userName, encrypted);
+      out << "new password of login " << userName << " of DVR " << dvrId
+          << " stored encrypted; a server object that holds the login uses it from its next log-in"
+          << Qt::endl;
+    }
+  } else if (subcommand == QStringLiteral("remove-dvr")) {
+    const Options options(subcommand, arguments, {dvr});
+    const int dvrId = options.number(dvr, 1, INT_MAX);
+    DatabaseAdministration admin(options.connection());
+    admin.RemoveDvr(dvrId);
+    out << "removed DVR " << dvrId << " with its cameras and logins (its alarm rows stay)" << Qt::endl;
+  } else if (subcommand == QStringLiteral("rename-dvr")) {
+    const Options options(subcommand, arguments, {dvr, name});
+    const int dvrId = options.number(dvr, 1, INT_MAX);
+    const QString dvrName = options.text(name);
+    DatabaseAdministration admin(options.connection());
+    admin.RenameDvr(dvrId, dvrName);
+    out << "DVR " << dvrId << " is named " << dvrName << Qt::endl;
+  } else if (subcommand == QStringLiteral("remove-camera")) {
+    const Options options(subcommand, arguments, {dvr, index});
+    const int dvrId = options.number(dvr, 1, INT_MAX), cameraIndex = options.number(index, 0, 15);
+    DatabaseAdministration admin(options.connection());
+    admin.RemoveCamera(dvrId, cameraIndex);
+    out << "removed camera " << cameraIndex << " of DVR " << dvrId << Qt::endl;
+  } else if (subcommand == QStringLiteral("remove-user")) {
+    const Options options(subcommand, arguments, {dvr, user});
+    const int dvrId = options.number(dvr, 1, INT_MAX);
+    const QString userName = options.text(user);
+    DatabaseAdministration admin(options.connection());
+    admin.RemoveUser(dvrId, userName);
+    out << "removed login " << userName << " of DVR " << dvrId << Qt::endl;
   } else if (subcommand == QStringLiteral("release-user")) {
     const Options options(subcommand, arguments, {dvr, user});
     const int dvrId = options.number(dvr, 1, INT_MAX);
@@ -140,6 +174,12 @@ QStringList DbUsageLines() {
           "vistrand db add-user CONNECTION --dvr ID --user NAME [--key FILE]   (password on standard "
           "input)"),
       QStringLiteral("vistrand db release-user CONNECTION --dvr ID --user NAME"),
+      QStringLiteral("vistrand db remove-dvr CONNECTION --dvr ID"),
+      QStringLiteral("vistrand db rename-dvr CONNECTION --dvr ID --name NAME"),
+      QStringLiteral("vistrand db remove-camera CONNECTION --dvr ID --index N"),
+      QStringLiteral("vistrand db remove-user CONNECTION --dvr ID --user NAME"),
+      QStringLiteral("vistrand db set-password CONNECTION --dvr ID --user NAME [--key FILE]   (password on "
+                     "standard input)"),
       QStringLiteral("vistrand db list CONNECTION"),
       QStringLiteral("vistrand db outbox list|retry|drop [SEQUENCE | --all] [--journal FILE]"),
   };

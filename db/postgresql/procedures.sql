@@ -8,7 +8,8 @@
 
 DROP FUNCTION IF EXISTS "usp_DVR_Config_Select", "usp_DVR_Config_Insert", "usp_DVR_Cameras_Select",
   "usp_DVR_Cameras_Insert", "usp_DVR_Alarms_Insert", "usp_DVR_Alarms_Select", "usp_DVR_Tarsen_Users_Select",
-  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update", "usp_DVR_Alarms_Insert_Batch", vistrand_datetime;
+  "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update", "usp_DVR_Alarms_Insert_Batch", vistrand_datetime,
+  "usp_DVR_Config_Delete", "usp_DVR_Config_Update", "usp_DVR_Cameras_Delete", "usp_DVR_Tarsen_Users_Delete";
 DROP TYPE IF EXISTS usp_dvr_config_row, usp_dvr_camera_row, usp_dvr_alarm_row, usp_dvr_user_row;
 
 CREATE TYPE usp_dvr_config_row AS ("ID" integer, "GlobalAddressID" varchar, "DVRName" varchar, "DVRIP" varchar);
@@ -244,10 +245,13 @@ END $$;
 -- nothing was given back.
 -- 2 renews the lease @Holder holds on the login; no row when @Holder holds it
 -- no longer (it was given back, or taken over after its lease lapsed).
+-- 3 stores @Password (encrypted) as the login's password; a host that holds
+-- the login keeps it, its next log-in uses the new one.
 CREATE FUNCTION "usp_DVR_Tarsen_Users_Update"("CmdIndex" smallint DEFAULT NULL,
                                               "ID_DVR_Config" integer DEFAULT NULL,
                                               "UserName" varchar DEFAULT NULL,
-                                              "Holder" varchar DEFAULT NULL)
+                                              "Holder" varchar DEFAULT NULL,
+                                              "Password" varchar DEFAULT NULL)
 RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
 BEGIN
   CASE "CmdIndex"
@@ -263,8 +267,80 @@ BEGIN
         WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName" AND u.taken AND u.holder = "Holder"
         RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
                   u.lease_seconds, 0;
+    WHEN 3 THEN
+      RETURN QUERY UPDATE dvr_tarsen_users u SET password = coalesce("Password", '')
+        WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName"
+        RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+                  u.lease_seconds, NULL::integer;
     ELSE
       RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Update has no variant for @CmdIndex=%',
         coalesce("CmdIndex"::text, '(not set)');
   END CASE;
+END $$;
+
+-- Looking after the rows ("vistrand db"). Each is one statement: all or
+-- nothing. A login is held by a live host while it is taken and its lease
+-- has not lapsed (a taken login without a lease counts as held: nobody can
+-- tell that its holder is gone). Removals queue on the lock of the takers
+-- (usp_DVR_Tarsen_Users_Select 9), so no login is taken while it goes.
+-- 1 removes DVR @ID with its cameras and logins unless a live host holds one
+-- of its logins; its alarm rows stay. No row when nothing was removed.
+CREATE FUNCTION "usp_DVR_Config_Delete"("CmdIndex" smallint DEFAULT NULL, "ID" integer DEFAULT NULL)
+RETURNS SETOF usp_dvr_config_row LANGUAGE plpgsql AS $$
+BEGIN
+  IF "CmdIndex" IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'usp_DVR_Config_Delete has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END IF;
+  PERFORM pg_advisory_xact_lock(hashtext('dvr_tarsen_users'), "ID");
+  RETURN QUERY DELETE FROM dvr_config c
+    WHERE c.id = "ID"
+      AND NOT EXISTS (SELECT 1 FROM dvr_tarsen_users u
+                       WHERE u.id_dvr_config = c.id AND u.taken
+                         AND (u.lease_renewed IS NULL
+                              OR clock_timestamp() - u.lease_renewed <= 3 * u.lease_seconds * interval '1 second'))
+    RETURNING c.id, c.global_address_id::varchar, c.dvr_name::varchar, c.ip::varchar;
+END $$;
+
+-- 1 renames DVR @ID to @DVRName.
+CREATE FUNCTION "usp_DVR_Config_Update"("CmdIndex" smallint DEFAULT NULL, "ID" integer DEFAULT NULL,
+                                        "DVRName" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_config_row LANGUAGE plpgsql AS $$
+BEGIN
+  IF "CmdIndex" IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'usp_DVR_Config_Update has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END IF;
+  RETURN QUERY UPDATE dvr_config c SET dvr_name = coalesce("DVRName", '') WHERE c.id = "ID"
+    RETURNING c.id, c.global_address_id::varchar, c.dvr_name::varchar, c.ip::varchar;
+END $$;
+
+-- 1 removes camera @CameraIndex of DVR @ID_DVR_Config.
+CREATE FUNCTION "usp_DVR_Cameras_Delete"("CmdIndex" smallint DEFAULT NULL, "ID_DVR_Config" integer DEFAULT NULL,
+                                         "CameraIndex" integer DEFAULT NULL)
+RETURNS SETOF usp_dvr_camera_row LANGUAGE plpgsql AS $$
+BEGIN
+  IF "CmdIndex" IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'usp_DVR_Cameras_Delete has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END IF;
+  RETURN QUERY DELETE FROM dvr_cameras m
+    WHERE m.id_dvr_config = "ID_DVR_Config" AND m.camera_index = "CameraIndex"
+    RETURNING m.id_dvr_config, m.camera_index, m.camera_name::varchar, m.global_address_id::varchar;
+END $$;
+
+-- 1 removes login @UserName of DVR @ID_DVR_Config unless a live host holds it.
+CREATE FUNCTION "usp_DVR_Tarsen_Users_Delete"("CmdIndex" smallint DEFAULT NULL,
+                                              "ID_DVR_Config" integer DEFAULT NULL,
+                                              "UserName" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
+BEGIN
+  IF "CmdIndex" IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'usp_DVR_Tarsen_Users_Delete has no variant for @CmdIndex=%',
+      coalesce("CmdIndex"::text, '(not set)');
+  END IF;
+  PERFORM pg_advisory_xact_lock(hashtext('dvr_tarsen_users'), "ID_DVR_Config");
+  RETURN QUERY DELETE FROM dvr_tarsen_users u
+    WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName"
+      AND NOT (u.taken AND (u.lease_renewed IS NULL
+                            OR clock_timestamp() - u.lease_renewed <= 3 * u.lease_seconds * interval '1 second'))
+    RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
+              u.lease_seconds, NULL::integer;
 END $$;

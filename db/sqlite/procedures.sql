@@ -123,4 +123,45 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
    WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
      AND taken = 1 AND holder = @Holder
   RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
-            holder AS Holder, lease_seconds AS LeaseSeconds, 0 AS LeaseAge');
+            holder AS Holder, lease_seconds AS LeaseSeconds, 0 AS LeaseAge'),
+
+-- Looking after the rows ("vistrand db"). Each is one statement: all or
+-- nothing. A login is held by a live host while it is taken and its lease
+-- has not lapsed (a taken login without a lease counts as held: nobody can
+-- tell that its holder is gone).
+-- 1 removes DVR @ID with its cameras and logins unless a live host holds one
+-- of its logins; its alarm rows stay. No row when nothing was removed.
+('usp_DVR_Config_Delete', 1,
+ 'DELETE FROM dvr_config
+   WHERE id = vistrand_integer(@ID)
+     AND NOT EXISTS (SELECT 1 FROM dvr_tarsen_users u
+                      WHERE u.id_dvr_config = dvr_config.id AND u.taken = 1
+                        AND (u.lease_renewed IS NULL
+                             OR (julianday(''now'') - julianday(u.lease_renewed)) * 86400 <= 3 * u.lease_seconds))
+  RETURNING id AS ID, global_address_id AS GlobalAddressID, dvr_name AS DVRName, ip AS DVRIP'),
+-- 1 renames DVR @ID to @DVRName.
+('usp_DVR_Config_Update', 1,
+ 'UPDATE dvr_config SET dvr_name = coalesce(@DVRName, '''') WHERE id = vistrand_integer(@ID)
+  RETURNING id AS ID, global_address_id AS GlobalAddressID, dvr_name AS DVRName, ip AS DVRIP'),
+-- 1 removes camera @CameraIndex of DVR @ID_DVR_Config.
+('usp_DVR_Cameras_Delete', 1,
+ 'DELETE FROM dvr_cameras
+   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND camera_index = vistrand_integer(@CameraIndex)
+  RETURNING id_dvr_config AS ID_DVR_Config, camera_index AS CameraIndex, camera_name AS CameraName,
+            global_address_id AS GlobalAddressID'),
+-- 1 removes login @UserName of DVR @ID_DVR_Config unless a live host holds it.
+('usp_DVR_Tarsen_Users_Delete', 1,
+ 'DELETE FROM dvr_tarsen_users
+   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
+     AND NOT (taken = 1
+              AND (lease_renewed IS NULL
+                   OR (julianday(''now'') - julianday(lease_renewed)) * 86400 <= 3 * lease_seconds))
+  RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
+            holder AS Holder, lease_seconds AS LeaseSeconds, NULL AS LeaseAge'),
+-- 3 stores @Password (encrypted) as the password of login @UserName of DVR
+-- @ID_DVR_Config; a host that holds the login keeps it, its next log-in uses the new one.
+('usp_DVR_Tarsen_Users_Update', 3,
+ 'UPDATE dvr_tarsen_users SET password = coalesce(@Password, '''')
+   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
+  RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
+            holder AS Holder, lease_seconds AS LeaseSeconds, NULL AS LeaseAge');

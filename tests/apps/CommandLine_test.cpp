@@ -56,6 +56,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndAWrongLineToStandardErrorWi
   } cases[] = {
       {kVistrand, {"--help"}, 0, "vistrand db upgrade CONNECTION"},
       {kVistrand, {"--help"}, 0, "vistrand db outbox list|retry|drop"},
+      {kVistrand, {"--help"}, 0, "vistrand db remove-dvr CONNECTION --dvr ID"},
       {kVistrand, {"-h"}, 0, "vistrand status [--json]"},
       {kVistrand, {"help"}, 0, "vistrand key create [PATH]"},
       {kVistrand, {"--version"}, 0, QStringLiteral("vistrand ") + kVersionText},

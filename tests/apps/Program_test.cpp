@@ -11,6 +11,7 @@
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/DatabaseConnection.h"
 #include "foundation/database/ScratchDatabase.h"
 #include "host/HostConfigurationReader.h"
 #include "support/ProgramFolderFixture.h"
@@ -250,6 +251,38 @@ TEST_F(ProgramTest, RunRefusesAVersion1DatabaseUntilDbUpgradeHasRun) {
   ASSERT_TRUE(finished(20000));
   EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
   EXPECT_TRUE(output().contains(QStringLiteral("already at schema version 2"))) << output().toStdString();
+}
+
+// A login's password changes from standard input, encrypted with the key file; the old one is gone.
+TEST_F(ProgramTest, SetPasswordReadsTheNewPasswordFromStandardInput) {
+  KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+  DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
+  DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
+  const std::int32_t dvr = database.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby DVR"), {});
+  EncryptionObject encryption(pathOf(QStringLiteral("vistrand.key")));
+  database.AddUser(dvr, QStringLiteral("operator1"), encryption.Encrypt(QStringLiteral("old-pass")));
+
+  program_.setInputChannelMode(QProcess::ManagedInputChannel);
+  start({QStringLiteral("db"), QStringLiteral("set-password"), QStringLiteral("sqlite:host.db"),
+         QStringLiteral("--dvr"), QString::number(dvr), QStringLiteral("--user"), QStringLiteral("operator1"),
+         QStringLiteral("--key"), pathOf(QStringLiteral("vistrand.key"))});
+  program_.write("new-pass\n");
+  program_.closeWriteChannel();
+  ASSERT_TRUE(finished(20000));
+  EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
+  EXPECT_TRUE(output().contains(QStringLiteral("new password of login operator1 of DVR 1 stored encrypted")))
+      << output().toStdString();
+  DatabaseConnection connection;
+  connection.OpenOrFail(QStringLiteral("sqlite:host.db"));
+  const RecordSet taken =
+      connection
+          .Execute(QStringLiteral("usp_DVR_Tarsen_Users_Select"),
+                   {{QStringLiteral("@CmdIndex"), 9}, {QStringLiteral("@ID_DVR_Config"), dvr}})
+          .records;
+  ASSERT_EQ(taken.RowCount(), 1);
+  const QString password = taken.Text(QStringLiteral("Password"));
+  EXPECT_NE(password, QStringLiteral("new-pass"));  // stored encrypted
+  EXPECT_EQ(encryption.Decrypt(password).toString(), QStringLiteral("new-pass"));
 }
 
 TEST_F(ProgramTest, RunRefusesAKeyFileThatCannotServeBeforeAnyDvrIsContacted) {

@@ -4,6 +4,7 @@
 #include "foundation/PasswordMask.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseBackendFactory.h"
+#include "foundation/database/DatabaseErrors.h"
 #include "foundation/database/DatabaseSchema.h"
 #include "foundation/database/LoginHolder.h"
 
@@ -71,11 +72,51 @@ RecordSet DatabaseAdministration::Run(const QString& procedure, int cmdIndex,
   std::vector<BoundParameter> parameters;
   parameters.push_back({QStringLiteral("@CmdIndex"), QVariant(cmdIndex)});
   for (const auto& [name, value] : values) parameters.push_back({name, value});
-  return connection_.Execute(procedure, parameters).records;
+  try {
+    return connection_.Execute(procedure, parameters).records;
+  } catch (const Failure& failure) {
+    // A database set up by an older program lacks the newer procedures: the way out is named.
+    if (failure.number() != DatabaseError::kUnknownProcedure) throw;
+    throw Failure(
+        failure.description() +
+            QStringLiteral("; the database's procedures are older than this program: run vistrand db "
+                           "upgrade CONNECTION"),
+        failure.line(), failure.number());
+  }
+}
+
+bool DatabaseAdministration::HasDvr(std::int32_t dvrId) {
+  RecordSet dvrs = Run(QStringLiteral("usp_DVR_Config_Select"), 1, {});
+  for (; !dvrs.AtEnd(); dvrs.MoveNext())
+    if (dvrs.Field(QStringLiteral("ID")).toLongLong() == dvrId) return true;
+  return false;
+}
+
+QStringList DatabaseAdministration::HeldLogins(std::int32_t dvrId, const QString& userName) {
+  QStringList held;
+  RecordSet users =
+      Run(QStringLiteral("usp_DVR_Tarsen_Users_Select"), 1, {{QStringLiteral("@ID_DVR_Config"), dvrId}});
+  for (; !users.AtEnd(); users.MoveNext()) {
+    const QString name = users.Text(QStringLiteral("UserName"));
+    if (users.Field(QStringLiteral("blnTaken")).toLongLong() == 0 ||
+        (!userName.isEmpty() && name != userName))
+      continue;
+    const QVariant age = users.Field(QStringLiteral("LeaseAge"));
+    const QVariant period = users.Field(QStringLiteral("LeaseSeconds"));
+    if (age.isValid() && period.isValid() && age.toLongLong() > period.toLongLong() * kLeasePeriodsToLapse)
+      continue;  // lapsed: its holder is gone
+    held << QStringLiteral("login %1: %2").arg(name, LoginState(users));
+  }
+  return held;
 }
 
 std::int32_t DatabaseAdministration::AddDvr(const QString& ip, const QString& name,
                                             const QString& globalAddressId) {
+  const RecordSet same = Run(QStringLiteral("usp_DVR_Config_Select"), 15, {{QStringLiteral("@IP"), ip}});
+  if (same.RowCount() > 0)
+    Raise(QStringLiteral("DVR %1 (%2) has the IP %3 already: the host finds a DVR's row by its address, so "
+                         "each DVR needs an address of its own (a DVR behind a port-forwarding router too)")
+              .arg(same.Text(QStringLiteral("ID")), same.Text(QStringLiteral("DVRName")), ip));
   const RecordSet rows = Run(QStringLiteral("usp_DVR_Config_Insert"), 1,
                              {{QStringLiteral("@IP"), ip},
                               {QStringLiteral("@DVRName"), name},
@@ -105,6 +146,53 @@ bool DatabaseAdministration::ReleaseUser(std::int32_t dvrId, const QString& user
       Run(QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
           {{QStringLiteral("@ID_DVR_Config"), dvrId}, {QStringLiteral("@UserName"), userName}});
   return rows.RowCount() > 0;
+}
+
+void DatabaseAdministration::RemoveDvr(std::int32_t dvrId) {
+  if (Run(QStringLiteral("usp_DVR_Config_Delete"), 1, {{QStringLiteral("@ID"), dvrId}}).RowCount() > 0)
+    return;
+  if (!HasDvr(dvrId)) Raise(QStringLiteral("there is no DVR %1").arg(dvrId));
+  Raise(QStringLiteral("DVR %1 not removed: a live host holds its %2; stop that host's server object first "
+                       "(or, if that host is gone for good, vistrand db release-user)")
+            .arg(dvrId)
+            .arg(HeldLogins(dvrId).join(QStringLiteral("; "))));
+}
+
+void DatabaseAdministration::RenameDvr(std::int32_t dvrId, const QString& name) {
+  if (Run(QStringLiteral("usp_DVR_Config_Update"), 1,
+          {{QStringLiteral("@ID"), dvrId}, {QStringLiteral("@DVRName"), name}})
+          .RowCount() == 0)
+    Raise(QStringLiteral("there is no DVR %1").arg(dvrId));
+}
+
+void DatabaseAdministration::RemoveCamera(std::int32_t dvrId, int cameraIndex) {
+  if (Run(QStringLiteral("usp_DVR_Cameras_Delete"), 1,
+          {{QStringLiteral("@ID_DVR_Config"), dvrId}, {QStringLiteral("@CameraIndex"), cameraIndex}})
+          .RowCount() == 0)
+    Raise(QStringLiteral("DVR %1 has no camera %2").arg(dvrId).arg(cameraIndex));
+}
+
+void DatabaseAdministration::RemoveUser(std::int32_t dvrId, const QString& userName) {
+  if (Run(QStringLiteral("usp_DVR_Tarsen_Users_Delete"), 1,
+          {{QStringLiteral("@ID_DVR_Config"), dvrId}, {QStringLiteral("@UserName"), userName}})
+          .RowCount() > 0)
+    return;
+  const QStringList held = HeldLogins(dvrId, userName);
+  if (held.isEmpty()) Raise(QStringLiteral("DVR %1 has no login %2").arg(dvrId).arg(userName));
+  Raise(QStringLiteral("%1 of DVR %2 not removed: a live host holds it; stop that host's server object first "
+                       "(or, if that host is gone for good, vistrand db release-user)")
+            .arg(held.first())
+            .arg(dvrId));
+}
+
+void DatabaseAdministration::SetPassword(std::int32_t dvrId, const QString& userName,
+                                         const QString& encryptedPassword) {
+  if (Run(QStringLiteral("usp_DVR_Tarsen_Users_Update"), 3,
+          {{QStringLiteral("@ID_DVR_Config"), dvrId},
+           {QStringLiteral("@UserName"), userName},
+           {QStringLiteral("@Password"), encryptedPassword}})
+          .RowCount() == 0)
+    Raise(QStringLiteral("DVR %1 has no login %2").arg(dvrId).arg(userName));
 }
 
 QStringList DatabaseAdministration::Listing() {

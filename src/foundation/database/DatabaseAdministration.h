@@ -28,7 +28,8 @@ class DatabaseAdministration {
   // Opens an existing host database.
   explicit DatabaseAdministration(const QString& connectionString);
 
-  // Adds a DVR configuration row and returns its ID.
+  // Adds a DVR configuration row and returns its ID; refused, saying why,
+  // when another DVR has that IP (the host finds a DVR's row by its address).
   std::int32_t AddDvr(const QString& ip, const QString& name, const QString& globalAddressId);
   // Adds a camera of a DVR; cameraIndex counts from 0.
   void AddCamera(std::int32_t dvrId, int cameraIndex, const QString& name, const QString& globalAddressId);
@@ -37,6 +38,18 @@ class DatabaseAdministration {
   // Marks a taken login free again (after a server that held it was stopped
   // without giving it back). False when the DVR has no such login.
   bool ReleaseUser(std::int32_t dvrId, const QString& userName);
+  // Removes a DVR with its cameras and logins (its alarm rows stay), all in
+  // one statement; refused, saying why, while a live host holds one of its
+  // logins (taken, lease not lapsed) or when there is no such DVR.
+  void RemoveDvr(std::int32_t dvrId);
+  // Gives a DVR another name.
+  void RenameDvr(std::int32_t dvrId, const QString& name);
+  // Removes a camera of a DVR; cameraIndex counts from 0.
+  void RemoveCamera(std::int32_t dvrId, int cameraIndex);
+  // Removes a login of a DVR; refused while a live host holds it.
+  void RemoveUser(std::int32_t dvrId, const QString& userName);
+  // Stores another password of a login, already encrypted.
+  void SetPassword(std::int32_t dvrId, const QString& userName, const QString& encryptedPassword);
   // The DVRs with their cameras and logins (never passwords), one line each.
   QStringList Listing();
 
@@ -45,6 +58,9 @@ class DatabaseAdministration {
  private:
   RecordSet Run(const QString& procedure, int cmdIndex,
                 const std::vector<std::pair<QString, QVariant>>& values);
+  bool HasDvr(std::int32_t dvrId);
+  // "login NAME: taken since ..., holder ..." of each login of the DVR a live host holds.
+  QStringList HeldLogins(std::int32_t dvrId, const QString& userName = {});
 
   DatabaseConnection connection_;
 };
