@@ -73,7 +73,7 @@ TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
   const QString serviceLog = serviceLogLines().join(u'\n');
   EXPECT_TRUE(serviceLog.contains(
       QRegularExpression(QStringLiteral("ProcessDataArrival\\(1-0-%1\\) workstation command 40 from client "
-                                        "\\d+ at 127\\.0\\.0\\.1:\\d+: 3\\|15")
+                                        "\\d+ at 127\\.0\\.0\\.1:\\d+ \\(none\\): 3\\|15")
                              .arg(port_))))
       << serviceLog.toStdString();
   EXPECT_FALSE(serviceLog.contains(QStringLiteral("workstation command 41")));

@@ -28,7 +28,8 @@ class SocketComponent : public ComObject {
   virtual void DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags);
   virtual void UpdateMainForm(const QString& text);
   virtual void DeviceFormClose();
-  // Who a client is, for the service log's record of what it changed: "client 3 at 127.0.0.1:40522".
+  // Who a client is, for the service log's record of what it changed:
+  // "client 3 at 127.0.0.1:40522 (shared secret)", the identity it authenticated as last.
   // Not late-bound: a component that knows no more says "client 3".
   virtual QString ClientIdentity(std::int16_t Index) const;
 };

@@ -394,7 +394,10 @@ void WinSockServer::CommandDone(std::int16_t Index, const QString& sReply) {
 QString WinSockServer::ClientIdentity(std::int16_t Index) const {
   const QString client = SocketComponent::ClientIdentity(Index);
   const auto at = clients_.constFind(Index);
-  return at == clients_.constEnd() ? client : client + QStringLiteral(" at ") + (*at)->peer;
+  if (at == clients_.constEnd()) return client;
+  const QString identity =
+      (*at)->identity.isEmpty() ? QString() : QStringLiteral(" (") + (*at)->identity + u')';
+  return client + QStringLiteral(" at ") + (*at)->peer + identity;
 }
 
 void WinSockServer::CurrentVideoFile(std::int16_t Index, const QString& sReply) {
