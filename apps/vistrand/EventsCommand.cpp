@@ -5,6 +5,8 @@
 #include <QTextStream>
 
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "host/AuditHistory.h"
 #include "host/HostEventHistory.h"
 #include "host/HostEventLog.h"
 
@@ -24,11 +26,15 @@ int EventsCommand(const QStringList& arguments) {
   const QCommandLineOption dvr(QStringLiteral("dvr"),
                                QStringLiteral("Only the events of this server object ID (1-0-9001)."),
                                QStringLiteral("ID"));
-  parser.addOptions({follow, since, dvr});
+  const QCommandLineOption audit(
+      QStringLiteral("audit"),
+      QStringLiteral("The audit trail instead (Audit.log): every workstation command that changes something, "
+                     "with who sent it and how it ended."));
+  parser.addOptions({follow, since, dvr, audit});
   parser.addHelpOption();
   QTextStream out(stdout), err(stderr);
   const auto usage = [&err] {
-    err << "usage: vistrand events [--follow] [--since TIME] [--dvr ID]" << Qt::endl;
+    err << "usage: vistrand events [--audit] [--follow] [--since TIME] [--dvr ID]" << Qt::endl;
     return 2;
   };
   if (!parser.parse(QStringList{QStringLiteral("vistrand events")} + arguments)) {
@@ -42,6 +48,7 @@ int EventsCommand(const QStringList& arguments) {
   if (!parser.positionalArguments().isEmpty()) return usage();
   host::HostEventFilter filter;
   filter.dvr = parser.value(dvr);
+  filter.audit = parser.isSet(audit);
   if (parser.isSet(since)) {
     const auto when = host::ParseSince(parser.value(since), CurrentLocalTime());
     if (!when) {
@@ -52,8 +59,11 @@ int EventsCommand(const QStringList& arguments) {
     filter.since = *when;
   }
   const host::HostEventLineSink print = [&out](const QString& line) { out << line << Qt::endl; };
-  const QString path = host::DefaultHostEventLogPath();
-  host::ReadHostEventHistory(path, filter, print);
+  const QString path = filter.audit ? AuditLogPath() : host::DefaultHostEventLogPath();
+  if (filter.audit)
+    host::ReadHistoryFiles(host::AuditHistoryFiles(path), filter, print);
+  else
+    host::ReadHostEventHistory(path, filter, print);
   if (!parser.isSet(follow)) return 0;
   host::HostEventFollower follower(path, filter, print);
   follower.start();

@@ -37,6 +37,11 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
     err << "vistrand: the host database is not this program's; nothing started" << Qt::endl;
     return 1;
   }
+  if (const auto fault = host::ClientsFileFault(reading.configuration.workstations.clientsFile)) {
+    err << "vistrand: [workstations] clients_file: " << *fault << Qt::endl;
+    err << "vistrand: the clients file cannot serve; nothing started" << Qt::endl;
+    return 1;
+  }
   if (const auto fault = host::MetricsFault(reading.configuration.metrics)) {
     err << "vistrand: " << *fault << Qt::endl;
     err << "vistrand: the [metrics] section cannot be served; nothing started" << Qt::endl;

@@ -32,7 +32,7 @@ QString ProgramUsage() {
       QStringLiteral("vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]"),
       QStringLiteral("vistrand check --config FILE [--timeout MS]"),
       QStringLiteral("vistrand status [--json]"),
-      QStringLiteral("vistrand events [--follow] [--since TIME] [--dvr ID]"),
+      QStringLiteral("vistrand events [--audit] [--follow] [--since TIME] [--dvr ID]"),
       QStringLiteral("vistrand dbus [--session | --system] [--config FILE]"),
       QStringLiteral("vistrand key create [PATH]"),
   };

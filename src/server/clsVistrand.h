@@ -95,6 +95,7 @@ class clsVistrand : public ComObject,
   void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) override;
   void IDVR_DVRSendEvent() override;
   void WorkstationsChanged(int connected) override;
+  QString DvrId() const override { return m_ID; }
 
   // --- Recorded material, one client at a time: the grants and the hold.
   bool GetVideoList(std::int16_t iIndex, std::int16_t Client, std::int32_t lCamera, const QString& BeginTime,

@@ -3,10 +3,17 @@
 #include "foundation/FailureTrap.h"
 #include "host/ConfigurationCheck.h"
 #include "host/MetricsToken.h"
+#include "host/StartPreconditions.h"
 
 namespace vistrand::host {
 
 void ConfigurationCheck::checkSecurity(const HostConfiguration& configuration) {
+  if (const QString& clients = configuration.workstations.clientsFile; !clients.isEmpty()) {
+    if (const auto why = ClientsFileFault(clients))
+      fault(QStringLiteral("[workstations] clients_file: ") + *why);
+    else
+      ok(QStringLiteral("[workstations] clients_file: every line names a workstation, its role and secret"));
+  }
   const MetricsSettings& metrics = configuration.metrics;
   if (metrics.enabled() && !metrics.tokenFile.isEmpty() && QFileInfo(metrics.tokenFile).isReadable()) {
     try {

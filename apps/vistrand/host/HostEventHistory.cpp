@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "host/AuditHistory.h"
 #include "host/HostEventLog.h"
 
 namespace vistrand::host {
@@ -45,10 +46,10 @@ QString HostEventLineDvr(QStringView line) {
 
 bool HostEventFilter::matches(QStringView line) const {
   if (since.isValid()) {
-    const QDateTime when = HostEventLineTime(line);
+    const QDateTime when = audit ? AuditLineTime(line) : HostEventLineTime(line);
     if (!when.isValid() || when < since) return false;
   }
-  return dvr.isEmpty() || HostEventLineDvr(line) == dvr;
+  return dvr.isEmpty() || (audit ? AuditLineDvr(line) : HostEventLineDvr(line)) == dvr;
 }
 
 std::optional<QDateTime> ParseSince(const QString& text, const QDateTime& now) {
@@ -68,8 +69,11 @@ std::optional<QDateTime> ParseSince(const QString& text, const QDateTime& now) {
 }
 
 void ReadHostEventHistory(const QString& path, const HostEventFilter& filter, const HostEventLineSink& sink) {
-  QStringList files = RotatedHostEventLogs(path);
-  files << path;
+  ReadHistoryFiles(RotatedHostEventLogs(path) << path, filter, sink);
+}
+
+void ReadHistoryFiles(const QStringList& files, const HostEventFilter& filter,
+                      const HostEventLineSink& sink) {
   for (const QString& name : files) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) continue;

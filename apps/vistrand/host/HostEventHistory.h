@@ -18,6 +18,7 @@ namespace vistrand::host {
 struct HostEventFilter {
   QDateTime since;
   QString dvr;
+  bool audit = false;  // the lines are Audit.log's (AuditLineTime, AuditLineDvr)
   bool matches(QStringView line) const;
 };
 
@@ -35,6 +36,8 @@ using HostEventLineSink = std::function<void(const QString& line)>;
 // The history as it stands: the files the log rotated aside, oldest first, then
 // the current one; every whole line the filter keeps goes to sink.
 void ReadHostEventHistory(const QString& path, const HostEventFilter& filter, const HostEventLineSink& sink);
+// The same for files, read in their order.
+void ReadHistoryFiles(const QStringList& files, const HostEventFilter& filter, const HostEventLineSink& sink);
 
 // --follow: what is appended to the current file from now on, also across
 // a rotation (a new file from its start). Only whole lines are handed on.

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include "components/encryption/KeyFile.h"
+#include "components/socketserver/WorkstationClients.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseBackendFactory.h"
@@ -31,6 +32,16 @@ std::optional<QString> SchemaFault(const QString& connectionString) {
   }
   try {
     CheckSchemaVersion(*backend);
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure.description();
+  }
+}
+
+std::optional<QString> ClientsFileFault(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  try {
+    WorkstationClients::Read(path).Wipe();
     return std::nullopt;
   } catch (const Failure& failure) {
     return failure.description();

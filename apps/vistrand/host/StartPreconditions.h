@@ -21,6 +21,11 @@ std::optional<QString> SchemaFault(const QString& connectionString);
 // Why nothing can listen on address:port for the workstations (the port in
 // use, an address this machine does not have); nothing when a trial listen
 // succeeded. The trial socket is closed again at once.
+// Why the workstations' clients file cannot serve (unreadable, readable by
+// others, a faulty line), naming the file and never a secret; nothing when it
+// can, or when path is empty.
+std::optional<QString> ClientsFileFault(const QString& path);
+
 std::optional<QString> ListenFault(const QString& address, std::uint16_t port);
 
 }  // namespace vistrand::host

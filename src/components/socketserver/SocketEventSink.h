@@ -16,6 +16,8 @@ class SocketEventSink {
   virtual void Callback(std::int16_t iEventType, std::int16_t iEventID, const QString& sEventDescription) = 0;
   // The number of authenticated workstations changed (for the site watch).
   virtual void WorkstationsChanged(int /*connected*/) {}
+  // The server object's ID, which names its DVR in the audit trail.
+  virtual QString DvrId() const { return {}; }
 };
 
 }  // namespace vistrand

@@ -370,7 +370,9 @@ bool WinSockServer::Permitted(const Client& client, std::int32_t code, QByteArra
 
 void WinSockServer::Audit(const Client& client, std::int32_t code, const QString& outcome,
                           QByteArrayView record) {
-  WriteAuditEntry({QString::number(dvrCurrent_ - 1) + u' ' + dvrAddress_, client->peer,
+  const auto server = server_.lock();
+  const QString id = server ? server->DvrId() : QString();
+  WriteAuditEntry({(id.isEmpty() ? QString::number(dvrCurrent_ - 1) : id) + u' ' + dvrAddress_, client->peer,
                    client->role ? client->identity + u' ' + RoleName(*client->role) : client->identity, code,
                    outcome, ClaimedNames(code, record)});
 }
