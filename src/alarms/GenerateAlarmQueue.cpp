@@ -208,17 +208,18 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
         const QString sStartTime = DefaultDateTimeText(now);
         const QString sCameraAddress =
             dvr.GlobalAddressID.left(14) + PadLeading(QString::number(iCamera), 3, QStringLiteral("0"));
-        // Every field is set: nothing of an earlier event rides along.
+        // A fresh record: nothing of an earlier event rides along.
         DvrEventRecord& event = UDTDVREvent();
-        event = DvrEventRecord{.EventID = eventId,
-                               .DataTime = EventDateTimeText(now),
-                               .Address = sCameraAddress,
-                               .DVRName = dvr.DVRName,
-                               .DVRIP = dvr.DVRIP,
-                               .Text = sCameraName,
-                               .Duration = QString::number(iDuration),
-                               .UserName = sUserName,
-                               .WorkstationName = sWorkstationName};
+        event = DvrEventRecord{};
+        event.EventID = eventId;
+        event.DataTime = EventDateTimeText(now);
+        event.Address = sCameraAddress;
+        event.DVRName = dvr.DVRName;
+        event.DVRIP = dvr.DVRIP;
+        event.Text = sCameraName;
+        event.Duration = QString::number(iDuration);
+        event.UserName = sUserName;
+        event.WorkstationName = sWorkstationName;
         Trace(kLevel, [&] {
           return TraceFields(ProcedureCall(kDisplayWindowModule, u"GenerateAlarm", window_.AlarmDvr().ID) +
                              u' ')(u"UDTDVREvent.EventID", eventId)(u"UDTDVREvent.DataTime", event.DataTime)(

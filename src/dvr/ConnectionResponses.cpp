@@ -118,12 +118,14 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
                         u"DVRIP", window.DVRIP)(u"DVRName", window.DVRName)(u"GlobalAddressID",
                                                                             window.GlobalAddressID)
                         .text());
-  // Every field is set: nothing of an earlier event rides along.
-  UDTDVREvent() = DvrEventRecord{.EventID = kEventConnectionAccepted,
-                                 .DataTime = EventDateTimeText(CurrentLocalTime()),
-                                 .Address = window.GlobalAddressID,
-                                 .DVRName = window.DVRName,
-                                 .DVRIP = window.DVRIP};
+  // A fresh record: nothing of an earlier event rides along.
+  DvrEventRecord& event = UDTDVREvent();
+  event = DvrEventRecord{};
+  event.EventID = kEventConnectionAccepted;
+  event.DataTime = EventDateTimeText(CurrentLocalTime());
+  event.Address = window.GlobalAddressID;
+  event.DVRName = window.DVRName;
+  event.DVRIP = window.DVRIP;
   if (window.oParent) window.oParent->IDVR_DVRSendEvent();
 }
 

@@ -7,9 +7,9 @@
 namespace vistrand {
 
 // The event record sent to the workstations and the host. One process-wide
-// record, filled and sent within the same call. Whoever fills it assigns a
-// whole record (DvrEventRecord{...}), so that no field of an earlier event,
-// such as a client's Extra texts of a command 44, rides along on the next.
+// record, filled and sent within the same call. Whoever fills it starts from
+// an empty record (event = DvrEventRecord{}), so that no field of an earlier
+// event, such as a client's Extra texts of a command 44, rides along on the next.
 struct DvrEventRecord {
   std::int32_t EventID = 0;
   QString DataTime;  // "YYYY/MM/DD hh:mm:ss"

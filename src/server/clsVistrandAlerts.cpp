@@ -83,15 +83,16 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
       cameraName = found.value_or(QString::number(Camera));
       if (!found) m_CameraGlobalAddressID = m_GlobalAddressID;
 
-      // Every field is set: nothing of an earlier event (a client's texts of a 44) rides along.
+      // A fresh record: nothing of an earlier event (a client's texts of a 44) rides along.
       DvrEventRecord& event = UDTDVREvent();
-      event = DvrEventRecord{.EventID = lAlertID,
-                             .DataTime = EventDateTimeText(*start),
-                             .Address = m_CameraGlobalAddressID,
-                             .DVRName = m_DVRName,
-                             .DVRIP = m_DVRIP,
-                             .Text = AlertText(lAlertID, Camera, cameraName),
-                             .Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration)};
+      event = DvrEventRecord{};
+      event.EventID = lAlertID;
+      event.DataTime = EventDateTimeText(*start);
+      event.Address = m_CameraGlobalAddressID;
+      event.DVRName = m_DVRName;
+      event.DVRIP = m_DVRIP;
+      event.Text = AlertText(lAlertID, Camera, cameraName);
+      event.Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration);
       Trace(kServerLevel, [&] {
         return TraceFields(head)(u"UDTDVREvent.EventID", lAlertID)(u"UDTDVREvent.DataTime", event.DataTime)
             .end();
@@ -131,12 +132,14 @@ void clsVistrand::LogOrvintaEvent(const QString& localParentID, std::int32_t loc
     });
     QString text = sMessage;
     text.replace(u',', u' ');
-    UDTDVREvent() = DvrEventRecord{.EventID = localEventID,
-                                   .DataTime = EventDateTimeText(CurrentLocalTime()),
-                                   .Address = m_GlobalAddressID,
-                                   .DVRName = m_DVRName,
-                                   .DVRIP = m_DVRIP,
-                                   .Text = text};
+    DvrEventRecord& event = UDTDVREvent();
+    event = DvrEventRecord{};
+    event.EventID = localEventID;
+    event.DataTime = EventDateTimeText(CurrentLocalTime());
+    event.Address = m_GlobalAddressID;
+    event.DVRName = m_DVRName;
+    event.DVRIP = m_DVRIP;
+    event.Text = text;
     IDVR_DVRSendEvent();
   });
 }

@@ -70,11 +70,13 @@ LoginHolder ServerLoginHolder(const QString& computerName, const QString& server
 }
 
 void SendNoLoginEvent(const QString& address, const QString& dvrName, const QString& dvrIP) {
-  UDTDVREvent() = DvrEventRecord{.EventID = kNoDvrLoginEvent,
-                                 .DataTime = EventDateTimeText(CurrentLocalTime()),
-                                 .Address = address,
-                                 .DVRName = dvrName,
-                                 .DVRIP = dvrIP};
+  DvrEventRecord& event = UDTDVREvent();
+  event = DvrEventRecord{};
+  event.EventID = kNoDvrLoginEvent;
+  event.DataTime = EventDateTimeText(CurrentLocalTime());
+  event.Address = address;
+  event.DVRName = dvrName;
+  event.DVRIP = dvrIP;
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST_P(ClickIntoTheVideo, PicksThePaneAndShowsItsCameraAlone) {
   EXPECT_EQ(members().iPane, 1);
   EXPECT_EQ(PaneRect(pane(c.picked)), kFull);
   for (int i = 0; i < 16; ++i)
-    if (i != c.picked) EXPECT_EQ(PaneRect(pane(i)), kMinimised) << i;
+    if (i != c.picked) {
+      EXPECT_EQ(PaneRect(pane(i)), kMinimised) << i;
+    }
   const QStringList requests = TakeRequests();
   if (c.paneButton > 0) {  // the picked pane leaves its grid cell
     ASSERT_FALSE(requests.isEmpty());

@@ -154,7 +154,9 @@ TEST_P(ListeningSocketTest, AClosedListenerTakesNothingAndALocalOneLeavesNoFile)
   EXPECT_FALSE(listener.IsListening());
   listener.AcceptPending();
   EXPECT_TRUE(accepted.empty());
-  if (GetParam() == Kind::Local) EXPECT_NE(::access(address.toLocal8Bit().constData(), F_OK), 0);
+  if (GetParam() == Kind::Local) {
+    EXPECT_NE(::access(address.toLocal8Bit().constData(), F_OK), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ListeningSocketTest, ::testing::Values(Kind::Tcp, Kind::Local),

@@ -73,7 +73,9 @@ TEST(NumberTextTest, PlainDigitsAreReadAloneAndAlikeFromTextAndBytes) {
     EXPECT_EQ(PlainDigitsValue(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_EQ(PlainDigitsValue(QByteArrayView(c.text)), c.value) << c.text;
     // What is plain digits reads as the same number by the general rule.
-    if (c.value) EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), double(*c.value)) << c.text;
+    if (c.value) {
+      EXPECT_EQ(NumericValue(QString::fromUtf8(c.text)), double(*c.value)) << c.text;
+    }
   }
 }
 

@@ -83,7 +83,9 @@ TEST_F(RecordedMaterialBrokerTest, SeveralWorkstationsAskingAtOnceAreServedOneAf
     TickAlarmLists();
     ASSERT_EQ(Arrived(*ws[grant.client]), QList<QByteArray>{grant.record});
     for (int other = 0; other < 3; ++other)
-      if (other != grant.client) EXPECT_TRUE(NothingArrives(*ws[other])) << "one grant at a time";
+      if (other != grant.client) {
+        EXPECT_TRUE(NothingArrives(*ws[other])) << "one grant at a time";
+      }
     ASSERT_EQ(Ask(*ws[grant.client], {"47"}), Record({"47", "OK"}));
   }
   TickVideo();

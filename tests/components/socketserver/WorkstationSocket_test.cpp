@@ -142,9 +142,10 @@ TEST_P(WorkstationSocketPeerGoneTest, IsReportedOnceAfterTheBytesSentBeforeIt) {
   WaitUntil([] { return false; }, 20);
   EXPECT_EQ(peerGones, 1);
   EXPECT_FALSE(socket->IsOpen());
-  if (!c.reset)
+  if (!c.reset) {
     EXPECT_EQ(read, QByteArray("\x18"
                                "47\x19"));
+  }
   socket->Write(kReply);  // nothing to write to any more: dropped, no signal
   char buffer[8];
   EXPECT_EQ(socket->Read(buffer, sizeof buffer), 0);

@@ -126,7 +126,9 @@ const JournalFault kJournalFaults[] = {
      }},
     {"a folder that cannot hold the journal", false,
      [](AlarmOutboxJournalFaultTest& test, bool failing) {
-       if (!failing) ASSERT_TRUE(QDir().mkpath(test.journalFolder));
+       if (!failing) {
+         ASSERT_TRUE(QDir().mkpath(test.journalFolder));
+       }
      }},
 };
 

@@ -43,7 +43,9 @@ TEST_F(DatabaseOpenTest, ConnectionStringsNameTheirBackendAndHideThePassword) {
     SCOPED_TRACE(c.text);
     const ConnectionString parsed = ConnectionString::Parse(QString::fromUtf8(c.text));
     EXPECT_EQ(parsed.kind(), c.kind);
-    if (c.safeText) EXPECT_EQ(parsed.safeText(), QString::fromUtf8(c.safeText));
+    if (c.safeText) {
+      EXPECT_EQ(parsed.safeText(), QString::fromUtf8(c.safeText));
+    }
     EXPECT_FALSE(parsed.safeText().contains(QStringLiteral("s3")));
     EXPECT_EQ(parsed.problem().isEmpty(), c.kind != ConnectionString::Kind::None);
   }
