@@ -1,10 +1,13 @@
 #include "host/ConfigurationCheck.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <functional>
 
 #include "components/encryption/KeyFile.h"
 #include "foundation/database/DatabaseAdministration.h"
@@ -23,14 +26,17 @@ quint16 ClosedPort() {
   return server.serverPort();
 }
 
-QByteArray DvrSection(const char* label, int index, quint16 livePort, quint16 listenPort) {
+QByteArray DvrSection(const char* label, int index, quint16 livePort, quint16 listenPort,
+                      std::int32_t configKey = 0, const char* address = "127.0.0.1") {
   return QStringLiteral(
-             "[dvr.%1]\naddress=127.0.0.1\ncommand_port=%2\nlive_port=%2\nlisten_port=%3\n"
-             "index=%4\nname=%1\nconfig_key=%4\n")
+             "[dvr.%1]\naddress=%6\ncommand_port=%2\nlive_port=%2\nlisten_port=%3\n"
+             "index=%4\nname=%1\nconfig_key=%5\n")
       .arg(QString::fromLatin1(label))
       .arg(livePort)
       .arg(listenPort)
       .arg(index)
+      .arg(configKey)
+      .arg(QString::fromLatin1(address))
       .toUtf8();
 }
 
@@ -47,6 +53,13 @@ class ConfigurationCheckTest : public test::ProgramFolderFixture {
     *faults = check.faults();
     return check.lines();
   }
+  // A DVR row at ip with one free login; its ID.
+  static std::int32_t AddDvrRow(const QString& ip, bool withLogin = true) {
+    DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
+    const std::int32_t id = database.AddDvr(ip, QStringLiteral("DVR at ") + ip, QString());
+    if (withLogin) database.AddUser(id, QStringLiteral("operator1"), QStringLiteral("enc:x"));
+    return id;
+  }
   // A sound configuration: key file, database and a reachable DVR, with workstations on listenAddress.
   QByteArray soundConfiguration(quint16 dvrPort, const QByteArray& listenAddress = "127.0.0.1") {
     KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
@@ -54,7 +67,7 @@ class ConfigurationCheckTest : public test::ProgramFolderFixture {
     return "[database]\nconnection=sqlite:host.db\nkey_file=" +
            pathOf(QStringLiteral("vistrand.key")).toUtf8() +
            "\n[workstations]\nlisten_address=" + listenAddress + "\n" +
-           DvrSection("lobby", 1, dvrPort, lobbyListen_.port());
+           DvrSection("lobby", 1, dvrPort, lobbyListen_.port(), AddDvrRow(QStringLiteral("127.0.0.1")));
   }
   test::ReservedPort lobbyListen_;
   test::ReservedPort yardListen_;
@@ -67,20 +80,103 @@ TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
   DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
   const QByteArray config =
       "[database]\nconnection=sqlite:host.db\nkey_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8() +
-      "\n" + DvrSection("lobby", 1, dvr.serverPort(), lobbyListen_.port()) +
-      DvrSection("yard", 2, ClosedPort(), yardListen_.port());
+      "\n" + DvrSection("lobby", 1, dvr.serverPort(), lobbyListen_.port(), AddDvrRow("127.0.0.1")) +
+      DvrSection("yard", 2, ClosedPort(), yardListen_.port(), AddDvrRow("127.0.0.2"), "127.0.0.2");
   int faults = 0;
   const QString lines = check(config, &faults).join(u'\n');
   EXPECT_EQ(faults, 1) << lines.toStdString();
   EXPECT_TRUE(lines.contains(
       QStringLiteral("OK    [dvr.lobby] DVR lobby at 127.0.0.1:%1: reachable").arg(dvr.serverPort())))
       << lines.toStdString();
-  EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [dvr.yard] DVR yard")) &&
+  EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [dvr.yard] DVR yard at 127.0.0.2")) &&
               lines.contains(QStringLiteral("connection refused")))
       << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] key_file:"))) << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] connection:"))) << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] key_file: holds a key")))
+      << lines.toStdString();
+}
+
+// What stops a site although the file itself is sound: each a case of its own.
+TEST_F(ConfigurationCheckTest, FindsWhatStopsASite) {
+  QTcpServer dvr;
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+  const QFile::Permissions everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+  const auto sql = [this](const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(pathOf(QStringLiteral("host.db")).toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const struct {
+    const char* what;
+    std::function<void(QByteArray&)> breakIt;
+    int faults;
+    const char* line;
+  } cases[] = {
+      {"sound", [](QByteArray&) {}, 0,
+       "OK    [dvr.lobby] config_key: DVR row 1 at 127.0.0.1, 1 login(s), 1 free"},
+      {"a config_key the database does not hold",
+       [](QByteArray& c) { c.replace("config_key=1", "config_key=7"); }, 1,
+       "FAULT [dvr.lobby] config_key: the host database holds no DVR row 7: add it (vistrand db add-dvr)"},
+      {"an address that is not the row's IP",
+       [&](QByteArray&) { sql("UPDATE dvr_config SET ip = '10.1.2.3'"); }, 1,
+       "FAULT [dvr.lobby] address: 127.0.0.1 is not the IP of DVR row 1 (10.1.2.3)"},
+      {"no login", [&](QByteArray&) { sql("DELETE FROM dvr_tarsen_users"); }, 1,
+       "FAULT [dvr.lobby] config_key: DVR row 1 has no login"},
+      {"every login taken",
+       [&](QByteArray&) {
+         sql("UPDATE dvr_tarsen_users SET taken = 1, holder = 'standby-host', lease_renewed = "
+             "datetime('now'), lease_seconds = 30");
+       },
+       0, "WARN  [dvr.lobby] config_key: every login of DVR row 1 is taken (by standby-host)"},
+      {"a 5-byte secret", [this](QByteArray&) { writeFile(QStringLiteral("secret"), "12345"); }, 1,
+       "FAULT [workstations] secret_file: the secret file"},
+      {"a secret others may read",
+       [&](QByteArray&) { QFile::setPermissions(pathOf(QStringLiteral("secret")), everyone); }, 1,
+       "FAULT [workstations] secret_file: the file"},
+      {"a key others may read",
+       [&](QByteArray&) { QFile::setPermissions(pathOf(QStringLiteral("vistrand.key")), everyone); }, 1,
+       "FAULT [database] key_file: the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(pathOf(QStringLiteral("host.db")));
+    QFile::remove(pathOf(QStringLiteral("vistrand.key")));
+    QByteArray config = soundConfiguration(dvr.serverPort());
+    config.replace("[workstations]\n", "[workstations]\nsecret_file=secret\n");
+    writeFile(QStringLiteral("secret"), QByteArray(40, 's'));
+    QFile::setPermissions(pathOf(QStringLiteral("secret")), ownerOnly);
+    c.breakIt(config);
+    int faults = 0;
+    const QString lines = check(config, &faults).join(u'\n');
+    EXPECT_EQ(faults, c.faults) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(c.line))) << lines.toStdString();
+  }
+}
+
+// A site with more workstation slots than the descriptor limit allows is warned about.
+TEST_F(ConfigurationCheckTest, TooFewDescriptorsForTheSiteAreWarnedAbout) {
+  QTcpServer dvr;
+  ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));
+  const QByteArray config = soundConfiguration(dvr.serverPort());
+  int faults = 0;
+  EXPECT_TRUE(check(config, &faults)
+                  .join(u'\n')
+                  .contains(QStringLiteral("OK    descriptors: the site needs 66 "
+                                           "descriptors, 146 with every")));
+  struct rlimit saved = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit lowered = saved;
+  lowered.rlim_cur = 120;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const QString lines = check(config, &faults).join(u'\n');
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(faults, 0) << lines.toStdString();
+  EXPECT_TRUE(
+      lines.contains(QStringLiteral("WARN  descriptors: the site needs 66 descriptors, 146 with every "
+                                    "workstation slot taken; the limit here is 120")))
       << lines.toStdString();
 }
 

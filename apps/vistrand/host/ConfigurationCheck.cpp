@@ -22,6 +22,8 @@ void ConfigurationCheck::start() {
   checkFiles(reading.configuration);
   checkListening(reading.configuration);
   checkSecurity(reading.configuration);
+  checkPrivateFiles(reading.configuration);
+  checkDescriptors(reading.configuration);
   checkDatabase(reading.configuration);
   // Held while the probes start, so that one finishing at once cannot end the check early.
   ++probesRunning_;
@@ -83,7 +85,9 @@ void ConfigurationCheck::checkDatabase(const HostConfiguration& configuration) {
            .arg(connection.Description()));
   } catch (const Failure& failure) {
     fault(QStringLiteral("[database] connection: ") + failure.description());
+    return;
   }
+  checkDvrRows(configuration);
 }
 
 void ConfigurationCheck::probeDvrs(const HostConfiguration& configuration) {

@@ -38,6 +38,12 @@ class ConfigurationCheck : public QObject {
   // links in the clear (ConfigurationCheckSecurity.cpp).
   void checkSecurity(const HostConfiguration& configuration);
   void checkDatabase(const HostConfiguration& configuration);
+  // What stops a site that the file alone does not show (ConfigurationCheckSite.cpp): each DVR
+  // section's row, address and logins in the host database; key and secret files others may
+  // read, a short secret; descriptors too few for the site.
+  void checkDvrRows(const HostConfiguration& configuration);
+  void checkPrivateFiles(const HostConfiguration& configuration);
+  void checkDescriptors(const HostConfiguration& configuration);
   void probeDvrs(const HostConfiguration& configuration);
   void probeDone();
 

@@ -26,6 +26,14 @@ auto WithBackend(const QString& connectionString, BackendOpenMode mode, Work wor
   }
 }
 
+// Not taken, or taken under a lease that has lapsed: any taker may have it.
+bool LoginFree(const RecordSet& users) {
+  if (users.Field(QStringLiteral("blnTaken")).toLongLong() == 0) return true;
+  const QVariant age = users.Field(QStringLiteral("LeaseAge"));
+  const QVariant period = users.Field(QStringLiteral("LeaseSeconds"));
+  return age.isValid() && period.isValid() && age.toLongLong() > period.toLongLong() * kLeasePeriodsToLapse;
+}
+
 // "free", or who holds the login since when and how old its lease is (the database's clock).
 QString LoginState(const RecordSet& users) {
   if (users.Field(QStringLiteral("blnTaken")).toLongLong() == 0) return QStringLiteral("free");
@@ -218,6 +226,27 @@ QStringList DatabaseAdministration::Listing() {
           << QStringLiteral("  login %1: %2").arg(users.Text(QStringLiteral("UserName")), LoginState(users));
   }
   return lines;
+}
+
+DatabaseAdministration::DvrRowLookup DatabaseAdministration::LookUpDvr(std::int32_t dvrId) {
+  DvrRowLookup row;
+  RecordSet dvrs = Run(QStringLiteral("usp_DVR_Config_Select"), 1, {});
+  for (; !dvrs.AtEnd() && !row.found; dvrs.MoveNext()) {
+    if (dvrs.Field(QStringLiteral("ID")).toLongLong() != dvrId) continue;
+    row.found = true;
+    row.ip = dvrs.Text(QStringLiteral("DVRIP"));
+  }
+  if (!row.found) return row;
+  RecordSet users =
+      Run(QStringLiteral("usp_DVR_Tarsen_Users_Select"), 1, {{QStringLiteral("@ID_DVR_Config"), dvrId}});
+  for (; !users.AtEnd(); users.MoveNext()) {
+    ++row.logins;
+    if (LoginFree(users))
+      ++row.free;
+    else
+      row.takers << users.Text(QStringLiteral("Holder"));
+  }
+  return row;
 }
 
 }  // namespace vistrand

@@ -53,6 +53,16 @@ class DatabaseAdministration {
   // The DVRs with their cameras and logins (never passwords), one line each.
   QStringList Listing();
 
+  // What a host finds for one DVR row: its address and its logins.
+  struct DvrRowLookup {
+    bool found = false;
+    QString ip;
+    int logins = 0;
+    int free = 0;        // not taken, or taken with a lapsed lease
+    QStringList takers;  // the holders of the logins taken
+  };
+  DvrRowLookup LookUpDvr(std::int32_t dvrId);
+
   const QString& Description() const { return connection_.Description(); }
 
  private:
