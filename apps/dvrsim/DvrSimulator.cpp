@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "dvrprotocol/DvrElementWriter.h"
 #include "dvrsim/DvrSimulatorLink.h"
@@ -147,6 +148,12 @@ int DvrSimulator::loggedInCount() const {
   int count = 0;
   for (const DvrSimulatorLink* link : links_) count += link->loggedIn() ? 1 : 0;
   return count;
+}
+
+void DvrSimulator::countLogIn(const QString& user) {
+  int withUser = 0;
+  for (const DvrSimulatorLink* link : links_) withUser += link->loggedIn() && link->user() == user ? 1 : 0;
+  mostPerLogin_ = std::max(mostPerLogin_, withUser);
 }
 
 void DvrSimulator::recordRequest(const QString& text, const QString& peer) {

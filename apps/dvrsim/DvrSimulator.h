@@ -55,11 +55,19 @@ class DvrSimulator : public QObject {
 
   int linkCount() const { return links_.size(); }
   int loggedInCount() const;
+  // The most links ever logged in at one moment with one login: more than 1
+  // means the unit saw the same login twice at once.
+  int mostLoggedInPerLogin() const { return mostPerLogin_; }
+  // Connects that came with an empty user or password (a real unit may count
+  // them toward locking the account out).
+  int emptyLogIns() const { return emptyLogIns_; }
   int pollingCount() const;                                  // links logged in with event polling on
   const QStringList& requests() const { return requests_; }  // passwords masked
 
   // For the links.
   void recordRequest(const QString& text, const QString& peer);
+  void countLogIn(const QString& user);
+  void countEmptyLogIn() { ++emptyLogIns_; }
   void note(const QString& line);
 
  signals:
@@ -78,6 +86,8 @@ class DvrSimulator : public QObject {
   QList<DvrSimulatorLink*> links_;
   QStringList requests_;
   QTimer keepAliveTimer_;
+  int mostPerLogin_ = 0;
+  int emptyLogIns_ = 0;
 };
 
 }  // namespace vistrand

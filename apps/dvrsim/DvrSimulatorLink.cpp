@@ -136,6 +136,7 @@ QString DvrSimulatorLink::answerConnect(const DvrElements& request) {
     return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagUnableToFindServer);
   }
   const QString user = DvrElementValue(request, u"USERID");
+  if (user.isEmpty() || DvrElementValue(request, u"PASSWORD").isEmpty()) dvr_.countEmptyLogIn();
   const bool known =
       settings.users.contains(user) && settings.users.value(user) == DvrElementValue(request, u"PASSWORD");
   if (!known || dvr_.faults().refuseLogin) {
@@ -143,6 +144,8 @@ QString DvrSimulatorLink::answerConnect(const DvrElements& request) {
     return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagConnectedButLogInFailed);
   }
   loggedIn_ = true;
+  user_ = user;
+  dvr_.countLogIn(user);
   dvr_.note(peer_ + QStringLiteral(": ") + user + QStringLiteral(" logged in"));
   return DvrAnswerText(request, {u"VS"}, dvr_vocabulary::TagConnectedAndLoggedIn);
 }

@@ -23,6 +23,7 @@ class DvrSimulatorLink : public QObject {
   ~DvrSimulatorLink() override;
 
   bool loggedIn() const { return loggedIn_; }
+  const QString& user() const { return user_; }  // the login it logged in with
   bool eventPolling() const { return eventPolling_; }
   QString peer() const { return peer_; }
 
@@ -49,6 +50,7 @@ class DvrSimulatorLink : public QObject {
   QString peer_;
   DvrLineBuffer received_;
   bool loggedIn_ = false;
+  QString user_;
   bool eventPolling_ = false;
   bool closing_ = false;
   bool ended_ = false;

@@ -12,7 +12,9 @@ namespace vistrand {
 
 namespace {
 constexpr int kTraceLevel = 8;
-}
+// Call site of the give-back of a login that cannot log in (printed only).
+constexpr std::int16_t kNoCredentialsCallSite = 6;
+}  // namespace
 
 ConnectionRetry::ConnectionRetry(frmDisplayTemplate& window) : window_(window) {
   timer_.setSingleShot(true);
@@ -86,23 +88,48 @@ bool ConnectionRetry::LoginForConnect() {
     loginLooks_ = 0;
     return true;
   }
-  // Told once per kind: a pool that has none free, or a pool that cannot be read.
-  const QString& message =
-      answer == LoginPoolAnswer::NoneFree ? kNoFreeLoginMessage : kLoginPoolFailedMessage;
-  if (!waitingForLogin_ || message != waitingMessage_) {
+  WaitForLogin(answer);
+  return false;
+}
+
+void ConnectionRetry::NoCredentials() {
+  // Whatever path led here, nothing leaves: the login goes back, and the next look takes one afresh.
+  window_.ReleaseUser(kNoCredentialsCallSite);
+  window_.blnUserReleased = true;
+  if (window_.blnVistrand) {
+    WaitForLogin(LoginPoolAnswer::Unusable);
+  } else if (Report(kNoPasswordMessage)) {
+    LogAlwaysEventFile(
+        TraceFields(Head() + QStringLiteral("??? ERROR, a Connect without a user or a password, "
+                                            "nothing sent to the DVR"))(u"DVRIP", window_.DVRIP)
+            .end());
+  }
+}
+
+void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
+  // Told once per kind: a pool that has none free, one that cannot be read, a login without a usable
+  // password.
+  struct Why {
+    const QString& message;
+    const char* line;
+  };
+  const Why why = answer == LoginPoolAnswer::NoneFree ? Why{kNoFreeLoginMessage, "no free DVR login"}
+                  : answer == LoginPoolAnswer::Failed
+                      ? Why{kLoginPoolFailedMessage, "the DVR login pool cannot be read"}
+                      : Why{kNoPasswordMessage,
+                            "the DVR login has no password that can be used (empty, or it cannot be "
+                            "decrypted: see the DecryptData line)"};
+  if (!waitingForLogin_ || why.message != waitingMessage_) {
     waitingForLogin_ = true;
-    waitingMessage_ = message;
-    const bool reported = Report(message);
-    LogAlwaysEventFile(TraceFields(Head() + QStringLiteral("??? ERROR, ") +
-                                   (answer == LoginPoolAnswer::NoneFree
-                                        ? QStringLiteral("no free DVR login")
-                                        : QStringLiteral("the DVR login pool cannot be read")) +
+    waitingMessage_ = why.message;
+    const bool reported = Report(why.message);
+    LogAlwaysEventFile(TraceFields(Head() + QStringLiteral("??? ERROR, ") + QString::fromLatin1(why.line) +
                                    QStringLiteral(", nothing sent to the DVR"))(
                            u"DVR_ID_DVR_Config", window_.DVR_ID_DVR_Config)(u"reported to the host", reported)
                            .text() +
                        QStringLiteral(", the pool is looked at every ") + QString::number(kLoginLookMs) +
                        QStringLiteral(" ms;"));
-    Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, message,
+    Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
                             CurrentLocalTime().addMSecs(kLoginLookMs));
   } else {
     Trace(kTraceLevel, [&] {
@@ -111,7 +138,6 @@ bool ConnectionRetry::LoginForConnect() {
     });
   }
   if (!closing_) timer_.start(kLoginLookMs);
-  return false;
 }
 
 void ConnectionRetry::Accepted() {

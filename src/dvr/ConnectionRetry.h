@@ -34,6 +34,10 @@ class ConnectionRetry {
   // The host's message when the pool could not be read (the database failed).
   static inline const QString kLoginPoolFailedMessage =
       QStringLiteral("DVR LOGIN POOL UNAVAILABLE, NOTHING SENT TO THE DVR");
+  // The host's message when the login has no password that can be used
+  // (empty, or it cannot be decrypted), or a Connect would have gone without a user.
+  static inline const QString kNoPasswordMessage =
+      QStringLiteral("DVR LOGIN WITHOUT A USABLE PASSWORD, NOTHING SENT TO THE DVR");
 
   explicit ConnectionRetry(frmDisplayTemplate& window);
 
@@ -59,6 +63,9 @@ class ConnectionRetry {
   // one from the pool if it gave its own back). False when none is free: the
   // host is told, and the pool is looked at again every kLoginLookMs.
   bool LoginForConnect();
+  // A Connect was about to leave without a user or a password: it does not;
+  // the login goes back and the pool is looked at as while none is free.
+  void NoCredentials();
   // The DVR accepted the connection: the outage is over.
   void Accepted();
   // The window begins to close for good: no retry from now on.
@@ -74,6 +81,8 @@ class ConnectionRetry {
   // failure: the DVR's message (or why no attempt was made), for the site watch.
   void Schedule(const QString& why, const QString& failure);
   LoginPoolAnswer TakeLogin();
+  // No login to connect with (answer says why): told once per kind, looked for again every kLoginLookMs.
+  void WaitForLogin(LoginPoolAnswer answer);
 
   frmDisplayTemplate& window_;
   QTimer timer_;

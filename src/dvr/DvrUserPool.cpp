@@ -1,6 +1,6 @@
 #include "dvr/DvrUserPool.h"
 
-#include "foundation/Decryption.h"
+#include "dvr/DvrPasswords.h"
 
 namespace vistrand {
 
@@ -19,8 +19,14 @@ class HostDatabaseUserPool : public DvrUserPool {
     const LoginPoolAnswer answer = GetTarsenUser(localID_DVR_Config, takenUser, encryptedPassword, QString(),
                                                  QString(), kRetryCallSite, holder);
     if (!answer) return answer;
+    const auto clear = ProcessDvrPasswords().Clear(encryptedPassword, encryption_);
+    if (!clear) {
+      // Never offered to the DVR: an empty password fails there and counts toward a lock-out.
+      vistrand::ReleaseTarsenUser(localID_DVR_Config, takenUser, kRetryCallSite, holder);
+      return LoginPoolAnswer::Unusable;
+    }
     UserName = takenUser;
-    Password = DecryptData(encryptedPassword, encryption_).toString();
+    Password = *clear;
     return answer;
   }
   bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, const LoginHolder& holder,

@@ -180,6 +180,11 @@ void frmDisplayTemplate::MakeConnection() {
                  u"TotalPanes", TotalPanes)
           .end();
     });
+    // Never a log-in without a login of its own: an empty or borrowed one
+    // fails at the DVR and may lock the account out. The login is taken
+    // before the panes are given it, so a Connect carries the login just taken.
+    const bool connectDue = DVRIP != DvrIpLast;
+    const bool loginHeld = connectDue && ConnectRetry.LoginForConnect();
     const int panes = std::min<int>(TotalPanes, ViewPaneTable::kLivePanes);
     for (std::int16_t i = 0; i < panes; ++i) {
       TarsenViewPaneCurrent.SetPaneParameters(i, DVRIP, sLogicalName, ToInteger32(DVRPortLive), UserName,
@@ -190,10 +195,7 @@ void frmDisplayTemplate::MakeConnection() {
                  u"DvrIpLast", DvrIpLast)(u"currentCamera", currentCamera)
           .end();
     });
-    if (DVRIP == DvrIpLast) return;
-    // Never a log-in without a login of its own: an empty or borrowed one
-    // fails at the DVR and may lock the account out.
-    if (!ConnectRetry.LoginForConnect()) return;
+    if (!loginHeld) return;
     if (blnVistrand) Watch().DvrStateChanged(ID, DvrLinkState::Connecting);
     ConnectLive(0, false);
   });
@@ -203,6 +205,10 @@ bool frmDisplayTemplate::ConnectLive(std::int16_t i, bool blnLocalConnectOnly) {
   return Trap(kDisplayWindowModule + QStringLiteral(", ConnectLive"), false, [&] {
     blnConnectOnly = blnLocalConnectOnly;
     UDTTarsenViewPane& pane = TarsenViewPaneCurrent[i];
+    if (pane.UserName.isEmpty() || pane.Password.isEmpty()) {
+      ConnectRetry.NoCredentials();
+      return false;
+    }
     const DvrRequest sConnect = DvrRequest::Connect(pane);
     pane.blnEndLiveStream = true;
     pane.blnLiveStreamStarted = false;

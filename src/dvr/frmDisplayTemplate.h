@@ -217,6 +217,8 @@ class frmDisplayTemplate : public QWidget,
 
   // sRequestData with its password masked, as every log line shows it.
   QString MaskedRequestData() const;
+  // Gives the DVR login back unless that was done; a failed release is tried at the next point.
+  void ReleaseUser(std::int16_t callSite);
 
   // --- What the generate-alarm queue reads and calls.
   AlarmDvrIdentity AlarmDvr() const override;
@@ -231,8 +233,6 @@ class frmDisplayTemplate : public QWidget,
   frmDisplayTemplate();
 
   // "Tarsen, frmDisplayTemplate, " + procedure + "(" + ID + ")".
-  // Gives the DVR login back unless that was done; a failed release is tried at the next point.
-  void ReleaseUser(std::int16_t callSite);
   // The window for the length of one of its handlers; empty once its last owner has gone.
   std::shared_ptr<frmDisplayTemplate> Held();
   // Stops every timer of the window, the retry included.

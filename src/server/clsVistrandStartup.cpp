@@ -3,10 +3,10 @@
 
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrPasswords.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
-#include "foundation/Decryption.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/HostReferences.h"
@@ -117,12 +117,27 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     QString userName;
     QString encryptedPassword;
     const LoginHolder holder = ServerLoginHolder(process.sRemoteHost, m_ID, sCmd[kLoginLeaseSeconds]);
-    const bool loginTaken = static_cast<bool>(
+    bool loginTaken = static_cast<bool>(
         GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, holder));
     LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
                  QStringLiteral(", ServerUsername=") + userName + u';',
              kServerLevel);
-    m_ServerPassword = DecryptData(encryptedPassword, m_oEncryption).toString();
+    // Decrypted once, here, and kept locked in memory; a password that cannot
+    // be used refuses the login: nothing is sent to the DVR with it.
+    const auto clearPassword =
+        loginTaken ? ProcessDvrPasswords().Clear(encryptedPassword, m_oEncryption) : std::nullopt;
+    const bool passwordUnusable = loginTaken && !clearPassword;
+    if (passwordUnusable) {
+      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, the password of DVR login ") + userName +
+                         QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(m_DVR_ID_DVR_Config) +
+                         QStringLiteral(") is empty or cannot be decrypted (see the DecryptData line): the "
+                                        "login is given back and nothing is sent to this DVR until a login "
+                                        "with a usable password is free;"));
+      ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, holder);
+      loginTaken = false;
+      userName.clear();
+    }
+    m_ServerPassword = clearPassword.value_or(QString());
     m_ServerUsername = userName;
     Watch().DvrLogin(m_ID, userName, loginTaken ? holder.name : QString());
 
@@ -199,7 +214,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
                               QString::number(window->lPortSocket));
     m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
 
-    if (!loginTaken) {
+    if (!loginTaken && !passwordUnusable) {
       SendNoLoginEvent(m_GlobalAddressID, m_DVRName, m_DVRIP);
       IDVR_DVRSendEvent();
     }

@@ -93,7 +93,7 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
   }
 
   // An instance in its own folder under the test's, with its own workstation port.
-  ServiceInstance& instance(const char* name, int leaseSeconds) {
+  ServiceInstance& instance(const char* name, int leaseSeconds, std::int32_t configKey = 0) {
     const ReservedPort& port = *ports_.emplace_back(std::make_unique<ReservedPort>());
     const QByteArray configuration =
         QStringLiteral(
@@ -103,7 +103,7 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
             .arg(scratch_->connectionString(), pathOf(QStringLiteral("vistrand.key")))
             .arg(dvr_->port())
             .arg(port.port())
-            .arg(dvrKey_)
+            .arg(configKey ? configKey : dvrKey_)
             .arg(leaseSeconds)
             .toUtf8();
     holders_[name] = ReadComputerName() + QStringLiteral("/1-0-") + QString::number(port.port());
@@ -115,6 +115,16 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
         .Listing()
         .filter(QStringLiteral("login "))
         .value(0);
+  }
+  QStringList mainLogOf(const char* name) const {
+    return linesOf(pathOf(QString::fromLatin1(name)) + QStringLiteral("/DebugUnitdesk.log"));
+  }
+  // What the DVR saw, as one line for a failure's message.
+  std::string dvrSaw() const {
+    return QStringLiteral("empty log-ins %1, most logged in on one login %2")
+        .arg(dvr_->emptyLogIns())
+        .arg(dvr_->mostLoggedInPerLogin())
+        .toStdString();
   }
   bool heldBy(const char* name) const {
     return loginLine().contains(QStringLiteral(", holder ") + holders_.at(name) + u',');
@@ -144,6 +154,67 @@ TEST_P(LoginTakeoverTest, AKilledServiceStartedAgainTakesItsOwnLoginBackAtOnce) 
   ASSERT_TRUE(service.finished(30000)) << service.output().toStdString();
   EXPECT_EQ(service.exitCode(), 0) << service.output().toStdString();
   EXPECT_EQ(loginLine(), QStringLiteral("  login operator1: free"));
+  EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
+  EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1) << dvrSaw();
+}
+
+// Without a login it can use, a server object sends the DVR nothing at all:
+// no Connect with an empty user or password, whatever the reason.
+TEST_P(LoginTakeoverTest, WithoutAUsableLoginNothingIsSentToTheDvr) {
+  DatabaseAdministration admin(scratch_->connectionString());
+  const std::int32_t undecryptable =
+      admin.AddDvr(QStringLiteral("127.0.0.2"), QStringLiteral("Garage"), QStringLiteral("A200"));
+  admin.AddUser(undecryptable, kUser, QStringLiteral("bm90IGEgc2VhbGVkIGJveCwganVzdCBiYXNlNjQgdGV4dA=="));
+  const std::int32_t emptyPassword =
+      admin.AddDvr(QStringLiteral("127.0.0.3"), QStringLiteral("Yard"), QStringLiteral("A300"));
+  admin.AddUser(emptyPassword, kUser, QString());
+  const struct {
+    const char* name;
+    std::int32_t configKey;
+    const char* mainLogSays;
+  } cases[] = {
+      {"config key the database lacks", 4242, "no free DVR login, nothing sent to the DVR"},
+      {"password that cannot be decrypted", undecryptable, "is empty or cannot be decrypted"},
+      {"empty password", emptyPassword, "is empty or cannot be decrypted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceInstance& service = instance(c.name, 1, c.configKey);
+    service.start();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !mainLogOf(c.name).filter(QString::fromLatin1(c.mainLogSays)).isEmpty(); }, 20000))
+        << mainLogOf(c.name).join(u'\n').toStdString();
+    // A look at the pool or two more: still nothing leaves.
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(dvr_->linkCount(), 0);
+    EXPECT_TRUE(dvr_->requests().filter(QStringLiteral("<CONNECT>"), Qt::CaseInsensitive).isEmpty())
+        << dvr_->requests().join(u'\n').toStdString();
+    EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
+    service.killHard();
+  }
+}
+
+// The password is decrypted once, at the start: a key file moved away later
+// (or a process out of descriptors) cannot turn a take after a refused
+// log-in into an empty password.
+TEST_P(LoginTakeoverTest, AKeyFileMovedAwayAfterTheStartChangesNoLogIn) {
+  ServiceInstance& service = instance("host-a", 30);
+  service.start();
+  ASSERT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 30000)) << service.output().toStdString();
+  ASSERT_TRUE(QFile::rename(pathOf(QStringLiteral("vistrand.key")), pathOf(QStringLiteral("moved.key"))));
+  // The unit refuses the next log-in once: the login goes back to the pool and is taken again.
+  dvr_->faults().refuseLogin = true;
+  int refused = 0;
+  const auto counter = QObject::connect(dvr_.get(), &DvrSimulator::noted, [&](const QString& line) {
+    if (line.contains(QStringLiteral(" refused"))) ++refused;
+  });
+  dvr_->dropLinks();
+  ASSERT_TRUE(WaitUntil([&] { return refused > 0; }, 30000)) << service.output().toStdString();
+  dvr_->faults().refuseLogin = false;
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 30000)) << service.output().toStdString();
+  QObject::disconnect(counter);
+  EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
+  EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
 }
 
 // Two hosts share a PostgreSQL server; here they are two processes on one machine.
@@ -177,6 +248,8 @@ TEST_P(StandbyHostTest, AStandbyTakesTheLoginOnlyOnceTheDeadHostsLeaseHasLapsed)
       90000))
       << qPrintable(loginLine()) << standby.output().toStdString();
   EXPECT_EQ(mostLoggedIn, 1);
+  EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
+  EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1) << dvrSaw();
   standby.terminate();
   ASSERT_TRUE(standby.finished(30000)) << standby.output().toStdString();
   EXPECT_EQ(standby.exitCode(), 0) << standby.output().toStdString();

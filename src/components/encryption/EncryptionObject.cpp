@@ -22,8 +22,14 @@ EncryptionObject::EncryptionObject(QString keyFilePath) : keyFilePath_(std::move
 }
 
 void EncryptionObject::Register(const QString& keyFilePath) {
-  ComponentFactory::Register(kEncryptionProgId,
-                             [keyFilePath] { return std::make_shared<EncryptionObject>(keyFilePath); });
+  const auto object = std::make_shared<EncryptionObject>(keyFilePath);
+  ComponentFactory::Register(kEncryptionProgId, [object] { return object; });
+}
+
+const SecretKey& EncryptionObject::Key() {
+  std::lock_guard lock(keyMutex_);
+  if (!key_) key_.emplace(KeyFile::Read(keyFilePath_));
+  return *key_;
 }
 
 QVariant EncryptionObject::Decrypt(const QString& text) {
@@ -32,7 +38,7 @@ QVariant EncryptionObject::Decrypt(const QString& text) {
   const QByteArray& sealed = decoded.decoded;
   if (!decoded || sealed.size() < kNonceSize + kMacSize)
     Raise(QStringLiteral("the stored password is not in the encrypted form"));
-  const SecretKey key = KeyFile::Read(keyFilePath_);
+  const SecretKey& key = Key();
   QByteArray clear(sealed.size() - kNonceSize - kMacSize, Qt::Uninitialized);
   const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
   if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()), nonce + kNonceSize,
@@ -45,7 +51,7 @@ QVariant EncryptionObject::Decrypt(const QString& text) {
 }
 
 QString EncryptionObject::Encrypt(const QString& clearText) {
-  const SecretKey key = KeyFile::Read(keyFilePath_);
+  const SecretKey& key = Key();
   QByteArray clear = clearText.toUtf8();
   QByteArray sealed(kNonceSize + kMacSize + clear.size(), Qt::Uninitialized);
   auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());

@@ -7,16 +7,21 @@
 
 namespace vistrand {
 
-// The secret key of the encryption object. Its bytes are wiped when it goes.
+// The secret key of the encryption object. Its bytes are locked against
+// swapping while it lives (where the system lets a process lock memory) and
+// wiped when it goes.
 class SecretKey {
  public:
   static constexpr std::size_t kSize = crypto_secretbox_KEYBYTES;
 
-  SecretKey() = default;
-  ~SecretKey() { sodium_memzero(bytes_.data(), bytes_.size()); }
+  SecretKey() { sodium_mlock(bytes_.data(), kSize); }
+  ~SecretKey() { sodium_munlock(bytes_.data(), kSize); }  // zeroes the bytes, locked or not
   SecretKey(const SecretKey&) = delete;
   SecretKey& operator=(const SecretKey&) = delete;
-  SecretKey(SecretKey&& other) noexcept : bytes_(other.bytes_) { sodium_memzero(other.bytes_.data(), kSize); }
+  SecretKey(SecretKey&& other) noexcept : SecretKey() {
+    bytes_ = other.bytes_;
+    sodium_memzero(other.bytes_.data(), kSize);
+  }
   SecretKey& operator=(SecretKey&&) = delete;
 
   unsigned char* data() { return bytes_.data(); }

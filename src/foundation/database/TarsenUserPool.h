@@ -17,10 +17,11 @@ namespace vistrand {
 
 // What a take came to. A caller that must not log in without a login tells
 // "none free" (look again later) from a failure (already logged; the
-// database's texts shown).
+// database's texts shown) and from a login whose password cannot be used
+// (given back at once; said by the taker).
 class LoginPoolAnswer {
  public:
-  enum Kind { Taken, NoneFree, Failed };
+  enum Kind { Taken, NoneFree, Failed, Unusable };
   constexpr LoginPoolAnswer(Kind kind) : kind_(kind) {}  // NOLINT: an answer is one of its kinds
   constexpr Kind kind() const { return kind_; }
   // True when a login was taken, as the pool's Boolean.
