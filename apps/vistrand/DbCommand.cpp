@@ -150,7 +150,10 @@ int Run(const QString& subcommand, const QStringList& arguments) {
     DatabaseAdministration admin(options.connection());
     if (!admin.ReleaseUser(dvrId, userName))
       Raise(QStringLiteral("DVR %1 has no login %2").arg(options.text(dvr), options.text(user)));
-    out << "login " << options.text(user) << " of DVR " << options.text(dvr) << " is free" << Qt::endl;
+    out << "login " << options.text(user) << " of DVR " << options.text(dvr)
+        << " is given back (a live holder ends its DVR session at its next renewal; no other host takes "
+           "the login before two of its lease periods have passed)"
+        << Qt::endl;
   } else if (subcommand == QStringLiteral("list")) {
     const Options options(subcommand, arguments, {});
     DatabaseAdministration admin(options.connection());

@@ -178,8 +178,10 @@ END $$;
 -- 1 lists those of a DVR (without passwords), with the holder and the age of
 -- its lease in whole seconds.
 -- 9 takes a login for @Holder: the one @Holder holds already (a server object
--- started again takes its own back), else a free one, else one whose lease
--- was not renewed for three of its periods; the first by name of each kind.
+-- started again takes its own back), else a free one (one given back under a
+-- live holder by someone else only two of its periods after that holder last
+-- renewed it), else one whose lease was not renewed for three of its
+-- periods; the first by name of each kind.
 -- Takers of the same DVR queue on a lock held to the end of their
 -- transaction, and each looks for a login only once it holds the lock, so two
 -- takers never get the same one.
@@ -203,14 +205,20 @@ BEGIN
               lease_seconds = coalesce("LeaseSeconds", 30)
         WHERE u.id_dvr_config = "ID_DVR_Config"
           -- Asked again of the row itself, so a renewal that commits while this take waits for the row wins.
-          AND (NOT u.taken OR (u.holder = "Holder" AND "Holder" <> '') OR u.lease_renewed IS NULL
-               OR clock_timestamp() - u.lease_renewed > 3 * u.lease_seconds * interval '1 second')
+          AND ((NOT u.taken AND (u.lease_renewed IS NULL
+                                 OR clock_timestamp() - u.lease_renewed > 2 * u.lease_seconds * interval '1 second'))
+               OR (u.taken AND u.holder = "Holder" AND "Holder" <> '') OR (u.taken AND u.lease_renewed IS NULL)
+               OR (u.taken AND clock_timestamp() - u.lease_renewed > 3 * u.lease_seconds * interval '1 second'))
           AND u.user_name = (SELECT f.user_name FROM dvr_tarsen_users f
                               WHERE f.id_dvr_config = "ID_DVR_Config"
-                                AND (NOT f.taken
-                                     OR (f.holder = "Holder" AND "Holder" <> '')
-                                     OR f.lease_renewed IS NULL
-                                     OR clock_timestamp() - f.lease_renewed > 3 * f.lease_seconds * interval '1 second')
+                                AND ((NOT f.taken
+                                      AND (f.lease_renewed IS NULL
+                                           OR clock_timestamp() - f.lease_renewed
+                                              > 2 * f.lease_seconds * interval '1 second'))
+                                     OR (f.taken AND f.holder = "Holder" AND "Holder" <> '')
+                                     OR (f.taken AND f.lease_renewed IS NULL)
+                                     OR (f.taken AND clock_timestamp() - f.lease_renewed
+                                                     > 3 * f.lease_seconds * interval '1 second'))
                               ORDER BY CASE WHEN f.taken AND f.holder = "Holder" AND "Holder" <> '' THEN 0
                                             WHEN NOT f.taken THEN 1 ELSE 2 END,
                                        f.user_name
@@ -256,8 +264,15 @@ RETURNS SETOF usp_dvr_user_row LANGUAGE plpgsql AS $$
 BEGIN
   CASE "CmdIndex"
     WHEN 1 THEN
+      -- Given back by someone other than its holder (an operator's release), the
+      -- login keeps its holder's last renewal: no taker gets it for two lease
+      -- periods, time enough for that holder to find out and end its session.
       RETURN QUERY UPDATE dvr_tarsen_users u
-          SET taken = false, taken_time = NULL, holder = NULL, lease_renewed = NULL, lease_seconds = NULL
+          SET taken = false, taken_time = NULL, holder = NULL,
+              lease_renewed = CASE WHEN "Holder" IS NULL AND u.taken AND u.holder IS NOT NULL
+                                   THEN u.lease_renewed END,
+              lease_seconds = CASE WHEN "Holder" IS NULL AND u.taken AND u.holder IS NOT NULL
+                                   THEN u.lease_seconds END
         WHERE u.id_dvr_config = "ID_DVR_Config" AND u.user_name = "UserName"
           AND ("Holder" IS NULL OR u.holder IS NULL OR u.holder = "Holder")
         RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,

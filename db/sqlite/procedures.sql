@@ -82,8 +82,10 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
               THEN CAST((julianday(''now'') - julianday(lease_renewed)) * 86400 AS INTEGER) END AS LeaseAge
     FROM dvr_tarsen_users WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) ORDER BY user_name'),
 -- 9 takes a login for @Holder: the one @Holder holds already (a server object
--- started again takes its own back), else a free one, else one whose lease
--- was not renewed for three of its periods; the first by name of each kind.
+-- started again takes its own back), else a free one (one given back under a
+-- live holder by someone else only two of its periods after that holder last
+-- renewed it), else one whose lease was not renewed for three of its
+-- periods; the first by name of each kind.
 ('usp_DVR_Tarsen_Users_Select', 9,
  'UPDATE dvr_tarsen_users
      SET taken = 1, taken_time = datetime(''now'', ''localtime''), holder = @Holder,
@@ -91,10 +93,13 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
          lease_seconds = coalesce(vistrand_integer(@LeaseSeconds), 30)
    WHERE rowid = (SELECT rowid FROM dvr_tarsen_users
                    WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config)
-                     AND (taken = 0
-                          OR (holder = @Holder AND @Holder <> '''')
-                          OR lease_renewed IS NULL
-                          OR (julianday(''now'') - julianday(lease_renewed)) * 86400 > 3 * lease_seconds)
+                     AND ((taken = 0
+                           AND (lease_renewed IS NULL
+                                OR (julianday(''now'') - julianday(lease_renewed)) * 86400 > 2 * lease_seconds))
+                          OR (taken = 1 AND holder = @Holder AND @Holder <> '''')
+                          OR (taken = 1 AND lease_renewed IS NULL)
+                          OR (taken = 1
+                              AND (julianday(''now'') - julianday(lease_renewed)) * 86400 > 3 * lease_seconds))
                    ORDER BY CASE WHEN taken = 1 AND holder = @Holder AND @Holder <> '''' THEN 0
                                  WHEN taken = 0 THEN 1 ELSE 2 END,
                             user_name
@@ -109,9 +114,14 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
 -- 1 gives a login back; with @Holder, only while @Holder holds it (a holder
 -- whose lease lapsed and was taken over gives nothing back). No row when
 -- nothing was given back.
+-- Given back by someone other than its holder (an operator's release), the
+-- login keeps its holder's last renewal: no taker gets it for two lease
+-- periods, time enough for that holder to find out and end its session.
 ('usp_DVR_Tarsen_Users_Update', 1,
  'UPDATE dvr_tarsen_users
-     SET taken = 0, taken_time = NULL, holder = NULL, lease_renewed = NULL, lease_seconds = NULL
+     SET taken = 0, taken_time = NULL, holder = NULL,
+         lease_renewed = CASE WHEN @Holder IS NULL AND taken = 1 AND holder IS NOT NULL THEN lease_renewed END,
+         lease_seconds = CASE WHEN @Holder IS NULL AND taken = 1 AND holder IS NOT NULL THEN lease_seconds END
    WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
      AND (@Holder IS NULL OR holder IS NULL OR holder = @Holder)
   RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,

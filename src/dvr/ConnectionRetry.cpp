@@ -208,6 +208,7 @@ LoginPoolAnswer ConnectionRetry::TakeLogin() {
   window_.UserName = userName;
   Watch().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
   window_.Password = password;
+  window_.LeaseTakenMs = MonotonicMilliseconds();
   window_.blnUserReleased = false;
   return answer;
 }

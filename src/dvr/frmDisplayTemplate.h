@@ -82,6 +82,7 @@ class frmDisplayTemplate : public QWidget,
   QString UserName;
   QString Password;
   LoginHolder LeaseHolder;  // who this window's login is held for in the pool, and its lease period
+  qint64 LeaseTakenMs = 0;  // monotonic time the window's login was taken (a fresh lease)
   std::int16_t m_DVRCurrent = 0;
   std::int16_t m_InterfaceID = 0;
   bool blnDisplayForm = false;

@@ -51,6 +51,10 @@ bool LeaseRenewalRound::IsUnderWay() const {
 }
 
 void LeaseRenewalRound::TimerLeaseRenewalRound() {
+  // Before anything else: a lease that may lapse ends its session, whether or not a round is under way.
+  for (const auto& [place, renewal] : std::map(renewals_)) {
+    if (renewals_.contains(place)) renewal->CheckLapse();
+  }
   if (IsUnderWay()) return;
   Sent sent;
   for (const auto& [place, renewal] : renewals_) {
@@ -65,7 +69,8 @@ void LeaseRenewalRound::TimerLeaseRenewalRound() {
     // No worker (no server object started it): the event loop's own connection, as a direct renewal.
     QString failure;
     if (!Database().oConnection) return;
-    Answered(sent, RenewTarsenUsers(*Database().oConnection, logins, failure), failure);
+    const qint64 sentMs = MonotonicMilliseconds();
+    Answered(sent, RenewTarsenUsers(*Database().oConnection, logins, failure), failure, sentMs);
     return;
   }
   sentMs_ = MonotonicMilliseconds();
@@ -76,21 +81,21 @@ void LeaseRenewalRound::TimerLeaseRenewalRound() {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this, sent, answers = std::move(answers), failure] {
-          sentMs_ = -1;
-          Answered(sent, answers, failure);
+          const qint64 sentMs = std::exchange(sentMs_, -1);
+          Answered(sent, answers, failure, sentMs);
         },
         Qt::QueuedConnection);
   });
 }
 
 void LeaseRenewalRound::Answered(const Sent& sent, const std::vector<LeaseRenewal>& answers,
-                                 const QString& failure) {
+                                 const QString& failure, qint64 sentMs) {
   std::size_t failed = 0;
   for (std::size_t i = 0; i < sent.size() && i < answers.size(); ++i) {
     if (answers[i] == LeaseRenewal::Failed) ++failed;
     // A server object gone since the round began has nothing left to renew.
     const auto found = renewals_.find(sent[i].first);
-    if (found != renewals_.end()) found->second->RoundAnswered(sent[i].second, answers[i]);
+    if (found != renewals_.end()) found->second->RoundAnswered(sent[i].second, answers[i], sentMs);
   }
   if (failed > 0)
     Failed(failed, failure);

@@ -43,7 +43,8 @@ class LeaseRenewalRound {
 
  private:
   using Sent = std::vector<std::pair<std::uint64_t, HeldLogin>>;
-  void Answered(const Sent& sent, const std::vector<LeaseRenewal>& answers, const QString& failure);
+  void Answered(const Sent& sent, const std::vector<LeaseRenewal>& answers, const QString& failure,
+                qint64 sentMs);
   // A round's failure, said once until a round succeeds again.
   void Failed(std::size_t leases, const QString& why);
   void Succeeded();

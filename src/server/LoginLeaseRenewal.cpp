@@ -1,6 +1,8 @@
 #include "server/LoginLeaseRenewal.h"
 
+#include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/watch/SiteWatch.h"
@@ -15,6 +17,8 @@ LoginLeaseRenewal::~LoginLeaseRenewal() { Stop(); }
 void LoginLeaseRenewal::Start(const QString& serverId, std::int32_t periodSeconds) {
   Stop();
   serverId_ = serverId;
+  periodSeconds_ = periodSeconds;
+  renewedMs_ = MonotonicMilliseconds();
   round_ = &LeaseRenewalRound::For(periodSeconds);
   place_ = round_->Join(*this);
 }
@@ -35,26 +39,51 @@ void LoginLeaseRenewal::TimerLeaseRenewal() {
   Trap(QStringLiteral("Vistrand, TimerLeaseRenewal-") + serverId_, [&] {
     const auto held = Held();
     if (!held) return;
+    const qint64 sentMs = MonotonicMilliseconds();
     const LeaseRenewal renewal = RenewTarsenUser(held->dvrConfig, held->userName, held->holder);
+    if (renewal == LeaseRenewal::Renewed) renewedMs_ = sentMs;
     if (renewal == LeaseRenewal::Lost) LeaseLost(*window_());
   });
 }
 
-void LoginLeaseRenewal::RoundAnswered(const HeldLogin& renewed, LeaseRenewal answer) {
-  if (answer != LeaseRenewal::Lost) return;
+void LoginLeaseRenewal::RoundAnswered(const HeldLogin& renewed, LeaseRenewal answer, qint64 sentMs) {
   const auto held = Held();
   if (!held || held->userName != renewed.userName || held->holder.name != renewed.holder.name) return;
-  TimerLeaseRenewal();
+  if (answer == LeaseRenewal::Renewed) renewedMs_ = std::max(renewedMs_, sentMs);
+  if (answer == LeaseRenewal::Lost) TimerLeaseRenewal();
+}
+
+void LoginLeaseRenewal::CheckLapse() {
+  const auto held = Held();
+  if (!held || periodSeconds_ <= 0) return;
+  const auto window = window_();
+  const qint64 freshMs = std::max(renewedMs_, window->LeaseTakenMs);
+  const qint64 sinceMs = MonotonicMilliseconds() - freshMs;
+  if (sinceMs < static_cast<qint64>(kEndBeforeLapse * periodSeconds_ * 1000)) return;
+  EndSession(*window, QStringLiteral("the lease on DVR login ") + window->UserName +
+                          QStringLiteral(" (DVR_ID_DVR_Config=") +
+                          QString::number(window->DVR_ID_DVR_Config) +
+                          QStringLiteral(") was not renewed for ") + QString::number(sinceMs / 1000) +
+                          QStringLiteral(" s and may lapse before a renewal lands; the DVR session is ended "
+                                         "now, so that no other host logs in beside it, and the login is "
+                                         "taken again (this holder first) once the host database answers;"));
 }
 
 void LoginLeaseRenewal::LeaseLost(frmDisplayTemplate& window) {
-  LogAlwaysEventFile(QStringLiteral("Vistrand, TimerLeaseRenewal-") + serverId_ +
-                     QStringLiteral(" ??? ERROR, the lease on DVR login ") + window.UserName +
-                     QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(window.DVR_ID_DVR_Config) +
-                     QStringLiteral(") is lost: it was given back, or taken by another holder after it "
-                                    "lapsed; this server object holds it no longer;"));
-  window.blnUserReleased = true;
+  EndSession(window, QStringLiteral("the lease on DVR login ") + window.UserName +
+                         QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(window.DVR_ID_DVR_Config) +
+                         QStringLiteral(") is lost: it was given back, or taken by another holder after it "
+                                        "lapsed; this server object holds it no longer and ends its DVR "
+                                        "session now;"));
   Watch().DvrLogin(serverId_, window.UserName, QStringLiteral("(lease lost)"));
+}
+
+void LoginLeaseRenewal::EndSession(frmDisplayTemplate& window, const QString& why) {
+  LogAlwaysEventFile(QStringLiteral("Vistrand, TimerLeaseRenewal-") + serverId_ +
+                     QStringLiteral(" ??? ERROR, ") + why);
+  window.blnUserReleased = true;
+  if (window.TarsenAPI1)
+    window.TarsenAPI1->DropLink(QStringLiteral("the DVR session is ended, its login is ours no longer"));
 }
 
 }  // namespace vistrand

@@ -39,17 +39,29 @@ class LoginLeaseRenewal {
   // directly). A lease found lost is logged once and the login counted as
   // given back, so it is neither renewed nor released again.
   void TimerLeaseRenewal();
-  // The round's answer for the login it renewed. A lost lease is checked again
-  // at once, while the window still holds that login.
-  void RoundAnswered(const HeldLogin& renewed, LeaseRenewal answer);
+  // The round's answer for the login it renewed (sentMs: the monotonic time
+  // the round was sent). A lost lease is checked again at once, while the
+  // window still holds that login.
+  void RoundAnswered(const HeldLogin& renewed, LeaseRenewal answer, qint64 sentMs);
+  // At every beat of the round: a lease not renewed for kEndBeforeLapse
+  // periods may lapse before the next renewal lands, and another host may
+  // then take the login: the session ends now, before it can.
+  void CheckLapse();
+
+  // Periods without a renewal after which the session ends (the lease lapses after kLeasePeriodsToLapse).
+  static constexpr double kEndBeforeLapse = 1.5;
 
  private:
   void LeaseLost(frmDisplayTemplate& window);
+  // Ends the DVR session at once and counts the login as given back (the pool gives it to this holder first).
+  void EndSession(frmDisplayTemplate& window, const QString& why);
 
   WindowLookup window_;
   QString serverId_;
+  std::int32_t periodSeconds_ = 0;
   LeaseRenewalRound* round_ = nullptr;
   std::uint64_t place_ = 0;
+  qint64 renewedMs_ = 0;  // monotonic send time of the last renewal that landed
 };
 
 }  // namespace vistrand

@@ -59,7 +59,8 @@ void OpenSharedConnection(const std::shared_ptr<HostObject>& oADODB) {
   StartHostDatabaseWorkers(connectionString);
 }
 
-// The holder of this server object's DVR login: the same again when the server object starts again here.
+// The holder of this server object's DVR login: this process's own (a start again here first gives back
+// what the ended process held).
 LoginHolder ServerLoginHolder(const QString& computerName, const QString& serverId,
                               const QString& leaseEntry) {
   LoginHolder holder{LoginHolderName(computerName, serverId)};
@@ -117,6 +118,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     QString userName;
     QString encryptedPassword;
     const LoginHolder holder = ServerLoginHolder(process.sRemoteHost, m_ID, sCmd[kLoginLeaseSeconds]);
+    GiveBackLoginsOfEndedHolders(m_DVR_ID_DVR_Config, process.sRemoteHost, m_ID);
     bool loginTaken = static_cast<bool>(
         GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, holder));
     LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
@@ -171,6 +173,7 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     window->DVRName = sCmd[kDvrName];
     window->ServerUsername = m_ServerUsername;
     window->LeaseHolder = holder;
+    window->LeaseTakenMs = MonotonicMilliseconds();
     // From the take on, whatever fails later in the start: the window keeps its DVR link, so it keeps the
     // lease.
     leaseRenewal_.Start(m_ID, holder.leaseSeconds);

@@ -127,7 +127,8 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
         .toStdString();
   }
   bool heldBy(const char* name) const {
-    return loginLine().contains(QStringLiteral(", holder ") + holders_.at(name) + u',');
+    // The holder's name ends with the token of its process.
+    return loginLine().contains(QStringLiteral(", holder ") + holders_.at(name) + u'@');
   }
 
   std::unique_ptr<ScratchDatabase> scratch_;
@@ -254,6 +255,50 @@ TEST_P(StandbyHostTest, AStandbyTakesTheLoginOnlyOnceTheDeadHostsLeaseHasLapsed)
   ASSERT_TRUE(standby.finished(30000)) << standby.output().toStdString();
   EXPECT_EQ(standby.exitCode(), 0) << standby.output().toStdString();
   EXPECT_EQ(loginLine(), QStringLiteral("  login operator1: free"));
+}
+
+// A login released under its live holder (vistrand db release-user): the
+// holder ends its session at its next renewal, and a host logs in again only
+// after that; a second instance on the same configuration renews and gives
+// back nothing of the first's. At no moment has the DVR two links logged in
+// on the one login.
+TEST_P(StandbyHostTest, NeitherAReleaseUnderTheHolderNorASecondInstanceGivesTheDvrTwoLogIns) {
+  ServiceInstance& active = instance("host-a", 1);
+  active.start();
+  ASSERT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 30000)) << active.output().toStdString();
+
+  // The same configuration again, from another folder: its ports are taken, it ends; the login stays.
+  ServiceInstance& twin =
+      *instances_.emplace_back(std::make_unique<ServiceInstance>(pathOf(QStringLiteral("host-a-twin")), [&] {
+        QFile file(pathOf(QStringLiteral("host-a")) + QStringLiteral("/vistrand.ini"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+      }()));
+  twin.start();
+  EXPECT_TRUE(twin.finished(30000)) << twin.output().toStdString();
+  EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
+  EXPECT_EQ(dvr_->loggedInCount(), 1);
+
+  ServiceInstance& standby = instance("host-b", 1);
+  standby.start();
+  WaitUntil([] { return false; }, 2000);
+  EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
+  QProcess tool;
+  tool.start(QStringLiteral(VISTRAND_PROGRAM),
+             {QStringLiteral("db"), QStringLiteral("release-user"), scratch_->connectionString(),
+              QStringLiteral("--dvr"), QString::number(dvrKey_), QStringLiteral("--user"), kUser});
+  ASSERT_TRUE(tool.waitForFinished(20000));
+  EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !mainLogOf("host-a").filter(QStringLiteral("ends its DVR session now")).isEmpty(); },
+      20000))
+      << mainLogOf("host-a").join(u'\n').toStdString();
+  // Whichever host looks first once the two periods are over serves the DVR again, alone.
+  EXPECT_TRUE(
+      WaitUntil([&] { return (heldBy("host-a") || heldBy("host-b")) && dvr_->loggedInCount() == 1; }, 30000))
+      << qPrintable(loginLine());
+  EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1) << dvrSaw();
+  EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginTakeoverTest,

@@ -6,6 +6,7 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
+#include "foundation/Clock.h"
 #include "foundation/database/ConnectionString.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "foundation/database/DatabaseBackendFactory.h"
@@ -53,7 +54,7 @@ class LoginLeaseTest : public ServerFixture {
                                        "strftime('%Y-%m-%d %H:%M:%f', 'now', '-%1 seconds');")
                             .arg(seconds));
   }
-  QString holderName() const { return ReadComputerName() + u'/' + server_->ID(); }
+  QString holderName() const { return LoginHolderName(ReadComputerName(), server_->ID()); }
 
   std::unique_ptr<DvrSimulator> dvr_;
   std::shared_ptr<clsVistrand> server_;
@@ -98,6 +99,35 @@ TEST_F(LoginLeaseTest, ALeaseTakenOverIsSaidOnceAndTheLoginLeftToItsNewHolder) {
   // Closing gives nothing back: the login stays with the standby.
   DisplayWindowAt(3)->ConnectionClose();
   EXPECT_TRUE(loginLine().contains(QStringLiteral("holder standby/2-3-9"))) << qPrintable(loginLine());
+}
+
+// A lease that cannot be renewed in time ends the DVR session before it can
+// lapse, so no other host logs in beside it; a lease taken over ends it too.
+TEST_F(LoginLeaseTest, ALeaseThatMayLapseOrIsLostEndsTheDvrSessionAtOnce) {
+  ASSERT_EQ(dvr_->loggedInCount(), 1);
+  const qint64 start = MonotonicMilliseconds();
+  qint64 now = start;
+  SetMonotonicClock([&] { return now; });
+  now = start + 10 * 1000;  // less than one and a half periods of 7 s
+  server_->LoginLease().CheckLapse();
+  EXPECT_FALSE(MainLogHas(QStringLiteral("may lapse before a renewal lands")));
+  EXPECT_EQ(dvr_->loggedInCount(), 1);
+  now = start + 11 * 1000;
+  server_->LoginLease().CheckLapse();
+  SetMonotonicClock({});
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("may lapse before a renewal lands")).size(), 1);
+  EXPECT_TRUE(DisplayWindowAt(3)->blnUserReleased);
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->linkCount() == 0; }));
+  // Its own holder takes the login back first once the database answers.
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 1; }, 20000));
+  EXPECT_TRUE(loginLine().contains(holderName())) << qPrintable(loginLine());
+
+  // Given back under it: the next renewal finds it lost and closes the link at once.
+  ASSERT_TRUE(DatabaseAdministration(ConnectionString()).ReleaseUser(dvrId, kDvrUser));
+  server_->LoginLease().TimerLeaseRenewal();
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("ends its DVR session now")).size(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 0; }));
+  EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1);
 }
 
 TEST_F(LoginLeaseTest, TheRoundOfItsPeriodRenewsTheLeaseOffTheEventLoop) {

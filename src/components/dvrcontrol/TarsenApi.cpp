@@ -39,6 +39,8 @@ TarsenApi::TarsenApi(QWidget* parent)
 
 TarsenApi::~TarsenApi() = default;
 
+void TarsenApi::DropLink(const QString& reason) { link_->Drop(reason); }
+
 void TarsenApi::Request(const QString& text) {
   Trap(QStringLiteral("TarsenAPI, Request"), [&] {
     if (text.contains(u'\r') || text.contains(u'\n')) {

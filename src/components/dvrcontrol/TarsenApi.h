@@ -34,6 +34,8 @@ class TarsenApi : public QWidget {
   // Takes one complete request text and returns at once; the answer comes
   // later as a Response. A text holding CR or LF is refused, logged and never sent.
   void Request(const QString& text);
+  // Ends the DVR link at once (TarsenLink::Drop).
+  void DropLink(const QString& reason);
 
   // Geometry in twips (15 to the pixel), as the window places the control.
   float Left() const;

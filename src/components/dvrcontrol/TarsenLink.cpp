@@ -348,6 +348,12 @@ void TarsenLink::onResponseTimeout() {
   takeDown(what, dvr_vocabulary::TagServerNotResponding);
 }
 
+void TarsenLink::Drop(const QString& reason) {
+  if (!socket_) return;
+  closing_ = false;
+  takeDown(reason, dvr_vocabulary::TagConnectionFailed);
+}
+
 void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) {
   const bool wasLoggedIn = loggedIn_;
   const QList<Pending> pending = std::exchange(pending_, {});

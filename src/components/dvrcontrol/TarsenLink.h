@@ -36,6 +36,11 @@ class TarsenLink : public QObject {
   // when no link can. Connect opens the link to its ADDRESS and PORT.
   void send(const QString& text, const DvrElements& request);
 
+  // Ends the link at once, without a Close and without waiting for anything
+  // (the session may no longer be ours: our lease on its login is lost): the
+  // window hears of it as of a link lost. reason goes to the main log.
+  void Drop(const QString& reason);
+
   void setResponseTimeoutMs(int milliseconds);
   int responseTimeoutMs() const { return timeoutMs_; }
   // The DVR's keep-alive period: after kSilentPeriods of them without a byte

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace vistrand {
 
@@ -25,9 +26,22 @@ struct HeldLogin {
   LoginHolder holder;
 };
 
-// The holder name of a server object: unique on a site as long as computer
-// names are, and the same again when the server object starts again there.
-// At most 320 characters, the column's width.
+// What only this process has: "BOOT.PID.RANDOM" (the first block of the
+// kernel's boot id, the process id, a random number), made once per start.
+const QString& ProcessHolderToken();
+
+// The holder name of a server object: "<computer name>/<server object ID>@<token>",
+// unique to this process, so that a second instance on the same
+// configuration (or the same computer name) can never renew or give back
+// the logins of the first. At most 320 characters, the column's width; the
+// token is always whole.
 QString LoginHolderName(const QString& computerName, const QString& serverObjectId);
+
+// True when holder names the same server object of this computer in a
+// process that has ended (another boot, or no process of its id runs): its
+// login may be given back in its name at once, since no link of it is left at
+// the DVR. A process that may still run (its id is in use) is never such a holder.
+bool IsHolderOfEndedProcess(const QString& holder, const QString& computerName,
+                            const QString& serverObjectId);
 
 }  // namespace vistrand

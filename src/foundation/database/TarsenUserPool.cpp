@@ -1,6 +1,7 @@
 #include "foundation/database/TarsenUserPool.h"
 
 #include "foundation/FailureTrap.h"
+#include "foundation/Log.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/ResourceText.h"
 #include "foundation/Trace.h"
@@ -23,6 +24,7 @@ void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
 }
 
 constexpr std::int16_t kRenewLease = 2;  // usp_DVR_Tarsen_Users_Update's variant
+constexpr std::int16_t kListLogins = 1;  // usp_DVR_Tarsen_Users_Select's variant
 
 ProcedureParameters RenewalParameters(std::int32_t dvrConfig, const QString& userName,
                                       const LoginHolder& holder) {
@@ -105,6 +107,37 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
       return false;
     }
     return true;
+  });
+}
+
+int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString& computerName,
+                                 const QString& serverObjectId) {
+  return Trap(QStringLiteral("GiveBackLoginsOfEndedHolders"), 0, [&] {
+    auto& db = Database();
+    if (!db.oConnection) return 0;
+    const RecordSet listing =
+        RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
+                     {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
+    std::vector<std::pair<QString, QString>> ended;  // user, holder
+    for (RecordSet rows = listing; !rows.AtEnd(); rows.MoveNext()) {
+      const QString holder = rows.Text(QStringLiteral("Holder"));
+      if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0 &&
+          IsHolderOfEndedProcess(holder, computerName, serverObjectId))
+        ended.emplace_back(rows.Text(QStringLiteral("UserName")), holder);
+    }
+    int givenBack = 0;
+    for (const auto& [user, holder] : ended) {
+      RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
+                   {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)},
+                    {QStringLiteral("@UserName"), user},
+                    {QStringLiteral("@Holder"), holder}});
+      ++givenBack;
+      LogAlwaysEventFile(QStringLiteral("modTarsenAll, GiveBackLoginsOfEndedHolders() the DVR login ") +
+                         user + QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(localID_DVR_Config) +
+                         QStringLiteral(") held by ") + holder +
+                         QStringLiteral(", a process of this computer that has ended, is given back;"));
+    }
+    return givenBack;
   });
 }
 

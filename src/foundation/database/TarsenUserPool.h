@@ -46,6 +46,14 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
 bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
                        const LoginHolder& holder = {});
 
+// Gives back, in their holders' names, the logins of the DVR that the same
+// server object of this computer held in a process that has ended (a kill -9,
+// a power cut): no link of theirs is left at the DVR, so the server object
+// starting again may take one at once instead of waiting for its lease to
+// lapse. Each is logged; the number given back.
+int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString& computerName,
+                                 const QString& serverObjectId);
+
 // What a renewal came to: renewed; lost (the holder holds the login no longer:
 // it was given back, or taken over after the lease lapsed); or failed (logged
 // by the runner; the lease stands until it lapses, so the next renewal may still save it).

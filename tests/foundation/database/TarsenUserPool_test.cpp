@@ -51,6 +51,15 @@ class TarsenUserPoolTest : public DatabaseTestFixture {
         QStringLiteral("UPDATE dvr_tarsen_users SET lease_renewed = %1 WHERE user_name = '%2';")
             .arg(age.arg(seconds), user));
   }
+  // Every login free at once, as a fresh pool.
+  void freeLogins() {
+    OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
+        ->ExecuteScript(
+            QStringLiteral("UPDATE dvr_tarsen_users SET taken = %1, taken_time = NULL, holder = NULL, "
+                           "lease_renewed = NULL, lease_seconds = NULL;")
+                .arg(scratch().kind() == DatabaseKind::Sqlite ? QStringLiteral("0")
+                                                              : QStringLiteral("false")));
+  }
   QString loginLine(const QString& user) {
     return DatabaseAdministration(connectionString())
         .Listing()
@@ -150,8 +159,7 @@ TEST_P(TarsenUserPoolTest, ALeaseNotRenewedForThreePeriodsIsFreeForAnyTaker) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 0));
-    ASSERT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op2"), 0));
+    freeLogins();
     ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
     ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
     ageLease(QStringLiteral("op1"), c.ageSeconds);
@@ -178,6 +186,38 @@ TEST_P(TarsenUserPoolTest, ReleaseFreesTheLoginAndEndsItsLease) {
   // The tool's release, without a holder, frees whoever holds it.
   EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 0));
   EXPECT_EQ(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free"));
+}
+
+// An operator's release under a live holder: the holder finds out at its next
+// renewal and ends its session; until it has had two periods for that, no
+// other taker gets the login, so the DVR never sees it logged in twice.
+TEST_P(TarsenUserPoolTest, ALoginReleasedUnderItsHolderWaitsTwoOfItsPeriodsForAnotherTaker) {
+  const struct {
+    const char* name;
+    int secondsSinceRenewal;  // hostA_'s period is 10 s
+    bool free;
+  } cases[] = {
+      {"just released", 0, false},
+      {"one period later", 11, false},
+      {"just short of two periods", 19, false},
+      {"two periods later", 21, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    freeLogins();
+    ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+    ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+    EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 0));  // vistrand db release-user
+    EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Lost);
+    ageLease(QStringLiteral("op1"), c.secondsSinceRenewal);
+    EXPECT_EQ(take(kDvr, hostC_), c.free ? QStringLiteral("op1") : QString());
+    EXPECT_EQ(lastAnswer_, c.free ? LoginPoolAnswer::Taken : LoginPoolAnswer::NoneFree);
+  }
+  // Its own holder giving it back frees it at once.
+  freeLogins();
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 1, hostA_));
+  EXPECT_EQ(take(kDvr, hostC_), QStringLiteral("op1"));
 }
 
 TEST_P(TarsenUserPoolTest, ListingSaysWhenALeaseHasLapsed) {
