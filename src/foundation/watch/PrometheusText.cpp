@@ -3,6 +3,8 @@
 #include <QDateTime>
 
 #include "foundation/Clock.h"
+#include "foundation/VistrandVersion.h"
+#include "foundation/watch/ProcessFigures.h"
 #include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
@@ -59,14 +61,38 @@ void DvrMetrics(Exposition& out, const std::vector<DvrWatch>& dvrs) {
   for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.workstations);
 }
 
-void Counter(Exposition& out, const char* name, const char* help, const WatchCounter& counter) {
+void Counter(Exposition& out, const char* name, const char* help, double value) {
   out.Metric(name, "counter", help);
-  out.Sample({}, static_cast<double>(counter.Value()));
+  out.Sample({}, value);
+}
+
+void Counter(Exposition& out, const char* name, const char* help, const WatchCounter& counter) {
+  Counter(out, name, help, static_cast<double>(counter.Value()));
 }
 
 void Gauge(Exposition& out, const char* name, const char* help, double value) {
   out.Metric(name, "gauge", help);
   out.Sample({}, value);
+}
+
+// The process's own figures under the names every Prometheus client library gives them, and the build.
+void ProcessMetrics(Exposition& out) {
+  const ProcessFigures process = OwnProcessFigures();
+  Counter(out, "process_cpu_seconds_total", "Total user and system CPU time spent in seconds.",
+          process.cpuSeconds);
+  Gauge(out, "process_resident_memory_bytes", "Resident memory size in bytes.", process.residentBytes);
+  Gauge(out, "process_virtual_memory_bytes", "Virtual memory size in bytes.", process.virtualBytes);
+  Gauge(out, "process_open_fds", "Number of open file descriptors.", process.openDescriptors);
+  if (process.maxDescriptors > 0)
+    Gauge(out, "process_max_fds", "Maximum number of open file descriptors.", process.maxDescriptors);
+  Gauge(out, "process_start_time_seconds", "Start time of the process since unix epoch in seconds.",
+        process.startTimeSeconds);
+  out.Metric("vistrand_build_info", "gauge",
+             "Always 1; the program's version and the Qt it runs on as labels.");
+  out.Sample(QStringLiteral("version=\"") + PrometheusLabelValue(QString::fromLatin1(kVersion)) +
+                 QStringLiteral("\",qt_version=\"") + PrometheusLabelValue(QString::fromLatin1(qVersion())) +
+                 u'"',
+             1);
 }
 
 }  // namespace
@@ -133,6 +159,7 @@ QByteArray PrometheusText(const SiteWatch& watch) {
   out.Metric("vistrand_event_loop_lag_seconds", "histogram",
              "How late the event loop's 100 ms probe timer fired.");
   out.Histogram(watch.eventLoopLag.Read());
+  ProcessMetrics(out);
   return out.Text();
 }
 
