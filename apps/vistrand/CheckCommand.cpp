@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "CommandUsage.h"
 #include "host/ConfigurationCheck.h"
 
 namespace vistrand::app {
@@ -25,7 +26,7 @@ int CheckCommand(const QStringList& arguments) {
     return 2;
   }
   if (parser.isSet(QStringLiteral("help"))) {
-    QTextStream(stdout) << parser.helpText();
+    QTextStream(stdout) << CommandHelp(parser, QStringLiteral("vistrand check"));
     return 0;
   }
   bool numeric = false;

@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <csignal>
 
+#include "CommandUsage.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/Log.h"
 #include "host/BuiltInHost.h"
@@ -36,7 +37,7 @@ int DbusCommand(const QStringList& arguments) {
     return 2;
   }
   if (parser.isSet(QStringLiteral("help"))) {
-    out << parser.helpText();
+    out << CommandHelp(parser, QStringLiteral("vistrand dbus"));
     return 0;
   }
   const std::optional<ProgramFolderLock> folderLock = host::OwnProgramFolder("vistrand dbus", err);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "CommandUsage.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "host/AuditHistory.h"
@@ -42,7 +43,7 @@ int EventsCommand(const QStringList& arguments) {
     return usage();
   }
   if (parser.isSet(QStringLiteral("help"))) {
-    out << parser.helpText();
+    out << CommandHelp(parser, QStringLiteral("vistrand events"));
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) return usage();

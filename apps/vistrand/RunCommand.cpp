@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include "CommandUsage.h"
 #include "host/HostConfigurationReader.h"
 #include "host/HostSession.h"
 #include "host/MetricsToken.h"
@@ -90,7 +91,7 @@ int RunCommand(const QStringList& arguments) {
     return usage();
   }
   if (parser.isSet(QStringLiteral("help"))) {
-    out << parser.helpText();
+    out << CommandHelp(parser, QStringLiteral("vistrand run"));
     return 0;
   }
   if (parser.isSet(config) == parser.isSet(demo) || (parser.isSet(port) && !parser.isSet(demo)))
