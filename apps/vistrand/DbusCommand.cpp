@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "host/BuiltInHost.h"
 #include "host/HostConfigurationReader.h"
+#include "host/JournalAtStart.h"
 #include "host/ProgramFolderOwnership.h"
 #include "host/ShutdownSignals.h"
 #include "host/dbus/DbusNames.h"
@@ -42,6 +43,7 @@ int DbusCommand(const QStringList& arguments) {
   }
   const std::optional<ProgramFolderLock> folderLock = host::OwnProgramFolder("vistrand dbus", err);
   if (!folderLock) return 1;
+  if (!host::JournalReadyForStart("vistrand dbus", err)) return 1;
 
   host::HostConfiguration configuration;
   if (parser.isSet(config)) {

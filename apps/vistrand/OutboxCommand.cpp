@@ -37,7 +37,21 @@ QString ParametersText(const ProcedureParameters& parameters) {
   return pairs.join(QStringLiteral(", "));
 }
 
-void List(OutboxJournal& journal, QTextStream& out) {
+void ListWaiting(OutboxJournal& journal, QTextStream& out) {
+  std::int64_t after = 0;
+  for (;;) {
+    const std::vector<OutboxEntry> entries = journal.Waiting(1000, after);
+    if (entries.empty()) return;
+    for (const OutboxEntry& entry : entries) {
+      out << "waiting " << entry.sequence << ": queued " << entry.queuedAt.toString(Qt::ISODate) << Qt::endl;
+      out << "  " << entry.procedure << " @CmdIndex=" << entry.cmdIndex << ", "
+          << ParametersText(entry.parameters) << Qt::endl;
+    }
+    after = entries.back().sequence;
+  }
+}
+
+void List(OutboxJournal& journal, bool waiting, QTextStream& out) {
   const OutboxJournal::Summary summary = journal.Summarize();
   out << "journal " << journal.Path() << ": " << summary.waiting << " rows waiting";
   if (summary.waiting > 0) out << " (oldest queued " << summary.oldestQueuedAt.toString(Qt::ISODate) << ")";
@@ -50,6 +64,7 @@ void List(OutboxJournal& journal, QTextStream& out) {
     out << "  " << letter.entry.procedure << " @CmdIndex=" << letter.entry.cmdIndex << ", "
         << ParametersText(letter.entry.parameters) << Qt::endl;
   }
+  if (waiting) ListWaiting(journal, out);
 }
 
 int Run(const QStringList& arguments) {
@@ -57,8 +72,10 @@ int Run(const QStringList& arguments) {
   const QCommandLineOption journalOption(QStringLiteral("journal"), QStringLiteral("journal"),
                                          QStringLiteral("FILE"));
   const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("all"));
+  const QCommandLineOption waitingOption(QStringLiteral("waiting"), QStringLiteral("waiting"));
   parser.addOption(journalOption);
   parser.addOption(allOption);
+  parser.addOption(waitingOption);
   if (!parser.parse(QStringList{QStringLiteral("vistrand db outbox")} + arguments)) throw UsageError{};
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) throw UsageError{};
@@ -68,11 +85,12 @@ int Run(const QStringList& arguments) {
   QTextStream out(stdout);
   if (action == QStringLiteral("list")) {
     if (positional.size() != 1 || parser.isSet(allOption)) throw UsageError{};
-    OutboxJournal journal(path);
-    List(journal, out);
+    // Read only: a copy or a journal set aside as corrupt is shown as it stands.
+    List(*OutboxJournal::OpenToRead(path), parser.isSet(waitingOption), out);
     return 0;
   }
   if (action != QStringLiteral("retry") && action != QStringLiteral("drop")) throw UsageError{};
+  if (parser.isSet(waitingOption)) throw UsageError{};
   // One dead letter by its sequence, or all of them: never none by accident.
   std::optional<std::int64_t> sequence;
   if (parser.isSet(allOption) == (positional.size() == 2)) throw UsageError{};

@@ -6,6 +6,7 @@
 #include "CommandUsage.h"
 #include "host/HostConfigurationReader.h"
 #include "host/HostSession.h"
+#include "host/JournalAtStart.h"
 #include "host/MetricsToken.h"
 #include "host/ProgramFolderOwnership.h"
 #include "host/StartPreconditions.h"
@@ -19,6 +20,7 @@ namespace {
 int RunConfigured(const QString& path, const host::RunOptions& options, QTextStream& out, QTextStream& err) {
   const std::optional<ProgramFolderLock> folderLock = host::OwnProgramFolder("vistrand", err);
   if (!folderLock) return 1;
+  if (!host::JournalReadyForStart("vistrand", err)) return 1;
   const host::ConfigurationReading reading = host::ReadHostConfiguration(path);
   for (const QString& warning : reading.warnings) err << "vistrand: warning: " << warning << Qt::endl;
   if (!reading.ok()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 #include <source_location>
 #include <type_traits>
 #include <utility>
@@ -67,6 +68,19 @@ requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<B
     }
     LogError(procedureText(), failure.description, failure.line);
     return defaultResult;
+  }
+}
+
+// Runs body and returns the failure it raised, without a log line: for a
+// caller that says the failure itself, once, where it changes something (a
+// state change, a refusal), not at every attempt.
+template <typename Body>
+requires std::is_invocable_v<Body&> std::optional<CaughtFailure> CatchFailure(Body&& body) {
+  try {
+    std::forward<Body>(body)();
+    return std::nullopt;
+  } catch (...) {
+    return DescribeCurrentFailure();
   }
 }
 

@@ -13,16 +13,12 @@ namespace {
 const QString kProcedure = QStringLiteral("Vistrand, AlarmOutbox");
 const QString kHead = QStringLiteral("Vistrand, AlarmOutbox() ");
 
-// Runs a journal step; the failure's text when it failed. A refused write is
-// not logged here: it changes the journal's state, which is logged once.
+// A journal step's failure text. A refused write is not logged at each try:
+// it changes the journal's state, which is logged once.
 template <typename Body>
 std::optional<QString> JournalFailure(Body&& body) {
-  try {
-    body();
-    return std::nullopt;
-  } catch (...) {
-    return DescribeCurrentFailure().description;
-  }
+  if (const auto failure = CatchFailure(std::forward<Body>(body))) return failure->description;
+  return std::nullopt;
 }
 
 }  // namespace

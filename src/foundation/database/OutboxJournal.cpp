@@ -76,25 +76,43 @@ OutboxJournal::OutboxJournal(const QString& path, Sync sync, int busyWaitMs) : p
       insert.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
       insert.Run();
     });
-    SqliteStatement read(db_, QStringLiteral("SELECT key, value FROM journal"));
-    const RecordSet rows = read.Run();
-    QString format;
-    for (int row = 0; row < rows.RowCount(); ++row) {
-      const QString key = rows.Value(row, QStringLiteral("key")).toString();
-      if (key == QStringLiteral("journal_id"))
-        journalId_ = rows.Value(row, QStringLiteral("value")).toString();
-      if (key == QStringLiteral("format")) format = rows.Value(row, QStringLiteral("value")).toString();
-    }
-    if (format != QString::number(kFormat))
-      RaiseDatabaseFailure(DatabaseError::kUnavailable, QStringLiteral("the outbox journal has format ") +
-                                                            format + QStringLiteral(", not ") +
-                                                            QString::number(kFormat) + QStringLiteral(": ") +
-                                                            path);
+    ReadIdentity();
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw;
   }
+}
+
+OutboxJournal::OutboxJournal(const QString& path, ReadOnly) : path_(path) {
+  db_ = OpenSqliteFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
+  try {
+    ReadIdentity();
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+std::unique_ptr<OutboxJournal> OutboxJournal::OpenToRead(const QString& path) {
+  return std::unique_ptr<OutboxJournal>(new OutboxJournal(path, ReadOnly{}));
+}
+
+void OutboxJournal::ReadIdentity() {
+  SqliteStatement read(db_, QStringLiteral("SELECT key, value FROM journal"));
+  const RecordSet rows = read.Run();
+  QString format;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    const QString key = rows.Value(row, QStringLiteral("key")).toString();
+    if (key == QStringLiteral("journal_id")) journalId_ = rows.Value(row, QStringLiteral("value")).toString();
+    if (key == QStringLiteral("format")) format = rows.Value(row, QStringLiteral("value")).toString();
+  }
+  if (format != QString::number(kFormat))
+    RaiseDatabaseFailure(DatabaseError::kUnavailable, QStringLiteral("the outbox journal has format ") +
+                                                          format + QStringLiteral(", not ") +
+                                                          QString::number(kFormat) + QStringLiteral(": ") +
+                                                          path_);
 }
 
 OutboxJournal::~OutboxJournal() {
@@ -131,6 +149,13 @@ std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdInd
   return rows.Value(0, QStringLiteral("sequence")).toLongLong();
 }
 
+void OutboxJournal::MarkStart(const QDateTime& now) {
+  SqliteStatement mark(
+      db_, QStringLiteral("INSERT OR REPLACE INTO journal (key, value) VALUES ('started_at', @now)"));
+  mark.Bind(QStringLiteral("@now"), TimeText(now));
+  mark.Run();
+}
+
 void OutboxJournal::BeginGroup() { Exec("BEGIN IMMEDIATE"); }
 
 void OutboxJournal::CommitGroup() { Exec("COMMIT"); }
@@ -141,10 +166,11 @@ void OutboxJournal::RollBackGroup() {
 
 bool OutboxJournal::InGroup() const { return sqlite3_get_autocommit(db_) == 0; }
 
-std::vector<OutboxEntry> OutboxJournal::Waiting(int limit) {
+std::vector<OutboxEntry> OutboxJournal::Waiting(int limit, std::int64_t after) {
   SqliteStatement& select = Kept(waiting_,
                                  "SELECT sequence, queued_at, procedure, cmd_index, parameters "
-                                 "FROM outbox ORDER BY sequence LIMIT @limit");
+                                 "FROM outbox WHERE sequence > @after ORDER BY sequence LIMIT @limit");
+  select.Bind(QStringLiteral("@after"), static_cast<qlonglong>(after));
   select.Bind(QStringLiteral("@limit"), limit);
   const RecordSet rows = select.Run();
   std::vector<OutboxEntry> entries;

@@ -39,6 +39,8 @@ class OutboxJournal {
   explicit OutboxJournal(const QString& path, Sync sync = Sync::Full, int busyWaitMs = kBusyWaitMs);
   // Our own threads and the outbox tool share the file: their transactions are short.
   static constexpr int kBusyWaitMs = 2000;
+  // Opens a journal only to read it (a copy, one set aside as corrupt): nothing is made or written.
+  static std::unique_ptr<OutboxJournal> OpenToRead(const QString& path);
   ~OutboxJournal();
   OutboxJournal(const OutboxJournal&) = delete;
   OutboxJournal& operator=(const OutboxJournal&) = delete;
@@ -48,6 +50,9 @@ class OutboxJournal {
   const QString& JournalId() const { return journalId_; }
   // The key under which the host stores an entry: unique across journals, hosts and restarts.
   QString DeliveryKey(std::int64_t sequence) const;
+
+  // Notes the time a service started on the journal: a write, to find at once a journal that takes none.
+  void MarkStart(const QDateTime& now);
 
   // Adds a run at the end; it is on disk when this returns, or, inside a
   // group, once the group is committed. Returns its sequence.
@@ -62,8 +67,8 @@ class OutboxJournal {
   // Transactions this connection committed, counted by SQLite's commit hook.
   std::int64_t Commits() const { return commits_; }
 
-  // The oldest waiting runs, in order, at most limit.
-  std::vector<OutboxEntry> Waiting(int limit);
+  // The oldest waiting runs after sequence `after`, in order, at most limit.
+  std::vector<OutboxEntry> Waiting(int limit, std::int64_t after = 0);
   std::int64_t WaitingCount();
   struct Summary {
     std::int64_t waiting = 0;
@@ -84,6 +89,9 @@ class OutboxJournal {
   int Drop(std::optional<std::int64_t> sequence);
 
  private:
+  struct ReadOnly {};
+  OutboxJournal(const QString& path, ReadOnly);
+  void ReadIdentity();
   void Exec(const char* sql);
   int Changes() const;
   // Runs sql on one row (with a sequence: "WHERE sequence = …" is added) or

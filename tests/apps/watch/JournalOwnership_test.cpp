@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include "client/EventWait.h"
+#include "foundation/database/OutboxJournal.h"
 #include "watch/WatchedSite.h"
 
 namespace vistrand::test {
@@ -87,12 +88,17 @@ class JournalOwnershipTest : public WatchedSite {
     EXPECT_TRUE(files.filter(QStringLiteral("(deleted)")).isEmpty()) << files.join(u' ').toStdString();
   }
 
-  // The alarm set and reset of Lobby's channels first to last (one row each).
+  // The alarm set and reset of Lobby's channels first to last (one row each),
+  // each sent once the service's link polls for events.
   void reportAlarms(int first, int last) {
-    for (int channel = first; channel <= last; ++channel) {
-      simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
-      simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
-    }
+    for (int channel = first; channel <= last; ++channel)
+      for (const char* status : {"Set", "Reset"})
+        ASSERT_TRUE(ws::WaitUntil(
+            [&] {
+              return simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel,
+                                                      QString::fromLatin1(status)) > 0;
+            },
+            20000));
   }
 };
 
@@ -150,6 +156,134 @@ TEST_F(JournalOwnershipTest, TheOutboxToolBesideARunningServiceLeavesItsJournalW
       << serviceOutput().toStdString();
   EXPECT_EQ(CountRows(pathOf(QStringLiteral("host.db")), "SELECT count(*) FROM dvr_alarms"), waiting);
   EXPECT_EQ(CountRows(pathOf(QStringLiteral("host.db")), keys.toUtf8().constData()), waiting);
+}
+
+// ---------------------------------------------------------------- a journal that cannot serve
+
+TEST_F(JournalOwnershipTest, ACorruptJournalIsSetAsideAndTheServiceStartsOnAFreshOne) {
+  build(kLobbyOnly);
+  writeFile(QStringLiteral("AlarmOutbox.db"), QByteArray(8192, '\x17'));
+  startService();
+  ASSERT_TRUE(serviceSaid(QStringLiteral("1 of 1 DVR(s) started"), 30000)) << serviceOutput().toStdString();
+  const QString said = serviceOutput();
+  EXPECT_TRUE(said.contains(QStringLiteral("vistrand: warning: the alarm-row journal ") + journal() +
+                            QStringLiteral(" was corrupt (file is not a database); it is set aside as ") +
+                            journal() + QStringLiteral(".corrupt-")))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("vistrand db outbox list --waiting --journal ")));
+  const QStringList aside = QDir(folder()).entryList({QStringLiteral("AlarmOutbox.db.corrupt-*")});
+  ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("was corrupt")).size(), 1);
+  // The fresh journal takes the rows.
+  ASSERT_TRUE(ws::WaitUntil([&] { return status().exitCode == 0; }, 30000));
+  reportAlarms(1, 2);
+  EXPECT_TRUE(ws::WaitUntil(
+      [&] { return CountRows(pathOf(QStringLiteral("host.db")), "SELECT count(*) FROM dvr_alarms") == 2; },
+      20000));
+}
+
+// The service started in a mount namespace of its own, after script has changed its mounts.
+class ConfinedServiceTest : public JournalOwnershipTest {
+ protected:
+  void SetUp() override {
+    JournalOwnershipTest::SetUp();
+    // Mounts of its own need root (CAP_SYS_ADMIN), as the suite runs on the build machines.
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+      GTEST_SKIP() << "unshare -m is not permitted here";
+  }
+  void startConfined(const QString& script, const QString& home) {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("VISTRAND_HOME"), home);
+    service_.setProcessEnvironment(env);
+    service_.setProcessChannelMode(QProcess::MergedChannels);
+    service_.start(QStringLiteral("unshare"),
+                   {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    script + QStringLiteral(" && exec \"$0\" run --config \"$1\""),
+                    QStringLiteral(VISTRAND_PROGRAM), pathOf(QStringLiteral("vistrand.ini"))});
+    ASSERT_TRUE(service_.waitForStarted());
+  }
+};
+
+TEST_F(ConfinedServiceTest, AReadOnlyJournalRefusesTheStartSayingWhatToDo) {
+  build(kLobbyOnly);
+  OutboxJournal(journal()).Append(QStringLiteral("usp_DVR_Alarms_Insert"), 1, {});
+  startConfined(
+      QStringLiteral("mount --bind \"%1\" \"%1\" && mount -o remount,ro,bind \"%1\"").arg(journal()),
+      folder());
+  ASSERT_TRUE(ws::WaitUntil([&] { return service_.state() == QProcess::NotRunning; }, 30000))
+      << serviceOutput().toStdString();
+  const QString said = serviceOutput();
+  EXPECT_EQ(service_.exitCode(), 1) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("vistrand: the alarm-row journal ") + journal() +
+                            QStringLiteral(" cannot be used: ")))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("readonly"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("and start again; nothing started"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("DVR(s) started")));
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("cannot be used")).size(), 1);
+  EXPECT_EQ(OutboxJournal(journal()).WaitingCount(), 1) << "the row it held is still there";
+}
+
+TEST_F(ConfinedServiceTest, AFullDiskHoldsTheRowsInMemoryUntilThereIsRoomAgain) {
+  build(kLobbyOnly);
+  // The program folder on a 1 MiB file system; the host database and the key stay outside.
+  QFile file(pathOf(QStringLiteral("vistrand.ini")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  text.replace("sqlite:host.db", "sqlite:" + pathOf(QStringLiteral("host.db")).toUtf8())
+      .replace("key_file=vistrand.key", "key_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8());
+  writeFile(QStringLiteral("vistrand.ini"), text);
+  const QString tiny = pathOf(QStringLiteral("tiny"));
+  ASSERT_TRUE(QDir().mkdir(tiny));
+  startConfined(QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"%1\"").arg(tiny), tiny);
+  ASSERT_TRUE(serviceSaid(QStringLiteral("1 of 1 DVR(s) started"), 30000)) << serviceOutput().toStdString();
+  // The service's file system, as the test reaches it.
+  const QString seen = QStringLiteral("/proc/%1/root%2").arg(servicePid()).arg(tiny);
+  const auto statusOf = [&] {
+    QProcess command;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("VISTRAND_HOME"), seen);
+    command.setProcessEnvironment(env);
+    command.start(QStringLiteral(VISTRAND_PROGRAM), {QStringLiteral("status")});
+    command.waitForFinished(20000);
+    return QString::fromUtf8(command.readAllStandardOutput());
+  };
+  ASSERT_TRUE(ws::WaitUntil([&] { return statusOf().contains(QStringLiteral("logged in")); }, 30000));
+  reportAlarms(1, 1);
+  ASSERT_TRUE(ws::WaitUntil(
+      [&] { return CountRows(pathOf(QStringLiteral("host.db")), "SELECT count(*) FROM dvr_alarms") == 1; },
+      20000));
+
+  QFile filler(seen + QStringLiteral("/filler"));
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+  while (filler.write(QByteArray(4096, 'f')) > 0 && filler.flush()) {
+  }
+  filler.close();
+  reportAlarms(2, 4);
+  QString state;
+  EXPECT_TRUE(ws::WaitUntil(
+      [&] {
+        state = statusOf();
+        return state.contains(
+            QStringLiteral("journal: holding rows in memory, 3 rows held in memory, 0 rows lost"));
+      },
+      20000))
+      << state.toStdString();
+
+  ASSERT_TRUE(QFile::remove(seen + QStringLiteral("/filler")));
+  EXPECT_TRUE(ws::WaitUntil(
+      [&] { return CountRows(pathOf(QStringLiteral("host.db")), "SELECT count(*) FROM dvr_alarms") == 4; },
+      30000))
+      << serviceOutput().toStdString();
+  state = statusOf();
+  EXPECT_TRUE(state.contains(QStringLiteral("journal: writable, 0 rows held in memory, 0 rows lost")))
+      << state.toStdString();
+  const QStringList log = linesOf(seen + QStringLiteral("/DebugUnitdesk.log"));
+  EXPECT_TRUE(log.filter(QStringLiteral("Database access error 8")).isEmpty())
+      << log.join(u'\n').toStdString();
+  EXPECT_EQ(log.filter(QStringLiteral("takes alarm rows again; 3 rows held in memory are written")).size(), 1)
+      << log.join(u'\n').toStdString();
 }
 
 }  // namespace

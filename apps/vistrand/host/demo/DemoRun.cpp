@@ -7,6 +7,7 @@
 #include "client/WorkstationClient.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/FailureTrap.h"
+#include "host/JournalAtStart.h"
 #include "host/ProgramFolderOwnership.h"
 #include "host/demo/AlarmRowWatcher.h"
 #include "host/demo/DemoConsole.h"
@@ -58,6 +59,7 @@ int RunDemo(quint16 workstationPort, const RunOptions& options, QTextStream& out
   const QString folder = DemoFolder();
   const std::optional<ProgramFolderLock> folderLock = OwnProgramFolder("vistrand demo", err);
   if (!folderLock) return 1;
+  if (!JournalReadyForStart("vistrand demo", err)) return 1;
   DemoState state;
   try {
     state = PrepareDemoState(folder);
