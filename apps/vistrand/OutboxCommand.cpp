@@ -1,6 +1,7 @@
 #include "OutboxCommand.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "CommandUsage.h"
@@ -89,8 +90,18 @@ int Run(const QStringList& arguments) {
     List(*OutboxJournal::OpenToRead(path), parser.isSet(waitingOption), out);
     return 0;
   }
-  if (action != QStringLiteral("retry") && action != QStringLiteral("drop")) throw UsageError{};
   if (parser.isSet(waitingOption)) throw UsageError{};
+  if (action == QStringLiteral("backup")) {
+    if (positional.size() != 2 || parser.isSet(allOption)) throw UsageError{};
+    const QString copy = QFileInfo(positional[1]).absoluteFilePath();
+    const std::unique_ptr<OutboxJournal> journal = OutboxJournal::OpenToRead(path);
+    journal->BackUpTo(copy);
+    const OutboxJournal::Summary summary = OutboxJournal::OpenToRead(copy)->Summarize();
+    out << "journal " << path << " copied to " << copy << ": " << summary.waiting << " rows waiting, "
+        << summary.deadLetters << " dead letters" << Qt::endl;
+    return 0;
+  }
+  if (action != QStringLiteral("retry") && action != QStringLiteral("drop")) throw UsageError{};
   // One dead letter by its sequence, or all of them: never none by accident.
   std::optional<std::int64_t> sequence;
   if (parser.isSet(allOption) == (positional.size() == 2)) throw UsageError{};

@@ -1,5 +1,7 @@
 #include "foundation/database/OutboxJournal.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -22,6 +24,9 @@ const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS dead_letters (sequence INTEGER PRIMARY KEY, queued_at TEXT NOT NULL,"
     " procedure TEXT NOT NULL, cmd_index INTEGER NOT NULL, parameters TEXT NOT NULL,"
     " set_aside_at TEXT NOT NULL, error_number INTEGER NOT NULL, error TEXT NOT NULL) STRICT;";
+
+// The key of a start's identity: this, then the first sequence it names.
+const QString kIdentityFrom = QStringLiteral("journal_id_from_");
 
 QString TimeText(const QDateTime& when) { return when.toUTC().toString(Qt::ISODateWithMs); }
 QDateTime TimeOf(const QVariant& text) { return QDateTime::fromString(text.toString(), Qt::ISODateWithMs); }
@@ -103,8 +108,12 @@ void OutboxJournal::ReadIdentity() {
   SqliteStatement read(db_, QStringLiteral("SELECT key, value FROM journal"));
   const RecordSet rows = read.Run();
   QString format;
+  identityFrom_.clear();
   for (int row = 0; row < rows.RowCount(); ++row) {
     const QString key = rows.Value(row, QStringLiteral("key")).toString();
+    if (key.startsWith(kIdentityFrom))
+      identityFrom_[key.mid(kIdentityFrom.size()).toLongLong()] =
+          rows.Value(row, QStringLiteral("value")).toString();
     if (key == QStringLiteral("journal_id")) journalId_ = rows.Value(row, QStringLiteral("value")).toString();
     if (key == QStringLiteral("format")) format = rows.Value(row, QStringLiteral("value")).toString();
   }
@@ -132,7 +141,9 @@ void OutboxJournal::Exec(const char* sql) { ExecSqlite(db_, sql, QStringLiteral(
 int OutboxJournal::Changes() const { return sqlite3_changes(db_); }
 
 QString OutboxJournal::DeliveryKey(std::int64_t sequence) const {
-  return journalId_ + u'-' + QString::number(sequence);
+  const auto after = identityFrom_.upper_bound(sequence);
+  const QString& identity = after == identityFrom_.begin() ? journalId_ : std::prev(after)->second;
+  return identity + u'-' + QString::number(sequence);
 }
 
 std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdIndex,
@@ -150,10 +161,41 @@ std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdInd
 }
 
 void OutboxJournal::MarkStart(const QDateTime& now) {
-  SqliteStatement mark(
-      db_, QStringLiteral("INSERT OR REPLACE INTO journal (key, value) VALUES ('started_at', @now)"));
-  mark.Bind(QStringLiteral("@now"), TimeText(now));
-  mark.Run();
+  InSqliteTransaction(db_, [&] {
+    SqliteStatement mark(
+        db_, QStringLiteral("INSERT OR REPLACE INTO journal (key, value) VALUES ('started_at', @now)"));
+    mark.Bind(QStringLiteral("@now"), TimeText(now));
+    mark.Run();
+    // The next sequence is past every one given before (AUTOINCREMENT): no row has it yet.
+    SqliteStatement next(db_, QStringLiteral("SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = "
+                                             "'outbox'), 0) + 1 AS next"));
+    const qlonglong first = next.Run().Value(0, QStringLiteral("next")).toLongLong();
+    SqliteStatement identity(
+        db_, QStringLiteral("INSERT OR REPLACE INTO journal (key, value) VALUES (@key, @value)"));
+    identity.Bind(QStringLiteral("@key"), kIdentityFrom + QString::number(first));
+    identity.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    identity.Run();
+  });
+  ReadIdentity();
+}
+
+void OutboxJournal::BackUpTo(const QString& file) {
+  if (QFileInfo::exists(file))
+    RaiseDatabaseFailure(DatabaseError::kInvalidArgument, QStringLiteral("exists already: ") + file);
+  sqlite3* copy =
+      OpenSqliteFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
+  sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+  int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy);
+  if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_DONE) rc = sqlite3_errcode(copy);
+  if (rc == SQLITE_DONE)
+    rc = sqlite3_exec(copy, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  const QString message = QString::fromUtf8(sqlite3_errmsg(copy));
+  sqlite3_close_v2(copy);
+  if (rc != SQLITE_OK) {
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + QString::fromLatin1(suffix));
+    RaiseDatabaseFailure(DatabaseError::kUnavailable, QStringLiteral("cannot copy the journal to ") + file +
+                                                          QStringLiteral(": ") + message);
+  }
 }
 
 void OutboxJournal::BeginGroup() { Exec("BEGIN IMMEDIATE"); }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,11 +49,20 @@ class OutboxJournal {
   const QString& Path() const { return path_; }
   // The journal's own identity, made once when the file is created.
   const QString& JournalId() const { return journalId_; }
-  // The key under which the host stores an entry: unique across journals, hosts and restarts.
+  // The key under which the host stores an entry: unique across journals,
+  // hosts and restarts. Each start gives the sequences from then on an
+  // identity of their own (MarkStart), so that a number given again after
+  // the journal lost its latest writes (a restored copy, a lost -wal) never
+  // makes a key the host has seen.
   QString DeliveryKey(std::int64_t sequence) const;
 
-  // Notes the time a service started on the journal: a write, to find at once a journal that takes none.
+  // A service starts on the journal: notes the time (a write, to find at once
+  // a journal that takes none) and gives the sequences from the next one on
+  // a new identity.
   void MarkStart(const QDateTime& now);
+  // An online copy of the journal, made with SQLite's backup interface while
+  // others go on writing; file must not exist. The copy can be restored as the journal.
+  void BackUpTo(const QString& file);
 
   // Adds a run at the end; it is on disk when this returns, or, inside a
   // group, once the group is committed. Returns its sequence.
@@ -100,6 +110,7 @@ class OutboxJournal {
 
   QString path_;
   QString journalId_;
+  std::map<std::int64_t, QString> identityFrom_;  // the identities of the starts, by their first sequence
   // The statements made for every row, prepared once; the rest are prepared per call.
   SqliteStatement& Kept(std::unique_ptr<SqliteStatement>& statement, const char* sql);
 

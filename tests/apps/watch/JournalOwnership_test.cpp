@@ -138,6 +138,16 @@ TEST_F(JournalOwnershipTest, TheOutboxToolBesideARunningServiceLeavesItsJournalW
     const StatusRun list = tool({QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("list")});
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
   }
+  const QString copy = pathOf(QStringLiteral("backup.db"));
+  const StatusRun backup =
+      tool({QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("backup"), copy});
+  EXPECT_EQ(backup.exitCode, 0) << backup.err.toStdString();
+  EXPECT_TRUE(backup.out.contains(QStringLiteral(": %1 rows waiting").arg(waiting)))
+      << backup.out.toStdString();
+  const StatusRun listCopy = tool({QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("list"),
+                                   QStringLiteral("--waiting"), QStringLiteral("--journal"), copy});
+  EXPECT_EQ(listCopy.out.count(QStringLiteral("usp_DVR_Alarms_Insert @CmdIndex=1")), waiting)
+      << listCopy.out.toStdString();
   expectJournalHeld();
   reportAlarms(7, 9);
   ws::WaitUntil([&] { return CountRows(journal(), "SELECT count(*) FROM outbox") >= waiting + 3; }, 20000);

@@ -116,3 +116,51 @@ INSTANTIATE_TEST_SUITE_P(Journals, JournalStartCheckTest, ::testing::ValuesIn(kS
 
 }  // namespace
 }  // namespace vistrand::test
+
+namespace vistrand::test {
+namespace {
+
+class JournalCopyTest : public ProgramFolderFixture {
+ protected:
+  QString path() const { return pathOf(QStringLiteral("AlarmOutbox.db")); }
+  QString copy() const { return pathOf(QStringLiteral("copy.db")); }
+  static std::int64_t Append(OutboxJournal& journal, const char* camera) {
+    return journal.Append(QStringLiteral("usp_DVR_Alarms_Insert"), 1,
+                          {{QStringLiteral("@CameraName"), QString::fromLatin1(camera)}});
+  }
+};
+
+TEST_F(JournalCopyTest, ACopyMadeWhileAWriteIsUnderWayHoldsWhatWasCommitted) {
+  OutboxJournal journal(path());
+  Append(journal, "a");
+  OutboxJournal writer(path());
+  writer.BeginGroup();
+  Append(writer, "b");  // not committed yet
+  OutboxJournal::OpenToRead(path())->BackUpTo(copy());
+  writer.CommitGroup();
+  const auto copied = OutboxJournal::OpenToRead(copy());
+  ASSERT_EQ(copied->Waiting(10).size(), 1u);
+  EXPECT_EQ(copied->JournalId(), journal.JournalId());
+  EXPECT_THROW(journal.BackUpTo(copy()), Failure) << "a copy is never written over";
+}
+
+TEST_F(JournalCopyTest, ARestoredCopyNeverGivesAKeyTheHostHasSeen) {
+  QStringList given;
+  {
+    OutboxJournal journal(path());
+    journal.MarkStart(kNow);
+    given << journal.DeliveryKey(Append(journal, "a"));
+    journal.BackUpTo(copy());
+    given << journal.DeliveryKey(Append(journal, "b")) << journal.DeliveryKey(Append(journal, "c"));
+  }
+  // The copy put back as the journal, and the service started on it.
+  ASSERT_EQ(CheckJournalAtStart(copy(), kNow.addSecs(60)).outcome, JournalStartCheck::Outcome::Usable);
+  OutboxJournal restored(copy());
+  EXPECT_EQ(restored.DeliveryKey(restored.Waiting(10).at(0).sequence), given[0]) << "a row keeps its key";
+  const std::int64_t again = Append(restored, "d");
+  EXPECT_EQ(again, 2) << "the number is given again";
+  EXPECT_FALSE(given.contains(restored.DeliveryKey(again))) << restored.DeliveryKey(again).toStdString();
+}
+
+}  // namespace
+}  // namespace vistrand::test
