@@ -59,11 +59,6 @@ QString Shown(const QString& text, qsizetype limit = 512) {
 
 QString Quoted(const QString& value) { return u'"' + Shown(value, 64) + u'"'; }
 
-DisplayWindowParent& Parent(const frmDisplayTemplate& window) {
-  if (!window.oParent) Raise(QStringLiteral("Object variable not set: oParent"));
-  return *window.oParent;
-}
-
 }  // namespace
 
 bool EventReports::Handle(frmDisplayTemplate& window, const ResponseElements& sResult,
@@ -199,7 +194,7 @@ void EventReports::Started(frmDisplayTemplate& window, int kind, const QDateTime
   const QString start = AlertTimeText(when);
   window.sEventStartTime[kind][ch] = start;
   Watch().DvrEventReported(window.ID, window.sEventType);
-  Parent(window).GenerateAlert(ch, start, 0, window.sEventType, kAlertStarted, false);
+  window.oParent.Held(u"oParent")->GenerateAlert(ch, start, 0, window.sEventType, kAlertStarted, false);
 }
 
 void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t alertId, const QDateTime& when,
@@ -219,8 +214,9 @@ void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t aler
   const qint64 seconds = start.secsTo(when);
   if (seconds > INT16_MAX || seconds < INT16_MIN)
     Raise(QStringLiteral("Overflow: a duration of ") + QString::number(seconds) + QStringLiteral(" seconds"));
-  Parent(window).GenerateAlert(ch, AlertTimeText(start), static_cast<std::int16_t>(seconds),
-                               window.sEventType, alertId, true);
+  window.oParent.Held(u"oParent")
+      ->GenerateAlert(ch, AlertTimeText(start), static_cast<std::int16_t>(seconds), window.sEventType,
+                      alertId, true);
   startText.clear();
 }
 

@@ -4,13 +4,6 @@
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
-namespace {
-DisplayWindowParent& Granting(const WeakReference<DisplayWindowParent>& parent) {
-  if (!parent) Raise(QStringLiteral("Object variable not set: oParent"));
-  return *parent;
-}
-}  // namespace
-
 bool frmDisplayTemplate::QueueAlarmListCommand(std::int16_t iClient, const QString& BeginTime,
                                                const QString& EndTime, const QString& sFilename,
                                                const QString& sCamera) {
@@ -28,18 +21,21 @@ int frmDisplayTemplate::WithdrawRequestsOf(std::int16_t iClient) {
 }
 
 void frmDisplayTemplate::GrantAlarmList(std::int16_t iIndex, const AlarmListSlot& request) {
-  Granting(oParent).GetAlarmList(iIndex, request.Client, request.Camera, request.BeginTime, request.EndTime,
-                                 request.Filename);
+  oParent.Held(u"oParent")
+      ->GetAlarmList(iIndex, request.Client, request.Camera, request.BeginTime, request.EndTime,
+                     request.Filename);
 }
 
 void frmDisplayTemplate::GrantRecordedVideo(std::int16_t iIndex, const RetrieveVideoSlot& request) {
-  Granting(oParent).GetVideoRecorded(iIndex, request.Client, request.lCamera, request.BeginTime,
-                                     request.EndTime, request.Filename);
+  oParent.Held(u"oParent")
+      ->GetVideoRecorded(iIndex, request.Client, request.lCamera, request.BeginTime, request.EndTime,
+                         request.Filename);
 }
 
 void frmDisplayTemplate::GrantVideoList(std::int16_t iIndex, const RetrieveVideoSlot& request) {
-  Granting(oParent).GetVideoList(iIndex, request.Client, request.lCamera, request.BeginTime, request.EndTime,
-                                 request.Filename);
+  oParent.Held(u"oParent")
+      ->GetVideoList(iIndex, request.Client, request.lCamera, request.BeginTime, request.EndTime,
+                     request.Filename);
 }
 
 }  // namespace vistrand

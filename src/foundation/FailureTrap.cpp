@@ -8,11 +8,11 @@ CaughtFailure DescribeCurrentFailure() {
   try {
     throw;
   } catch (const Failure& f) {
-    return {f.description(), f.line(), f.number()};
+    return {f.description(), f.line(), f.number(), false};
   } catch (const std::exception& e) {
-    return {QString::fromLocal8Bit(e.what()), 0, 0};
+    return {QString::fromLocal8Bit(e.what()), 0, 0, false};
   } catch (...) {
-    return {QStringLiteral("Unknown failure"), 0, 0};
+    return {QStringLiteral("Unknown failure"), 0, 0, false};
   }
 }
 

@@ -41,6 +41,10 @@ struct CaughtFailure {
   QString description;
   int line = 0;
   int number = 0;
+  // Set by an on-failure hook that wrote the failure's one line itself (a
+  // line limited per client, a trace for an outcome that is no error): the
+  // trap then writes none.
+  bool logged = false;
 };
 CaughtFailure DescribeCurrentFailure();
 
@@ -50,8 +54,10 @@ CaughtFailure DescribeCurrentFailure();
 // line: it may add to failure.description what the line should say besides
 // (the request that failed, the DVR it was for) and put the object back in
 // order (a flag reset, a slot freed). A hook that fails itself is named in
-// the same line. The procedure text is built only when a failure is caught,
-// for a text that holds state the body may change (an object's ID).
+// the same line. A hook may write the line itself instead, as its own kind of
+// line (CaughtFailure::logged); one that then fails leaves it to the trap.
+// The procedure text is built only when the trap writes the line, for a text
+// that holds state the body may change (an object's ID).
 template <typename ProcedureText, typename Result, typename Body, typename OnFailure>
 requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<Body&> &&
     std::is_invocable_v<OnFailure&, CaughtFailure&>
@@ -65,8 +71,9 @@ requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<B
     } catch (...) {
       failure.description +=
           QStringLiteral(" (and on recovering: ") + DescribeCurrentFailure().description + u')';
+      failure.logged = false;
     }
-    LogError(procedureText(), failure.description, failure.line);
+    if (!failure.logged) LogError(procedureText(), failure.description, failure.line);
     return defaultResult;
   }
 }

@@ -72,52 +72,57 @@ void TraceRecord(std::size_t record, const std::vector<QByteArray>& fields, std:
 
 bool ProcessToken(const QByteArray& sSource, QByteArrayView start, QByteArrayView sEnd,
                   QByteArrayView sSeparator, TokenTable& sDataBack, bool blnDebug) {
-  try {
-    if (blnDebug)
-      LogDebug(QStringLiteral("modAllConst, ProcessToken() sSource=") + QString::fromLatin1(sSource) +
-                   QStringLiteral("---"),
-               Switches().ServerLogLevel);
-    ForwardSearch startSearch(sSource, start);
-    ForwardSearch endSearch(sSource, sEnd);
-    ForwardSearch separatorSearch(sSource, sSeparator);
-    int p = 1;
-    std::size_t record = 0;
-    std::size_t widest = 0;
-    while (true) {
-      if (sSource.size() < p) return true;
-      const int startAt = startSearch.find(p);
-      if (startAt == 0) return false;
-      int d = Position16(qsizetype(startAt) + start.size());
-      std::vector<QByteArray> fields;
-      int endAt = 0;
-      while (true) {
-        endAt = endSearch.find(d);
-        if (endAt == 0) return false;
-        // An empty separator would match everywhere and never move on: it splits nothing.
-        const int separatorAt = sSeparator.isEmpty() ? 0 : separatorSearch.find(d);
-        if (separatorAt == 0 || separatorAt >= endAt) {
-          fields.push_back(sSource.mid(d - 1, endAt - d));
-          break;
-        }
-        fields.push_back(sSource.mid(d - 1, separatorAt - d));
-        d = Position16(qsizetype(separatorAt) + sSeparator.size());
-      }
-      const std::size_t count = fields.size();
-      StoreRecord(sDataBack, record, widest, fields);
-      if (blnDebug) TraceRecord(record, sDataBack[record], count);
-      const int next = Position16(qsizetype(endAt) + sEnd.size());
-      // Empty start and end delimiters frame nothing: without this the loop would never end.
-      if (next <= p) Raise(QStringLiteral("Invalid procedure call or argument: empty record delimiters"));
-      p = next;
-      ++record;
-    }
-  } catch (...) {
-    const CaughtFailure failure = DescribeCurrentFailure();
+  // A failure is no error of the caller's: it is traced where every level is written, and the message
+  // counts as not framed.
+  const auto trace = [](CaughtFailure& failure) {
     LogDebug(QStringLiteral("modAllConst, ProcessToken() ??? ERROR Line : ") + QString::number(failure.line) +
                  QStringLiteral("\r\n") + failure.description,
              0);
-    return false;
-  }
+    failure.logged = true;
+  };
+  return Trap(
+      QStringLiteral("modAllConst, ProcessToken"), false,
+      [&] {
+        if (blnDebug)
+          LogDebug(QStringLiteral("modAllConst, ProcessToken() sSource=") + QString::fromLatin1(sSource) +
+                       QStringLiteral("---"),
+                   Switches().ServerLogLevel);
+        ForwardSearch startSearch(sSource, start);
+        ForwardSearch endSearch(sSource, sEnd);
+        ForwardSearch separatorSearch(sSource, sSeparator);
+        int p = 1;
+        std::size_t record = 0;
+        std::size_t widest = 0;
+        while (true) {
+          if (sSource.size() < p) return true;
+          const int startAt = startSearch.find(p);
+          if (startAt == 0) return false;
+          int d = Position16(qsizetype(startAt) + start.size());
+          std::vector<QByteArray> fields;
+          int endAt = 0;
+          while (true) {
+            endAt = endSearch.find(d);
+            if (endAt == 0) return false;
+            // An empty separator would match everywhere and never move on: it splits nothing.
+            const int separatorAt = sSeparator.isEmpty() ? 0 : separatorSearch.find(d);
+            if (separatorAt == 0 || separatorAt >= endAt) {
+              fields.push_back(sSource.mid(d - 1, endAt - d));
+              break;
+            }
+            fields.push_back(sSource.mid(d - 1, separatorAt - d));
+            d = Position16(qsizetype(separatorAt) + sSeparator.size());
+          }
+          const std::size_t count = fields.size();
+          StoreRecord(sDataBack, record, widest, fields);
+          if (blnDebug) TraceRecord(record, sDataBack[record], count);
+          const int next = Position16(qsizetype(endAt) + sEnd.size());
+          // Empty start and end delimiters frame nothing: without this the loop would never end.
+          if (next <= p) Raise(QStringLiteral("Invalid procedure call or argument: empty record delimiters"));
+          p = next;
+          ++record;
+        }
+      },
+      trace);
 }
 
 }  // namespace vistrand

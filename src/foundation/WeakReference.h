@@ -28,16 +28,18 @@ class WeakReference {
 
   // The target held for the rest of the full expression.
   std::shared_ptr<T> operator->() const { return Held(); }
-  // The target; the caller relies on its owners keeping it while the reference is used.
-  T& operator*() const { return *Held(); }
-
- private:
-  std::shared_ptr<T> Held() const {
+  // The target, held for as long as the caller keeps what this returns (there
+  // is no bare T&: it would outlive the hold). Raises when unset, naming the
+  // reference when a name is given.
+  std::shared_ptr<T> Held(QStringView name = {}) const {
     std::shared_ptr<T> target = target_.lock();
-    if (!target) Raise(QStringLiteral("Object variable not set"));
+    if (!target)
+      Raise(name.isEmpty() ? QStringLiteral("Object variable not set")
+                           : QStringLiteral("Object variable not set: ") + name.toString());
     return target;
   }
 
+ private:
   std::weak_ptr<T> target_;
 };
 

@@ -50,8 +50,7 @@ void ClientErrorLog::Write(const QString& head, std::int16_t client, const QStri
   if (Note(head, client, line, &heldBack)) LogAlwaysEventFile(line + HeldBackText(heldBack));
 }
 
-void ClientErrorLog::LogFailure(const QString& procedure, std::int16_t client) {
-  const CaughtFailure failure = DescribeCurrentFailure();
+void ClientErrorLog::LogFailure(const QString& procedure, std::int16_t client, const CaughtFailure& failure) {
   qint64 heldBack = 0;
   if (Note(procedure + QStringLiteral("() "), client, procedure + failure.description, &heldBack))
     LogError(procedure, failure.description + HeldBackText(heldBack), failure.line);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "foundation/FailureTrap.h"
 #include "foundation/RepeatLimiter.h"
 
 namespace vistrand {
@@ -29,13 +30,10 @@ class ClientErrorLog {
   // around each lambda would cost an allocation.
   template <typename ProcedureText, typename Body>
   bool Run(ProcedureText&& procedure, std::int16_t client, Body&& body) {
-    try {
-      std::forward<Body>(body)();
-      return true;
-    } catch (...) {
-      LogFailure(std::forward<ProcedureText>(procedure)(), client);
-      return false;
-    }
+    return Trap(procedure, std::forward<Body>(body), [&](CaughtFailure& failure) {
+      LogFailure(procedure(), client, failure);
+      failure.logged = true;
+    });
   }
   // The summaries whose minute is up; their head is built only when one is due.
   void WriteDueSummaries(const std::function<QString()>& head);
@@ -43,8 +41,8 @@ class ClientErrorLog {
   void Forget(std::int16_t client) { budgets_.remove(client); }
 
  private:
-  // The line of the failure being handled, raised by a record of client, limited as Write limits.
-  void LogFailure(const QString& procedure, std::int16_t client);
+  // The line of a failure raised by a record of client, limited as Write limits.
+  void LogFailure(const QString& procedure, std::int16_t client, const CaughtFailure& failure);
   // True when line of client is to be written now, with the number of like lines held back before it.
   bool Note(const QString& head, std::int16_t client, const QString& line, qint64* heldBack);
 

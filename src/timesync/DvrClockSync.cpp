@@ -20,18 +20,14 @@ QDateTime Now() {
 
 bool DvrClockSync::TimeSync() {
   const QString head = TraceHead(u"Vistrand", u"TimeSync", owner_.ID());
+  QString firstAddress;  // stays empty when the address itself is what failed
   const auto recover = [&](CaughtFailure& failure) {
-    QString firstAddress;  // stays empty when the address itself is what failed
-    try {
-      firstAddress = owner_.FirstAddress();
-    } catch (...) {
-    }
     failure.description += QStringLiteral(" at ") + owner_.DVRName() + u'(' + firstAddress + u')';
     owner_.SetTimeSyncInProcess(false);
   };
   return Trap([&] { return QStringLiteral("Vistrand, TimeSync-") + owner_.ID(); }, false,
               [&] {
-                const QString firstAddress = owner_.FirstAddress();
+                firstAddress = owner_.FirstAddress();
                 const std::uint16_t firstPortUnit = owner_.FirstPortUnit();
                 Trace(8, [&] {
                   return TraceFields(head + QStringLiteral("m_DVRCurrent=") +

@@ -123,6 +123,28 @@ TEST_F(FailureTrapTest, TheHookRunsBeforeTheLineAndMayAddToIt) {
       << mainLogLines()[1].toStdString();
 }
 
+TEST_F(FailureTrapTest, AHookThatWritesTheLineItselfLeavesTheTrapSilent) {
+  const auto ownLine = [](CaughtFailure& failure) {
+    LogAlwaysEventFile(QStringLiteral("own line: ") + failure.description);
+    failure.logged = true;
+  };
+  EXPECT_FALSE(Trap(
+      QStringLiteral("m, Quiet"), [] { Raise(QStringLiteral("refused")); }, ownLine));
+  EXPECT_EQ(mainLogLines().size(), 1);
+  EXPECT_TRUE(mainLogLines().last().endsWith(QStringLiteral("own line: refused")));
+
+  // One that fails after saying it wrote the line: the trap writes it, naming both.
+  Trap(
+      QStringLiteral("m, Loud"), [] { Raise(QStringLiteral("first")); },
+      [](CaughtFailure& failure) {
+        failure.logged = true;
+        Raise(QStringLiteral("second"));
+      });
+  ASSERT_EQ(mainLogLines().size(), 2);
+  EXPECT_TRUE(mainLogLines().last().contains(QStringLiteral("??? m, Loud() ??? ERROR, Line: ")));
+  EXPECT_TRUE(mainLogLines().last().endsWith(QStringLiteral(", first (and on recovering: second)")));
+}
+
 TEST_F(FailureTrapTest, ErrorsAlsoReachTheServiceLogWhenAsked) {
   Switches().blnLogToServiceFile = true;
   Switches().blnUnattended = true;

@@ -94,48 +94,47 @@ std::optional<RecordSet> DBspCommandOutput(std::int32_t& lReturnCode, const QStr
   std::optional<RecordSet> result;
   QString lastName;
   QString lastValue;
-  CaughtFailure failure;
-  try {
-    if (pairs.size() > static_cast<std::size_t>(kMaxProcedureParameters))
-      RaiseDatabaseFailure(DatabaseError::kInvalidArgument,
-                           QStringLiteral("more than %1 parameters").arg(kMaxProcedureParameters));
-    // The connection is held for the run, so a drop of the shared one cannot pull it away midway.
-    const std::shared_ptr<DatabaseConnection> connection = Database().oConnection;
-    if (!connection || !connection->IsOpen())
-      RaiseDatabaseFailure(DatabaseError::kConnectionClosed,
-                           QStringLiteral("Operation is not allowed when the object is closed."));
-    const QStringList declared = connection->ParameterNames(sStoredProcedure);
-    const std::vector<BoundParameter> bound =
-        BindProcedureParameters(declared, CmdIndex, pairs, &lastName, &lastValue);
-    ProcedureOutcome outcome = connection->Execute(sStoredProcedure, bound);
-    result = std::move(outcome.records);
-    lReturnCode = outcome.returnValue;
-    if (lReturnCode != 0) {
-      // The procedure reported a failure through its return value: the caller must see it.
-      failure = {QStringLiteral("the procedure returned ") + QString::number(lReturnCode), __LINE__,
-                 lReturnCode};
-    } else {
-      if (!OutputName.isEmpty()) {
-        if (const auto output = OutputParameter(OutputName, outcome, bound))
-          lOutputValue = OutputNumber(*output);
-      }
-      return result;
-    }
-  } catch (...) {
-    failure = DescribeCurrentFailure();
+  const auto report = [&](CaughtFailure& failure) {
     if (failure.number == 0) failure.number = DatabaseError::kUnavailable;
-  }
-  lReturnCode = failure.number;
-  const QString text = FailureText(failure.description, sStoredProcedure, CmdIndex, OutputName, lastName,
-                                   lastValue, lReturnCode, pairs);
-  if (failure.number == DatabaseError::kIntegrityViolation) {
-    // The row exists already: that is what the caller wanted.
-    lReturnCode = 0;
-    LogDebug(TraceHead(u"modAllConst2", u"DBspCommandOutput") + QStringLiteral("??? ") + text,
-             Switches().ServerLogLevel);
-  } else {
-    LogError(QStringLiteral("modAllConst2, DBspCommandOutput-"), text, failure.line);
-  }
+    lReturnCode = failure.number;
+    failure.description = FailureText(failure.description, sStoredProcedure, CmdIndex, OutputName, lastName,
+                                      lastValue, lReturnCode, pairs);
+    if (failure.number == DatabaseError::kIntegrityViolation) {
+      // The row exists already: that is what the caller wanted.
+      lReturnCode = 0;
+      LogDebug(
+          TraceHead(u"modAllConst2", u"DBspCommandOutput") + QStringLiteral("??? ") + failure.description,
+          Switches().ServerLogLevel);
+      failure.logged = true;
+    }
+  };
+  Trap(
+      QStringLiteral("modAllConst2, DBspCommandOutput-"),
+      [&] {
+        if (pairs.size() > static_cast<std::size_t>(kMaxProcedureParameters))
+          RaiseDatabaseFailure(DatabaseError::kInvalidArgument,
+                               QStringLiteral("more than %1 parameters").arg(kMaxProcedureParameters));
+        // The connection is held for the run, so a drop of the shared one cannot pull it away midway.
+        const std::shared_ptr<DatabaseConnection> connection = Database().oConnection;
+        if (!connection || !connection->IsOpen())
+          RaiseDatabaseFailure(DatabaseError::kConnectionClosed,
+                               QStringLiteral("Operation is not allowed when the object is closed."));
+        const QStringList declared = connection->ParameterNames(sStoredProcedure);
+        const std::vector<BoundParameter> bound =
+            BindProcedureParameters(declared, CmdIndex, pairs, &lastName, &lastValue);
+        ProcedureOutcome outcome = connection->Execute(sStoredProcedure, bound);
+        result = std::move(outcome.records);
+        lReturnCode = outcome.returnValue;
+        // A failure the procedure reported through its return value: the caller must see it.
+        if (lReturnCode != 0)
+          throw Failure(QStringLiteral("the procedure returned ") + QString::number(lReturnCode), __LINE__,
+                        lReturnCode);
+        if (!OutputName.isEmpty()) {
+          if (const auto output = OutputParameter(OutputName, outcome, bound))
+            lOutputValue = OutputNumber(*output);
+        }
+      },
+      report);
   return result;
 }
 
