@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "foundation/VistrandVersion.h"
+#include "support/ProgramRun.h"
 
 namespace vistrand::test {
 namespace {
-
-struct ProgramRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
 
 // A program as an operator starts it from a shell without a desktop session:
 // no XDG_RUNTIME_DIR, no display, nothing on standard input.
@@ -23,20 +17,7 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments) {
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.insert(QStringLiteral("VISTRAND_HOME"), home.path());
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(program, arguments);
-  ProgramRun run;
-  if (!process.waitForFinished(20000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return RunToEnd(program, arguments, environment, {}, 20000);
 }
 
 const QString kVistrand = QStringLiteral(VISTRAND_PROGRAM);

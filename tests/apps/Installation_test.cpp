@@ -2,43 +2,23 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "support/ProgramFolderFixture.h"
+#include "support/ProgramRun.h"
 
 namespace vistrand::test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun RunIn(const QString& workingFolder, const QString& program, const QStringList& arguments,
-              const QString& home = {}) {
+ProgramRun RunIn(const QString& workingFolder, const QString& program, const QStringList& arguments,
+                 const QString& home = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("VISTRAND_DB_FILES"));
   if (!home.isEmpty()) environment.insert(QStringLiteral("VISTRAND_HOME"), home);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.setWorkingDirectory(workingFolder);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(program, arguments);
-  ToolRun run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return RunToEnd(program, arguments, environment, workingFolder);
 }
 
 QString ReadText(const QString& path) {
@@ -86,7 +66,7 @@ class InstallationTest : public ProgramFolderFixture {
 // beside it, with no source tree to fall back on (it is not in the build tree).
 TEST_F(InstallationTest, TheInstalledTreeSetsUpAHostDatabaseOnItsOwn) {
   const QString prefix = stage_.filePath(QStringLiteral("opt/vistrand"));
-  const ToolRun install =
+  const ProgramRun install =
       RunIn(stage_.path(), QStringLiteral(VISTRAND_CMAKE),
             {QStringLiteral("--install"), kBuildTree, QStringLiteral("--prefix"), prefix});
   ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
@@ -95,19 +75,19 @@ TEST_F(InstallationTest, TheInstalledTreeSetsUpAHostDatabaseOnItsOwn) {
   EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/etc/logrotate.d/vistrand")));
 
   const QString program = prefix + QStringLiteral("/bin/vistrand");
-  const ToolRun init = RunIn(folder(), program, {"db", "init", "sqlite:host.db"}, folder());
+  const ProgramRun init = RunIn(folder(), program, {"db", "init", "sqlite:host.db"}, folder());
   EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
   EXPECT_EQ(init.out.trimmed(),
             QStringLiteral("host database ready: sqlite:") + pathOf(QStringLiteral("host.db")));
-  const ToolRun add =
+  const ProgramRun add =
       RunIn(folder(), program, {"db", "add-dvr", "sqlite:host.db", "--ip", "10.1.2.3"}, folder());
   EXPECT_EQ(add.exitCode, 0) << add.err.toStdString();
-  const ToolRun list = RunIn(folder(), program, {"db", "list", "sqlite:host.db"}, folder());
+  const ProgramRun list = RunIn(folder(), program, {"db", "list", "sqlite:host.db"}, folder());
   EXPECT_TRUE(list.out.contains(QStringLiteral("DVR 1: IP=10.1.2.3"))) << list.out.toStdString();
 
   // Without its schema files it says so, and makes no database file and no half line.
   ASSERT_TRUE(QDir(prefix + QStringLiteral("/share/vistrand/db")).removeRecursively());
-  const ToolRun bare = RunIn(folder(), program, {"db", "init", "sqlite:other.db"}, folder());
+  const ProgramRun bare = RunIn(folder(), program, {"db", "init", "sqlite:other.db"}, folder());
   EXPECT_EQ(bare.exitCode, 1);
   EXPECT_TRUE(bare.err.contains(QStringLiteral("no folder holds the schema files")))
       << bare.err.toStdString();
@@ -118,15 +98,16 @@ TEST_F(InstallationTest, TheInstalledTreeSetsUpAHostDatabaseOnItsOwn) {
 TEST_F(InstallationTest, TheDebianPackageHoldsWhatASiteNeedsAndNamesItsLibraries) {
   const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
   if (dpkgDeb.isEmpty()) GTEST_SKIP() << "no dpkg-deb";
-  const ToolRun pack = RunIn(stage_.path(), QStringLiteral(VISTRAND_CPACK),
-                             {QStringLiteral("--config"), kBuildTree + QStringLiteral("/CPackConfig.cmake"),
-                              QStringLiteral("-B"), stage_.path()});
+  const ProgramRun pack =
+      RunIn(stage_.path(), QStringLiteral(VISTRAND_CPACK),
+            {QStringLiteral("--config"), kBuildTree + QStringLiteral("/CPackConfig.cmake"),
+             QStringLiteral("-B"), stage_.path()});
   ASSERT_EQ(pack.exitCode, 0) << pack.out.toStdString() << pack.err.toStdString();
   const QStringList packages = QDir(stage_.path()).entryList({QStringLiteral("vistrand_*.deb")});
   ASSERT_EQ(packages.size(), 1) << pack.out.toStdString();
   const QString deb = stage_.filePath(packages.first());
 
-  const ToolRun contents = RunIn(stage_.path(), dpkgDeb, {QStringLiteral("-c"), deb});
+  const ProgramRun contents = RunIn(stage_.path(), dpkgDeb, {QStringLiteral("-c"), deb});
   ASSERT_EQ(contents.exitCode, 0) << contents.err.toStdString();
   QStringList paths;
   for (const QString& line : contents.out.split(u'\n', Qt::SkipEmptyParts))
@@ -147,16 +128,16 @@ TEST_F(InstallationTest, TheDebianPackageHoldsWhatASiteNeedsAndNamesItsLibraries
   EXPECT_TRUE(paths.filter(QRegularExpression(QStringLiteral("bench|load|soak|test|^/usr/local"))).isEmpty())
       << paths.join(u'\n').toStdString();
 
-  const ToolRun depends =
+  const ProgramRun depends =
       RunIn(stage_.path(), dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
   for (const char* library : {"libqt6core6", "libqt6network6", "libqt6dbus6", "libqt6widgets6", "libsodium23",
                               "libsqlite3-0", "libpq5", "libsystemd0", "libicu", "systemd"})
     EXPECT_TRUE(depends.out.contains(QString::fromLatin1(library)))
         << library << ": " << depends.out.toStdString();
-  const ToolRun conffiles =
+  const ProgramRun conffiles =
       RunIn(stage_.path(), dpkgDeb, {QStringLiteral("-I"), deb, QStringLiteral("conffiles")});
   EXPECT_EQ(conffiles.out.trimmed(), QStringLiteral("/etc/logrotate.d/vistrand"));
-  const ToolRun postinst =
+  const ProgramRun postinst =
       RunIn(stage_.path(), dpkgDeb, {QStringLiteral("-I"), deb, QStringLiteral("postinst")});
   EXPECT_TRUE(postinst.out.contains(QStringLiteral("systemd-sysusers"))) << postinst.out.toStdString();
   EXPECT_TRUE(postinst.out.contains(QStringLiteral("systemd-tmpfiles --create")))
@@ -165,7 +146,8 @@ TEST_F(InstallationTest, TheDebianPackageHoldsWhatASiteNeedsAndNamesItsLibraries
 
 // The manual page and the shell completion say what the program does.
 TEST(ProgramDocuments, TheManualPageAndTheCompletionKnowEveryCommand) {
-  const ToolRun help = RunIn(QDir::tempPath(), QStringLiteral(VISTRAND_PROGRAM), {QStringLiteral("--help")});
+  const ProgramRun help =
+      RunIn(QDir::tempPath(), QStringLiteral(VISTRAND_PROGRAM), {QStringLiteral("--help")});
   ASSERT_EQ(help.exitCode, 0);
   QString manual = ReadText(kSourceTree + QStringLiteral("/docs/man/vistrand.8"));
   manual.replace(QStringLiteral("\\-"), QStringLiteral("-"));
