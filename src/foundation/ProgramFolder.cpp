@@ -8,7 +8,12 @@ namespace vistrand {
 QString ProgramFolder() {
   const QString home = qEnvironmentVariable("VISTRAND_HOME");
   if (!home.isEmpty()) return home;
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+  const QString executableFolder =
+      QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+  if (executableFolder.endsWith(QStringLiteral("/bin")) &&
+      QFileInfo(executableFolder + QStringLiteral("/../share/vistrand")).isDir())
+    return QString::fromLatin1(kInstalledProgramFolder);
+  return executableFolder;
 }
 
 QString JoinPath(const QString& folder, const QString& name) {

@@ -16,6 +16,7 @@ ProgramRun RunIn(const QString& workingFolder, const QString& program, const QSt
                  const QString& home = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("VISTRAND_DB_FILES"));
+  environment.remove(QStringLiteral("VISTRAND_HOME"));
   if (!home.isEmpty()) environment.insert(QStringLiteral("VISTRAND_HOME"), home);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   return RunToEnd(program, arguments, environment, workingFolder);
@@ -84,6 +85,11 @@ TEST_F(InstallationTest, TheInstalledTreeSetsUpAHostDatabaseOnItsOwn) {
   EXPECT_EQ(add.exitCode, 0) << add.err.toStdString();
   const ProgramRun list = RunIn(folder(), program, {"db", "list", "sqlite:host.db"}, folder());
   EXPECT_TRUE(list.out.contains(QStringLiteral("DVR 1: IP=10.1.2.3"))) << list.out.toStdString();
+
+  // Without VISTRAND_HOME an installed program looks in the packaged service's folder, not in its bin folder.
+  const ProgramRun status = RunIn(folder(), program, {QStringLiteral("status")});
+  EXPECT_TRUE(status.err.contains(QStringLiteral(" /var/lib/vistrand/vistrand-status.sock")))
+      << status.err.toStdString();
 
   // Without its schema files it says so, and makes no database file and no half line.
   ASSERT_TRUE(QDir(prefix + QStringLiteral("/share/vistrand/db")).removeRecursively());
