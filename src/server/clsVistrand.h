@@ -15,6 +15,7 @@
 #include "dvr/DisplayWindowParent.h"
 #include "foundation/ComObject.h"
 #include "foundation/HostObject.h"
+#include "foundation/database/LoginHolder.h"
 #include "server/ClientErrorLog.h"
 #include "server/DvrDirectoryCache.h"
 #include "server/LoginLeaseRenewal.h"
@@ -179,6 +180,27 @@ class clsVistrand : public ComObject,
   std::optional<QString> LookUpCamera(std::int16_t Camera);
   std::shared_ptr<frmDisplayTemplate> Window() const;
   void SetFormVideoUnloads(std::int32_t i, bool value);
+
+  // The steps of Initialize, in order. The host's objects and the configuration
+  // array kept, the shared connection open; the configuration's fields taken
+  // (returns the trace head with the ID); a DVR login taken and its password
+  // decrypted; the display window set up with all of it; the window loaded and
+  // its DVR link opened; the workstations' port opened (false, logged, when it
+  // cannot be); the clock synchronisation started.
+  struct DvrLogin {
+    LoginHolder holder;
+    bool taken = false;
+    bool passwordUnusable = false;  // taken, then given back: its password cannot be used
+  };
+  void KeepHostObjects(std::shared_ptr<HostObject> oExt, std::shared_ptr<HostObject> oOrvinta,
+                       const std::shared_ptr<HostObject>& oADODB, const QStringList& sCmd);
+  QString TakeConfiguration(const QStringList& sCmd);
+  DvrLogin TakeDvrLogin(const QStringList& sCmd, const QString& head);
+  std::shared_ptr<frmDisplayTemplate> PrepareDisplayWindow(const QStringList& sCmd, const QString& head,
+                                                           const DvrLogin& login);
+  void StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd, const DvrLogin& login);
+  bool ConnectWorkstations(frmDisplayTemplate& window, const QStringList& sCmd, const QString& head);
+  void StartClockSynchronisation(frmDisplayTemplate& window, const QStringList& sCmd, const QString& head);
 
   std::shared_ptr<frmDisplayTemplate> RequireWindow() const;
   // The window takes its logins again through this object's encryption object.

@@ -90,155 +90,190 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     LogDebug(QStringLiteral("Vistrand, Initialize(") + sID + QStringLiteral(") BEGIN") +
                  QStringLiteral(", (oOrvinta Is Nothing)=") + BoolText(!oOrvinta) + u';',
              kServerLevel);
-    Host().oExt = std::move(oExt);
-    Host().oOrvinta = std::move(oOrvinta);
-    OpenSharedConnection(oADODB);
-    auto& process = ServerProcess();
-    process.sCommands = sCmd;
-    process.sRemoteHost = ReadComputerName();
-
-    if (sCmd.size() < kConfigurationArraySize) Raise(QStringLiteral("Subscript out of range"));
-    m_DVRIP = sCmd[kAddress];
-    m_ID = sCmd[kIdPrefix] + u'-' + sCmd[kDvrIndex] + u'-' + sCmd[kListenPort];
-    m_DVR_ID_DVR_Config = ToInteger32(sCmd[kConfigKey]);
-    m_DVRCurrentIndex = ToInteger16(sCmd[kDvrIndex]);
-    const QString head = TraceHead(u"Vistrand", u"Initialize", m_ID);
-    LogDebug(head + QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
-             kServerLevel);
-
-    if (m_oSocket) {
-      if (m_DVRCurrentIndex == std::numeric_limits<std::int16_t>::max()) Raise(QStringLiteral("Overflow"));
-      m_oSocket->set_m_DVRCurrent(static_cast<std::int16_t>(m_DVRCurrentIndex + 1));
-    }
-    m_DVRName = sCmd[kDvrName];
-    m_GlobalAddressID = sCmd[kAddressId];
-    directory_.Start(m_ID, m_DVRIP, Database().oConnection.get());
-    Watch().DvrStarted(m_ID, m_DVRName, m_DVRIP);
-
-    QString userName;
-    QString encryptedPassword;
-    const LoginHolder holder = ServerLoginHolder(process.sRemoteHost, m_ID, sCmd[kLoginLeaseSeconds]);
-    GiveBackLoginsOfEndedHolders(m_DVR_ID_DVR_Config, process.sRemoteHost, m_ID);
-    bool loginTaken = static_cast<bool>(
-        GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, holder));
-    LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(loginTaken) +
-                 QStringLiteral(", ServerUsername=") + userName + u';',
-             kServerLevel);
-    // Decrypted once, here, and kept locked in memory; a password that cannot
-    // be used refuses the login: nothing is sent to the DVR with it.
-    const auto clearPassword =
-        loginTaken ? ProcessDvrPasswords().Clear(encryptedPassword, m_oEncryption) : std::nullopt;
-    const bool passwordUnusable = loginTaken && !clearPassword;
-    if (passwordUnusable) {
-      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, the password of DVR login ") + userName +
-                         QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(m_DVR_ID_DVR_Config) +
-                         QStringLiteral(") is empty or cannot be decrypted (see the DecryptData line): the "
-                                        "login is given back and nothing is sent to this DVR until a login "
-                                        "with a usable password is free;"));
-      ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, holder);
-      loginTaken = false;
-      userName.clear();
-    }
-    m_ServerPassword = clearPassword.value_or(QString());
-    m_ServerUsername = userName;
-    Watch().DvrLogin(m_ID, userName, loginTaken ? holder.name : QString());
-
-    SetCurrentDVR();
-    GrowFrmMain(m_DVRCurrentIndex);
-    GrowServerObjects(m_DVRCurrentIndex);
-    auto& slot = frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)];
-    if (!slot) slot = frmDisplayTemplate::Create();
-    const std::shared_ptr<frmDisplayTemplate> window = slot;
-    UseOwnEncryption(*window);
-
-    LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") +
-                   sCmd[kVendor] + QStringLiteral(", IP=") + sCmd[kAddress] +
-                   QStringLiteral(", Port Listen=") + sCmd[kCommandPort] + QStringLiteral(", Port Listen=") +
-                   sCmd[kLivePort] + QStringLiteral(", Port Listen=") + sCmd[kListenPort] +
-                   QStringLiteral(", DVR Name=") + sCmd[kDvrName]);
-
-    auto& switches = Switches();
-    window->lPortSocket = PortNumber(sCmd[kListenPort]);
-    switches.blnDebugMode = sCmd[kDebug] != QStringLiteral("0");
-    if (switches.blnDebugMode) switches.DebugFlags = kDebugFlagShowWindow;
-    window->blnDebugMode = switches.blnDebugMode;
-    window->DebugFlags = switches.DebugFlags;
-    window->oVistrand = shared_from_this();
-    process.ServerObjects[static_cast<std::size_t>(m_DVRCurrentIndex)] = shared_from_this();
-    window->ID = m_ID;
-    LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
-                 QStringLiteral(").ID=") + window->ID + u';',
-             kServerLevel);
-    window->DVRIP = sCmd[kAddress];
-    window->DVRName = sCmd[kDvrName];
-    window->ServerUsername = m_ServerUsername;
-    window->LeaseHolder = holder;
-    window->LeaseTakenMs = MonotonicMilliseconds();
-    // From the take on, whatever fails later in the start: the window keeps its DVR link, so it keeps the
-    // lease.
-    leaseRenewal_.Start(m_ID, holder.leaseSeconds);
-    window->ServerPassword = m_ServerPassword;
-    window->iPortUnit = PortNumber(sCmd[kCommandPort]);
-    window->IDWindow = ToInteger16(sCmd[kDvrIndex]);
-    window->GlobalAddressID = sCmd[kAddressId];
-
-    m_ServerPort = static_cast<std::uint16_t>(window->lPortSocket);
-    Connect(sCmd[kAddress], sCmd[kCommandPort], sCmd[kLivePort]);
-    // Without a login of its own the window sends nothing to the DVR and waits for one.
-    window->blnUserReleased = !loginTaken;
-    if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveSeconds]))
-      window->TarsenAPI1->setKeepAlivePeriodMs(*keepAlive);
-    window->Load();
-    ShowMessage(QStringLiteral("Initialize(") + m_ID + QStringLiteral(") adddress=") + sCmd[kAddress] +
-                QStringLiteral(", Control Port=") + sCmd[kCommandPort] + QStringLiteral(", Live Port=") +
-                sCmd[kLivePort]);
-    if (switches.blnDebugMode)
-      window->ShowForm();
-    else
-      window->HideForm();
-
-    if (!m_oSocket) {
-      LogServiceFile(head + QStringLiteral("??? ERROR, oSocket Is Nothing"));
-      return;
-    }
-    LogServiceFile(head + QStringLiteral("oSocket.Connect() ") + QStringLiteral("\r\n\t") +
-                   QStringLiteral("sRemoteHost=") + process.sRemoteHost + QStringLiteral(", DVR Name=") +
-                   sCmd[kDvrName] + QStringLiteral(", sCommands(1)=") + sCmd[kAddress] +
-                   QStringLiteral(", ServerPort=") + QString::number(m_ServerPort) +
-                   QStringLiteral(", blnDebugMode=") + BoolText(switches.blnDebugMode));
-    if (!m_oSocket->Connect(weak_from_this(), process.sRemoteHost, m_ServerPort, sCmd[kAddress],
-                            switches.LogLevelMask, switches.blnDebugMode)) {
-      // No workstation can reach this DVR: the start has failed, though the window keeps its DVR link.
-      LogServiceFile(head + QStringLiteral("??? ERROR, oSocket.Connect() failed, ServerPort=") +
-                     QString::number(m_ServerPort));
-      return;
-    }
-    m_oSocket->UpdateMainForm(QStringLiteral(": ") + sCmd[kAddress] + QStringLiteral(",  Port : ") +
-                              QString::number(window->lPortSocket));
-    m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
-
-    if (!loginTaken && !passwordUnusable) {
+    KeepHostObjects(std::move(oExt), std::move(oOrvinta), oADODB, sCmd);
+    const QString head = TakeConfiguration(sCmd);
+    const DvrLogin login = TakeDvrLogin(sCmd, head);
+    const std::shared_ptr<frmDisplayTemplate> window = PrepareDisplayWindow(sCmd, head, login);
+    StartDisplayWindow(*window, sCmd, login);
+    if (!ConnectWorkstations(*window, sCmd, head)) return;
+    if (!login.taken && !login.passwordUnusable) {
       SendNoLoginEvent(m_GlobalAddressID, m_DVRName, m_DVRIP);
       IDVR_DVRSendEvent();
     }
-
-    const TimeSyncSettings timeSync =
-        TimeSyncSettings::FromEntries(sCmd[kTimeSyncEnabled], sCmd[kTimeSyncInterval], sCmd[kTimeZone]);
-    window->blnTimeSyncEnabled = timeSync.blnTimeSyncEnabled;
-    window->iTimeSyncInterval = timeSync.iTimeSyncInterval;
-    window->TimeZone = timeSync.TimeZone;
-    GetTimeZoneList();
-    LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
-                 QStringLiteral(").blnTimeSyncEnabled=") + BoolText(window->blnTimeSyncEnabled) +
-                 QStringLiteral(", iTimeSyncInterval=") + QString::number(window->iTimeSyncInterval) +
-                 QStringLiteral(", TimeZone=") + window->TimeZone,
-             kServerLevel);
-    clockSync_.SynchronizeDVRClockPeriod();
+    StartClockSynchronisation(*window, sCmd, head);
     started = true;
     LogDebug(head + QStringLiteral("Done") + QStringLiteral(", Initialize=") + BoolText(true) + u';',
              kServerLevel);
   });
   return started;
+}
+
+void clsVistrand::KeepHostObjects(std::shared_ptr<HostObject> oExt, std::shared_ptr<HostObject> oOrvinta,
+                                  const std::shared_ptr<HostObject>& oADODB, const QStringList& sCmd) {
+  Host().oExt = std::move(oExt);
+  Host().oOrvinta = std::move(oOrvinta);
+  OpenSharedConnection(oADODB);
+  auto& process = ServerProcess();
+  process.sCommands = sCmd;
+  process.sRemoteHost = ReadComputerName();
+}
+
+QString clsVistrand::TakeConfiguration(const QStringList& sCmd) {
+  if (sCmd.size() < kConfigurationArraySize) Raise(QStringLiteral("Subscript out of range"));
+  m_DVRIP = sCmd[kAddress];
+  m_ID = sCmd[kIdPrefix] + u'-' + sCmd[kDvrIndex] + u'-' + sCmd[kListenPort];
+  m_DVR_ID_DVR_Config = ToInteger32(sCmd[kConfigKey]);
+  m_DVRCurrentIndex = ToInteger16(sCmd[kDvrIndex]);
+  const QString head = TraceHead(u"Vistrand", u"Initialize", m_ID);
+  LogDebug(head + QStringLiteral(", m_DVRCurrent=") + QString::number(m_DVRCurrentIndex) + u';',
+           kServerLevel);
+
+  if (m_oSocket) {
+    if (m_DVRCurrentIndex == std::numeric_limits<std::int16_t>::max()) Raise(QStringLiteral("Overflow"));
+    m_oSocket->set_m_DVRCurrent(static_cast<std::int16_t>(m_DVRCurrentIndex + 1));
+  }
+  m_DVRName = sCmd[kDvrName];
+  m_GlobalAddressID = sCmd[kAddressId];
+  directory_.Start(m_ID, m_DVRIP, Database().oConnection.get());
+  Watch().DvrStarted(m_ID, m_DVRName, m_DVRIP);
+  return head;
+}
+
+clsVistrand::DvrLogin clsVistrand::TakeDvrLogin(const QStringList& sCmd, const QString& head) {
+  const QString& computerName = ServerProcess().sRemoteHost;
+  DvrLogin login{ServerLoginHolder(computerName, m_ID, sCmd[kLoginLeaseSeconds])};
+  QString userName;
+  QString encryptedPassword;
+  GiveBackLoginsOfEndedHolders(m_DVR_ID_DVR_Config, computerName, m_ID);
+  login.taken = static_cast<bool>(
+      GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, login.holder));
+  LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(login.taken) +
+               QStringLiteral(", ServerUsername=") + userName + u';',
+           kServerLevel);
+  // Decrypted once, here, and kept locked in memory; a password that cannot
+  // be used refuses the login: nothing is sent to the DVR with it.
+  const auto clearPassword =
+      login.taken ? ProcessDvrPasswords().Clear(encryptedPassword, m_oEncryption) : std::nullopt;
+  login.passwordUnusable = login.taken && !clearPassword;
+  if (login.passwordUnusable) {
+    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, the password of DVR login ") + userName +
+                       QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(m_DVR_ID_DVR_Config) +
+                       QStringLiteral(") is empty or cannot be decrypted (see the DecryptData line): the "
+                                      "login is given back and nothing is sent to this DVR until a login "
+                                      "with a usable password is free;"));
+    ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, login.holder);
+    login.taken = false;
+    userName.clear();
+  }
+  m_ServerPassword = clearPassword.value_or(QString());
+  m_ServerUsername = userName;
+  Watch().DvrLogin(m_ID, userName, login.taken ? login.holder.name : QString());
+  return login;
+}
+
+std::shared_ptr<frmDisplayTemplate> clsVistrand::PrepareDisplayWindow(const QStringList& sCmd,
+                                                                      const QString& head,
+                                                                      const DvrLogin& login) {
+  SetCurrentDVR();
+  GrowFrmMain(m_DVRCurrentIndex);
+  GrowServerObjects(m_DVRCurrentIndex);
+  auto& slot = frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)];
+  if (!slot) slot = frmDisplayTemplate::Create();
+  const std::shared_ptr<frmDisplayTemplate> window = slot;
+  UseOwnEncryption(*window);
+
+  LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") + sCmd[kVendor] +
+                 QStringLiteral(", IP=") + sCmd[kAddress] + QStringLiteral(", Port Listen=") +
+                 sCmd[kCommandPort] + QStringLiteral(", Port Listen=") + sCmd[kLivePort] +
+                 QStringLiteral(", Port Listen=") + sCmd[kListenPort] + QStringLiteral(", DVR Name=") +
+                 sCmd[kDvrName]);
+
+  auto& switches = Switches();
+  window->lPortSocket = PortNumber(sCmd[kListenPort]);
+  switches.blnDebugMode = sCmd[kDebug] != QStringLiteral("0");
+  if (switches.blnDebugMode) switches.DebugFlags = kDebugFlagShowWindow;
+  window->blnDebugMode = switches.blnDebugMode;
+  window->DebugFlags = switches.DebugFlags;
+  window->oVistrand = shared_from_this();
+  ServerProcess().ServerObjects[static_cast<std::size_t>(m_DVRCurrentIndex)] = shared_from_this();
+  window->ID = m_ID;
+  LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
+               QStringLiteral(").ID=") + window->ID + u';',
+           kServerLevel);
+  window->DVRIP = sCmd[kAddress];
+  window->DVRName = sCmd[kDvrName];
+  window->ServerUsername = m_ServerUsername;
+  window->LeaseHolder = login.holder;
+  window->LeaseTakenMs = MonotonicMilliseconds();
+  // From the take on, whatever fails later in the start: the window keeps its DVR link, so it keeps the
+  // lease.
+  leaseRenewal_.Start(m_ID, login.holder.leaseSeconds);
+  window->ServerPassword = m_ServerPassword;
+  window->iPortUnit = PortNumber(sCmd[kCommandPort]);
+  window->IDWindow = ToInteger16(sCmd[kDvrIndex]);
+  window->GlobalAddressID = sCmd[kAddressId];
+
+  m_ServerPort = static_cast<std::uint16_t>(window->lPortSocket);
+  return window;
+}
+
+void clsVistrand::StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd,
+                                     const DvrLogin& login) {
+  Connect(sCmd[kAddress], sCmd[kCommandPort], sCmd[kLivePort]);
+  // Without a login of its own the window sends nothing to the DVR and waits for one.
+  window.blnUserReleased = !login.taken;
+  if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveSeconds]))
+    window.TarsenAPI1->setKeepAlivePeriodMs(*keepAlive);
+  window.Load();
+  ShowMessage(QStringLiteral("Initialize(") + m_ID + QStringLiteral(") adddress=") + sCmd[kAddress] +
+              QStringLiteral(", Control Port=") + sCmd[kCommandPort] + QStringLiteral(", Live Port=") +
+              sCmd[kLivePort]);
+  if (Switches().blnDebugMode)
+    window.ShowForm();
+  else
+    window.HideForm();
+}
+
+bool clsVistrand::ConnectWorkstations(frmDisplayTemplate& window, const QStringList& sCmd,
+                                      const QString& head) {
+  if (!m_oSocket) {
+    LogServiceFile(head + QStringLiteral("??? ERROR, oSocket Is Nothing"));
+    return false;
+  }
+  const auto& switches = Switches();
+  const QString& computerName = ServerProcess().sRemoteHost;
+  LogServiceFile(head + QStringLiteral("oSocket.Connect() ") + QStringLiteral("\r\n\t") +
+                 QStringLiteral("sRemoteHost=") + computerName + QStringLiteral(", DVR Name=") +
+                 sCmd[kDvrName] + QStringLiteral(", sCommands(1)=") + sCmd[kAddress] +
+                 QStringLiteral(", ServerPort=") + QString::number(m_ServerPort) +
+                 QStringLiteral(", blnDebugMode=") + BoolText(switches.blnDebugMode));
+  if (!m_oSocket->Connect(weak_from_this(), computerName, m_ServerPort, sCmd[kAddress], switches.LogLevelMask,
+                          switches.blnDebugMode)) {
+    // No workstation can reach this DVR: the start has failed, though the window keeps its DVR link.
+    LogServiceFile(head + QStringLiteral("??? ERROR, oSocket.Connect() failed, ServerPort=") +
+                   QString::number(m_ServerPort));
+    return false;
+  }
+  m_oSocket->UpdateMainForm(QStringLiteral(": ") + sCmd[kAddress] + QStringLiteral(",  Port : ") +
+                            QString::number(window.lPortSocket));
+  m_oSocket->DebugModeOnOff(switches.blnDebugMode, switches.DebugFlags);
+  return true;
+}
+
+void clsVistrand::StartClockSynchronisation(frmDisplayTemplate& window, const QStringList& sCmd,
+                                            const QString& head) {
+  const TimeSyncSettings timeSync =
+      TimeSyncSettings::FromEntries(sCmd[kTimeSyncEnabled], sCmd[kTimeSyncInterval], sCmd[kTimeZone]);
+  window.blnTimeSyncEnabled = timeSync.blnTimeSyncEnabled;
+  window.iTimeSyncInterval = timeSync.iTimeSyncInterval;
+  window.TimeZone = timeSync.TimeZone;
+  GetTimeZoneList();
+  LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
+               QStringLiteral(").blnTimeSyncEnabled=") + BoolText(window.blnTimeSyncEnabled) +
+               QStringLiteral(", iTimeSyncInterval=") + QString::number(window.iTimeSyncInterval) +
+               QStringLiteral(", TimeZone=") + window.TimeZone,
+           kServerLevel);
+  clockSync_.SynchronizeDVRClockPeriod();
 }
 
 bool clsVistrand::Connect(const QString& IP, const QString& portComm, const QString& PortLive) {
