@@ -18,7 +18,10 @@ int CheckCommand(const QStringList& arguments) {
   const QCommandLineOption timeout(QStringLiteral("timeout"),
                                    QStringLiteral("Milliseconds to wait for each DVR (default 3000)."),
                                    QStringLiteral("MS"), QStringLiteral("3000"));
-  parser.addOptions({config, timeout});
+  const QCommandLineOption logIn(
+      QStringLiteral("connect"),
+      QStringLiteral("Log in to every DVR once, with a free login of its own, given back at once."));
+  parser.addOptions({config, timeout, logIn});
   parser.addHelpOption();
   QTextStream err(stderr);
   if (!parser.parse(QStringList{QStringLiteral("vistrand check")} + arguments)) {
@@ -32,11 +35,11 @@ int CheckCommand(const QStringList& arguments) {
   bool numeric = false;
   const int timeoutMs = parser.value(timeout).toInt(&numeric);
   if (!parser.isSet(config) || !numeric || timeoutMs < 1 || timeoutMs > 600000) {
-    err << "usage: vistrand check --config FILE [--timeout MS]" << Qt::endl;
+    err << "usage: vistrand check --config FILE [--timeout MS] [--connect]" << Qt::endl;
     return 2;
   }
 
-  host::ConfigurationCheck check(parser.value(config), timeoutMs);
+  host::ConfigurationCheck check(parser.value(config), timeoutMs, parser.isSet(logIn));
   QTextStream out(stdout);
   QObject::connect(&check, &host::ConfigurationCheck::line,
                    [&out](const QString& text) { out << text << Qt::endl; });

@@ -30,7 +30,7 @@ QString ProgramUsage() {
   QStringList lines{
       QStringLiteral("vistrand run --config FILE [--for SECONDS] [--events-stdout]"),
       QStringLiteral("vistrand run --demo [--port N] [--for SECONDS] [--events-stdout]"),
-      QStringLiteral("vistrand check --config FILE [--timeout MS]"),
+      QStringLiteral("vistrand check --config FILE [--timeout MS] [--connect]"),
       QStringLiteral("vistrand status [--json]"),
       QStringLiteral("vistrand events [--audit] [--follow] [--since TIME] [--dvr ID]"),
       QStringLiteral("vistrand dbus [--session | --system] [--config FILE]"),

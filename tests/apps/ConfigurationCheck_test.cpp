@@ -9,7 +9,9 @@
 #include <QTest>
 #include <functional>
 
+#include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
+#include "dvrsim/DvrSimulator.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "host/StartPreconditions.h"
 #include "host/TcpReachabilityProbe.h"
@@ -42,9 +44,9 @@ QByteArray DvrSection(const char* label, int index, quint16 livePort, quint16 li
 
 class ConfigurationCheckTest : public test::ProgramFolderFixture {
  protected:
-  QStringList check(const QByteArray& text, int* faults) {
+  QStringList check(const QByteArray& text, int* faults, bool logIn = false, int timeoutMs = 5000) {
     writeFile(QStringLiteral("host.ini"), text);
-    ConfigurationCheck check(pathOf(QStringLiteral("host.ini")), 5000);
+    ConfigurationCheck check(pathOf(QStringLiteral("host.ini")), timeoutMs, logIn);
     QSignalSpy finished(&check, &ConfigurationCheck::finished);
     check.start();
     if (finished.isEmpty()) {
@@ -153,6 +155,63 @@ TEST_F(ConfigurationCheckTest, FindsWhatStopsASite) {
     const QString lines = check(config, &faults).join(u'\n');
     EXPECT_EQ(faults, c.faults) << lines.toStdString();
     EXPECT_TRUE(lines.contains(QString::fromLatin1(c.line))) << lines.toStdString();
+  }
+}
+
+// --connect logs in once with a free login and gives it back, and says which of the ways a log-in
+// fails it met, with what to do.
+TEST_F(ConfigurationCheckTest, ConnectTellsTheWaysALogInFailsApart) {
+  DvrSimulatorSettings settings;
+  settings.logicalName = QStringLiteral("Vistrand-1");
+  settings.users = {{QStringLiteral("operator1"), QStringLiteral("lobby-pass")}};
+  const struct {
+    const char* what;
+    std::function<void(DvrSimulator&, QByteArray&)> breakIt;
+    const char* line;
+  } cases[] = {
+      {"sound", [](DvrSimulator&, QByteArray&) {},
+       "OK    [dvr.lobby] DVR lobby at 127.0.0.1:%1: logged in as "
+       "operator1, login given back"},
+      {"connection refused", [](DvrSimulator& dvr, QByteArray&) { dvr.stopListening(); },
+       "FAULT [dvr.lobby] DVR lobby at 127.0.0.1:%1: connection refused; nothing listens on 127.0.0.1:%1"},
+      {"no answer", [](DvrSimulator& dvr, QByteArray&) { dvr.faults().silent = true; },
+       "FAULT [dvr.lobby] DVR lobby at 127.0.0.1:%1: no answer to the log-in within 500 ms"},
+      {"a name the DVR does not know",
+       [](DvrSimulator& dvr, QByteArray&) { dvr.settings().logicalName = QStringLiteral("Lobby"); },
+       "UNABLE TO FIND SERVER; the DVR does not know the name Vistrand-1: set its logical name to "
+       "Vistrand-1"},
+      {"log-in refused",
+       [](DvrSimulator& dvr, QByteArray&) {
+         dvr.settings().users[QStringLiteral("operator1")] = QStringLiteral("changed-at-the-dvr");
+       },
+       "CONNECTED BUT LOG IN FAILED; the DVR refused the log-in of operator1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(pathOf(QStringLiteral("host.db")));
+    QFile::remove(pathOf(QStringLiteral("vistrand.key")));
+    DvrSimulator dvr(settings);
+    ASSERT_TRUE(dvr.listen(0));
+    KeyFile::Create(pathOf(QStringLiteral("vistrand.key")));
+    DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
+    DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
+    const std::int32_t row = database.AddDvr(QStringLiteral("127.0.0.1"), QStringLiteral("Lobby"), QString());
+    database.AddUser(
+        row, QStringLiteral("operator1"),
+        EncryptionObject(pathOf(QStringLiteral("vistrand.key"))).Encrypt(QStringLiteral("lobby-pass")));
+    QByteArray config =
+        "[database]\nconnection=sqlite:host.db\nkey_file=" + pathOf(QStringLiteral("vistrand.key")).toUtf8() +
+        "\n" + DvrSection("lobby", 1, dvr.port(), lobbyListen_.port(), row);
+    c.breakIt(dvr, config);
+    int faults = 0;
+    const QString lines = check(config, &faults, true, 500).join(u'\n');
+    EXPECT_EQ(faults, QByteArray(c.what) == "sound" ? 0 : 1) << lines.toStdString();
+    QString line = QString::fromLatin1(c.line);
+    if (line.contains(QStringLiteral("%1"))) line = line.arg(dvr.port());
+    EXPECT_TRUE(lines.contains(line)) << lines.toStdString();
+    EXPECT_TRUE(database.Listing().join(u'\n').contains(QStringLiteral("login operator1: free")))
+        << database.Listing().join(u'\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("lobby-pass")));
   }
 }
 

@@ -10,8 +10,8 @@
 
 namespace vistrand::host {
 
-ConfigurationCheck::ConfigurationCheck(QString path, int connectTimeoutMs, QObject* parent)
-    : QObject(parent), path_(std::move(path)), connectTimeoutMs_(connectTimeoutMs) {}
+ConfigurationCheck::ConfigurationCheck(QString path, int connectTimeoutMs, bool logIn, QObject* parent)
+    : QObject(parent), path_(std::move(path)), connectTimeoutMs_(connectTimeoutMs), logIn_(logIn) {}
 
 void ConfigurationCheck::start() {
   const ConfigurationReading reading = ReadHostConfiguration(path_);
@@ -27,7 +27,10 @@ void ConfigurationCheck::start() {
   checkDatabase(reading.configuration);
   // Held while the probes start, so that one finishing at once cannot end the check early.
   ++probesRunning_;
-  probeDvrs(reading.configuration);
+  if (logIn_ && reading.ok())
+    logInToDvrs(reading.configuration);
+  else
+    probeDvrs(reading.configuration);
   probeDone();
 }
 

@@ -10,12 +10,13 @@ namespace vistrand::host {
 
 // `vistrand check`: validates the configuration file, then tries what it
 // names — the files it points at, the database and a TCP connection to every
-// DVR — without blocking the event loop. Each finding is one line: "OK ",
+// DVR (with connect, a log-in with a free login of its own, given back at
+// once) — without blocking the event loop on a DVR. Each finding is one line: "OK ",
 // "WARN " or "FAULT " followed by what was tried and what came of it.
 class ConfigurationCheck : public QObject {
   Q_OBJECT
  public:
-  ConfigurationCheck(QString path, int connectTimeoutMs, QObject* parent = nullptr);
+  ConfigurationCheck(QString path, int connectTimeoutMs, bool logIn = false, QObject* parent = nullptr);
 
   void start();
   const QStringList& lines() const { return lines_; }
@@ -45,10 +46,14 @@ class ConfigurationCheck : public QObject {
   void checkPrivateFiles(const HostConfiguration& configuration);
   void checkDescriptors(const HostConfiguration& configuration);
   void probeDvrs(const HostConfiguration& configuration);
+  // --connect (ConfigurationCheckLogIn.cpp): one log-in per DVR, its login taken and given back.
+  void logInToDvrs(const HostConfiguration& configuration);
+  void logInTo(const DvrSettings& dvr, const QString& keyFile);
   void probeDone();
 
   QString path_;
   int connectTimeoutMs_;
+  bool logIn_;
   QStringList lines_;
   int faults_ = 0;
   int probesRunning_ = 0;
