@@ -1,10 +1,11 @@
 #include "foundation/watch/ProcessFigures.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QStringList>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,17 @@ QStringList StatFieldsAfterName(const QString& statText) {
 // The file's field number (from 1) among the fields after the name.
 double StatField(const QStringList& fields, int fieldNumber) {
   return fields.value(fieldNumber - 3).toDouble();
+}
+
+// Counted with readdir, unsorted: a site of thousands of DVRs holds tens of thousands of descriptors.
+qsizetype OpenDescriptorCount() {
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return 0;
+  qsizetype count = 0;
+  while (const dirent* entry = readdir(folder))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(folder);
+  return std::max<qsizetype>(0, count - 1);  // less the folder's own descriptor
 }
 
 double BootTimeSeconds() {
@@ -83,9 +95,7 @@ ProcessFigures OwnProcessFigures() {
     figures.startTimeSeconds = BootTimeSeconds() + StatField(fields, 22) / double(ticksPerSecond);
   figures.residentBytes =
       double(RssBytesFromStatus(ReadProcFile(QStringLiteral("/proc/self/status"))).value_or(0));
-  figures.openDescriptors = double(QDir(QStringLiteral("/proc/self/fd"))
-                                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
-                                       .size());
+  figures.openDescriptors = double(OpenDescriptorCount());
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     figures.maxDescriptors = double(limit.rlim_cur);
