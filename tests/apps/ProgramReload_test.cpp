@@ -103,7 +103,11 @@ TEST_F(ProgramReloadTest, AddsRemovesAndRestartsDvrsAndLeavesTheOthersConnected)
   for (const char* label : {"a", "b", "c"})
     ASSERT_TRUE(loggedIn(label)) << label << program_.output().toStdString();
 
-  // A file with a fault is refused whole: nothing closes, nothing starts.
+  // A file with a fault is refused whole: nothing closes, nothing starts, the log switches stay.
+  const auto levelEight = [this] {
+    return mainLogLines().filter(QRegularExpression(QStringLiteral("^\\S+ \\S+ [AP]M-8 "))).size();
+  };
+  writeFile(QStringLiteral("Unitdesk.config"), "LogLevel=8\r\n");
   writeSite(a.section("DVR A") + c.section("DVR C") + d.section("DVR D") +
             "vendor=Tarsen\ncommand_port=70000\n");
   program_.signal(SIGHUP);
@@ -114,7 +118,9 @@ TEST_F(ProgramReloadTest, AddsRemovesAndRestartsDvrsAndLeavesTheOthersConnected)
   EXPECT_EQ(d.simulator->linkCount(), 0);
   EXPECT_TRUE(MainLogHas(QStringLiteral("refused whole")));
 
-  // b removed, c changed (its name), d added; a untouched.
+  EXPECT_EQ(levelEight(), 0) << "a refused reload leaves the switches";
+
+  // b removed, c changed (its name), d added; a untouched. The log switches are read again too.
   writeSite(a.section("DVR A") + c.section("DVR C renamed") + d.section("DVR D"));
   QElapsedTimer sinceSignal;
   sinceSignal.start();
@@ -135,6 +141,7 @@ TEST_F(ProgramReloadTest, AddsRemovesAndRestartsDvrsAndLeavesTheOthersConnected)
   EXPECT_EQ(a.connects(), 1);
   EXPECT_FALSE(a.closed());
   EXPECT_EQ(a.simulator->loggedInCount(), 1);
+  EXPECT_GT(levelEight(), 0) << "level 8 traced after the reload";
   EXPECT_TRUE(program_.output().contains(QStringLiteral("1 added, 1 removed, 1 changed, 1 untouched")))
       << program_.output().toStdString();
 
