@@ -252,6 +252,8 @@ void AlarmOutbox::Durable(int runs) {
   writer_->Wake();
 }
 
+void AlarmOutbox::WakeWriter() { writer_->Wake(); }
+
 std::int64_t AlarmOutbox::JournalCommits() {
   OutboxJournal* journal = Journal();
   return journal ? journal->Commits() : 0;

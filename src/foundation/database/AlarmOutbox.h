@@ -67,6 +67,8 @@ class AlarmOutbox {
   // journal (at most kRowsPerRetry), and sets the next try.
   void RetryHeldRows();
   std::size_t RowsHeld() const { return held_.size(); }
+  // Rows may wait that the writer has not seen (put back by "vistrand db outbox retry"): look now.
+  void WakeWriter();
 
   // The host database the rows go to.
   const QString& ConnectionString() const { return connectionString_; }

@@ -134,10 +134,25 @@ TEST_F(JournalOwnershipTest, TheOutboxToolBesideARunningServiceLeavesItsJournalW
       },
       20000))
       << waiting;
+  // The tool asks the service, which answers from its own journal and view.
   for (int i = 0; i < 3; ++i) {
     const StatusRun list = tool({QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("list")});
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral(": %1 rows waiting").arg(waiting)))
+        << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("the service (process %1): journal writable, 0 rows held in "
+                                                 "memory, 0 rows lost")
+                                      .arg(servicePid())))
+        << list.out.toStdString();
   }
+  const StatusRun retry = tool(
+      {QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("retry"), QStringLiteral("--all")});
+  EXPECT_EQ(retry.exitCode, 0) << retry.err.toStdString();
+  EXPECT_TRUE(retry.out.contains(QStringLiteral("the service delivers them now"))) << retry.out.toStdString();
+  const StatusRun direct = tool({QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("list"),
+                                 QStringLiteral("--journal"), journal()});
+  EXPECT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+  EXPECT_FALSE(direct.out.contains(QStringLiteral("the service"))) << "a named file is read directly";
   const QString copy = pathOf(QStringLiteral("backup.db"));
   const StatusRun backup =
       tool({QStringLiteral("db"), QStringLiteral("outbox"), QStringLiteral("backup"), copy});

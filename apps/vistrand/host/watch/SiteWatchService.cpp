@@ -2,6 +2,7 @@
 
 #include "foundation/watch/SiteWatch.h"
 #include "host/watch/MetricsEndpoint.h"
+#include "host/watch/OutboxControlServer.h"
 #include "host/watch/SiteStatusServer.h"
 
 namespace vistrand::host {
@@ -26,6 +27,10 @@ void SiteWatchService::start() {
   if (!status_->listen())
     err_ << "vistrand: warning: no status socket at " << status_->path() << ", see DebugUnitdesk.log"
          << Qt::endl;
+  outbox_ = std::make_unique<OutboxControlServer>();
+  if (!outbox_->listen())
+    err_ << "vistrand: warning: no outbox socket at " << outbox_->path()
+         << " (vistrand db outbox cannot reach the service), see DebugUnitdesk.log" << Qt::endl;
   if (metricsSettings_.enabled()) {
     metrics_ = std::make_unique<MetricsEndpoint>(metricsSettings_);
     if (!metrics_->start()) {

@@ -15,6 +15,7 @@ class SiteWatch;
 namespace vistrand::host {
 
 class MetricsEndpoint;
+class OutboxControlServer;
 class SiteStatusServer;
 
 // What `vistrand run` offers to watch it: the status socket, the metrics
@@ -45,6 +46,7 @@ class SiteWatchService : public QObject {
   SystemdNotifier systemd_;
   std::unique_ptr<SiteStatusServer> status_;
   std::unique_ptr<MetricsEndpoint> metrics_;
+  std::unique_ptr<OutboxControlServer> outbox_;
 };
 
 // systemd's status line: "N of M DVRs logged in, K rows waiting".
