@@ -73,10 +73,11 @@ class ProgramReloadTest : public test::ProgramFolderFixture {
                        encryption.Encrypt(QStringLiteral("pass-") + dvr.label));
     }
   }
-  void writeSite(const QByteArray& sections) {
+  void writeSite(const QByteArray& sections, int closeTimeoutSeconds = 30) {
     writeFile(QStringLiteral("vistrand.ini"),
               "[database]\nconnection=\"" + kConnection.toUtf8() +
-                  "\"\nkey_file=vistrand.key\n[host]\nclose_timeout_seconds=30\n" + sections);
+                  "\"\nkey_file=vistrand.key\n[host]\nclose_timeout_seconds=" +
+                  QByteArray::number(closeTimeoutSeconds) + "\n" + sections);
   }
   bool loggedIn(const QString& label, int timeoutMs = 20000) {
     return ws::WaitUntil([&] { return dvrs_[label].simulator->loggedInCount() == 1; }, timeoutMs);
@@ -149,6 +150,24 @@ TEST_F(ProgramReloadTest, AddsRemovesAndRestartsDvrsAndLeavesTheOthersConnected)
   ASSERT_TRUE(program_.finished(60000)) << program_.output().toStdString();
   EXPECT_EQ(program_.process().exitCode(), 0) << program_.output().toStdString();
   EXPECT_TRUE(d.closed());
+}
+
+// A removed DVR that never answers its Close is named once the bound has passed; the others run on.
+TEST_F(ProgramReloadTest, ARemovedDvrThatDoesNotCloseIsNamedAtTheBound) {
+  SiteDvr &a = dvrs_["a"], &b = dvrs_["b"];
+  writeSite(a.section("DVR A") + b.section("DVR B"), 1);
+  ASSERT_TRUE(program_.start(
+      folder(), {QStringLiteral("run"), QStringLiteral("--config"), pathOf(QStringLiteral("vistrand.ini"))}));
+  for (const char* label : {"a", "b"})
+    ASSERT_TRUE(loggedIn(label)) << label << program_.output().toStdString();
+  b.simulator->faults().silent = true;
+  writeSite(a.section("DVR A"), 1);
+  program_.signal(SIGHUP);
+  ASSERT_TRUE(program_.said(QStringLiteral("not closed within 1 s: [dvr.b] DVR B"), 15000))
+      << program_.output().toStdString();
+  EXPECT_TRUE(MainLogHas(QStringLiteral("not closed within 1 s: [dvr.b] DVR B")));
+  EXPECT_EQ(a.connects(), 1);
+  EXPECT_EQ(a.simulator->loggedInCount(), 1);
 }
 
 }  // namespace

@@ -30,6 +30,17 @@ SiteReload::SiteReload(HostConfiguration& running, BuiltInHost& host, HostEventL
                        QTextStream& err, QObject* parent)
     : QObject(parent), running_(running), host_(host), log_(log), out_(out), err_(err) {
   connect(&host_, &BuiltInHost::dvrClosed, this, &SiteReload::onDvrClosed);
+  closeTimeout_.setSingleShot(true);
+  connect(&closeTimeout_, &QTimer::timeout, this, &SiteReload::onCloseTimeout);
+}
+
+void SiteReload::onCloseTimeout() {
+  QStringList open;
+  for (const DvrSettings& dvr : closing_) open << DvrTitle(dvr);
+  if (open.isEmpty()) return;
+  refuse(QStringLiteral("not closed within %1 s: %2; what takes their place waits until they have")
+             .arg(running_.closeTimeoutSeconds)
+             .arg(open.join(QStringLiteral(", "))));
 }
 
 void SiteReload::reload() {
@@ -83,6 +94,7 @@ void SiteReload::apply(const HostConfiguration& next) {
     closing_.push_back(*old);
     host_.closeDvr(dvr.section);
   }
+  if (!closing_.empty()) closeTimeout_.start(running_.closeTimeoutSeconds * 1000);
   for (const DvrSettings& dvr : change.added) startOrWait(dvr, QStringLiteral("added"));
   for (const DvrSettings& dvr : change.changed) startOrWait(dvr, QStringLiteral("changed"));
   say(change.empty() ? QStringLiteral("no DVR changed; %1 untouched").arg(change.untouched)
@@ -124,6 +136,7 @@ void SiteReload::onDvrClosed(const QString& section) {
   auto waiting = std::move(waiting_);
   waiting_.clear();
   for (auto& [dvr, why] : waiting) startOrWait(dvr, why);
+  if (closing_.empty()) closeTimeout_.stop();
   if (busy()) return;
   emit done();
   if (again_) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 #include <vector>
 
 #include "host/HostConfiguration.h"
@@ -30,6 +31,8 @@ class SiteReload : public QObject {
   void reload();
   // DVRs of a reload are still closing, or waiting to start.
   bool busy() const { return !closing_.empty() || !waiting_.empty(); }
+  // The bound on the closings (close_timeout_seconds): those still closing are named once.
+  void onCloseTimeout();
 
  signals:
   // The reload's every start has been made (at once, or after the DVRs it waited for closed).
@@ -51,6 +54,7 @@ class SiteReload : public QObject {
   QTextStream& err_;
   std::vector<DvrSettings> closing_;  // as they ran
   std::vector<std::pair<DvrSettings, QString>> waiting_;
+  QTimer closeTimeout_;
   bool again_ = false;
 };
 
