@@ -45,6 +45,12 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
     err << "vistrand: the clients file cannot serve; nothing started" << Qt::endl;
     return 1;
   }
+  const host::WorkstationSettings& ws = reading.configuration.workstations;
+  if (const auto fault = host::WorkstationTlsFault(ws.tlsCertificateFile, ws.tlsKeyFile, ws.tlsCaFile)) {
+    err << "vistrand: [workstations] TLS: " << *fault << Qt::endl;
+    err << "vistrand: the workstations' TLS cannot serve; nothing started" << Qt::endl;
+    return 1;
+  }
   if (const auto fault = host::MetricsFault(reading.configuration.metrics)) {
     err << "vistrand: " << *fault << Qt::endl;
     err << "vistrand: the [metrics] section cannot be served; nothing started" << Qt::endl;

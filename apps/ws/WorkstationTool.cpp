@@ -6,6 +6,7 @@ namespace vistrand::ws {
 
 WorkstationTool::WorkstationTool(ToolRequest request, QTextStream& out, QTextStream& err)
     : request_(std::move(request)), out_(out), err_(err), client_(request_.secret, request_.name) {
+  if (request_.tls) client_.UseTls(*request_.tls);
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, [this] {
     if (!client_.IsReady()) {

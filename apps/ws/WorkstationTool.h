@@ -16,7 +16,8 @@ struct ToolRequest {
   QHostAddress address;
   quint16 port = 0;
   QByteArray secret;
-  QByteArray name;  // the workstation's name in the server's clients file, or empty
+  QByteArray name;                       // the workstation's name in the server's clients file, or empty
+  std::optional<QSslConfiguration> tls;  // TLS on the link
   int waitMs = 2000;
   bool json = false;
   bool watch = false;                       // stay connected after the reply and print what comes

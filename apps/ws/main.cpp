@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "WorkstationTool.h"
+#include "client/ClientTls.h"
 #include "client/CommandCatalogue.h"
 #include "client/CommandLineSplit.h"
 #include "components/socketserver/SecretFile.h"
@@ -83,6 +84,15 @@ int main(int argc, char** argv) {
   request.json = parser.isSet(QStringLiteral("json"));
   request.events = parser.value(QStringLiteral("events")).toInt(&eventsOk);
   request.name = parser.value(QStringLiteral("name")).toLatin1();
+  if (parser.isSet(QStringLiteral("tls"))) {
+    try {
+      request.tls = vistrand::ws::ClientTlsConfiguration(parser.value(QStringLiteral("ca")),
+                                                         parser.value(QStringLiteral("cert")));
+    } catch (const vistrand::Failure& failure) {
+      err << "vistrand-ws: " << failure.description() << Qt::endl;
+      return WorkstationTool::kExitNoLink;
+    }
+  }
   QString error;
   if (!CommandRecord(line.command, request.record, error)) return usage(error);
   if (!parser.isSet(QStringLiteral("port"))) return usage(QStringLiteral("--port is missing"));

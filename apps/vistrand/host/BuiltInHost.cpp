@@ -28,6 +28,7 @@ SocketServerSettings SocketSettings(const WorkstationSettings& ws) {
   settings.listenAddress = ws.listenAddress;
   settings.secretFile = ws.secretFile;
   settings.clientsFile = ws.clientsFile;
+  settings.tls = {ws.tlsCertificateFile, ws.tlsKeyFile, ws.tlsCaFile};
   if (ws.maxRecordBytes > 0) settings.maxRecordBytes = static_cast<std::int32_t>(ws.maxRecordBytes);
   if (ws.maxClients > 0) settings.maxClients = static_cast<std::int32_t>(ws.maxClients);
   if (ws.outputCapBytes > 0) settings.outputCapBytes = ws.outputCapBytes;

@@ -13,7 +13,10 @@ namespace vistrand::host {
 struct WorkstationSettings {
   QString listenAddress = QStringLiteral("127.0.0.1");
   QString secretFile;
-  QString clientsFile;  // each workstation's own secret and role, instead of secretFile
+  QString clientsFile;         // each workstation's own secret and role, instead of secretFile
+  QString tlsCertificateFile;  // TLS on the link when set
+  QString tlsKeyFile;
+  QString tlsCaFile;  // client certificates required, signed by this CA
   qint64 maxRecordBytes = 0;
   qint64 maxClients = 0;
   qint64 outputCapBytes = 0;

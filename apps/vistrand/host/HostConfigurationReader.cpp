@@ -54,6 +54,9 @@ const QStringList kDatabaseKeys = {QStringLiteral("connection"), QStringLiteral(
 const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),
                                       QStringLiteral("secret_file"),
                                       QStringLiteral("clients_file"),
+                                      QStringLiteral("tls_certificate_file"),
+                                      QStringLiteral("tls_key_file"),
+                                      QStringLiteral("tls_ca_file"),
                                       QStringLiteral("max_record_bytes"),
                                       QStringLiteral("max_clients"),
                                       QStringLiteral("output_cap_bytes"),
@@ -278,6 +281,21 @@ void ReadWorkstations(QSettings& settings, ConfigurationReading& reading) {
     ws.secretFile = FromProgramFolder(*value);
   if (const auto value = reader.text(QStringLiteral("clients_file")))
     ws.clientsFile = FromProgramFolder(*value);
+  const struct {
+    const char* key;
+    QString* target;
+  } tlsFiles[] = {{"tls_certificate_file", &ws.tlsCertificateFile},
+                  {"tls_key_file", &ws.tlsKeyFile},
+                  {"tls_ca_file", &ws.tlsCaFile}};
+  for (const auto& file : tlsFiles)
+    if (const auto value = reader.text(QString::fromLatin1(file.key)))
+      *file.target = FromProgramFolder(*value);
+  if (ws.tlsCertificateFile.isEmpty() != ws.tlsKeyFile.isEmpty())
+    reader.fault(QStringLiteral("tls_key_file"),
+                 QStringLiteral("and tls_certificate_file go together; give both or neither"));
+  if (!ws.tlsCaFile.isEmpty() && ws.tlsCertificateFile.isEmpty())
+    reader.fault(QStringLiteral("tls_ca_file"),
+                 QStringLiteral("needs tls_certificate_file and tls_key_file"));
   if (!ws.clientsFile.isEmpty() && !ws.secretFile.isEmpty())
     reader.fault(QStringLiteral("clients_file"),
                  QStringLiteral("and secret_file exclude each other; the clients file gives each workstation "

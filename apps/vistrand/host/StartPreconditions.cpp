@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include "components/encryption/KeyFile.h"
+#include "components/socketserver/TlsConfiguration.h"
 #include "components/socketserver/WorkstationClients.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/database/ConnectionString.h"
@@ -42,6 +43,17 @@ std::optional<QString> ClientsFileFault(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   try {
     WorkstationClients::Read(path).Wipe();
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure.description();
+  }
+}
+
+std::optional<QString> WorkstationTlsFault(const QString& certificateFile, const QString& keyFile,
+                                           const QString& caFile) {
+  if (certificateFile.isEmpty()) return std::nullopt;
+  try {
+    ServerTlsConfiguration({certificateFile, keyFile, caFile});
     return std::nullopt;
   } catch (const Failure& failure) {
     return failure.description();

@@ -26,6 +26,12 @@ std::optional<QString> SchemaFault(const QString& connectionString);
 // can, or when path is empty.
 std::optional<QString> ClientsFileFault(const QString& path);
 
+// Why the workstations' TLS files cannot serve (a certificate, key or CA
+// file unreadable or holding none, a key others may read); nothing when TLS
+// is off or can serve.
+std::optional<QString> WorkstationTlsFault(const QString& certificateFile, const QString& keyFile,
+                                           const QString& caFile);
+
 std::optional<QString> ListenFault(const QString& address, std::uint16_t port);
 
 }  // namespace vistrand::host

@@ -10,7 +10,10 @@ constexpr std::int32_t kLongestReply = 16 * 1024 * 1024;
 
 WorkstationClient::WorkstationClient(QByteArray secret, QByteArray name, QObject* parent)
     : QObject(parent), secret_(std::move(secret)), name_(std::move(name)), framer_(kLongestReply) {
-  connect(&socket_, &QAbstractSocket::connected, this, &WorkstationClient::OnConnected);
+  connect(&socket_, &QAbstractSocket::connected, this, [this] {
+    if (!tls_) OnConnected();
+  });
+  connect(&socket_, &QSslSocket::encrypted, this, &WorkstationClient::OnConnected);
   connect(&socket_, &QIODevice::readyRead, this, &WorkstationClient::OnReadyRead);
   connect(&socket_, &QAbstractSocket::disconnected, this, [this] {
     if (state_ != State::Refused) state_ = State::Disconnected;
@@ -24,9 +27,17 @@ WorkstationClient::WorkstationClient(QByteArray secret, QByteArray name, QObject
   });
 }
 
+void WorkstationClient::UseTls(const QSslConfiguration& configuration) {
+  tls_ = true;
+  socket_.setSslConfiguration(configuration);
+}
+
 void WorkstationClient::ConnectTo(const QHostAddress& address, quint16 port) {
   state_ = State::Connecting;
-  socket_.connectToHost(address, port);
+  if (tls_)
+    socket_.connectToHostEncrypted(address.toString(), port);
+  else
+    socket_.connectToHost(address, port);
 }
 
 void WorkstationClient::Disconnect() { socket_.disconnectFromHost(); }

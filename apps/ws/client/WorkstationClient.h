@@ -4,7 +4,8 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include "components/socketserver/RecordFramer.h"
 
@@ -22,6 +23,8 @@ class WorkstationClient : public QObject {
   // name: the workstation's name in the server's clients file; its answer then carries it.
   explicit WorkstationClient(QByteArray secret = {}, QByteArray name = {}, QObject* parent = nullptr);
 
+  // TLS on the link from the next ConnectTo: the server verified with configuration's CA certificates.
+  void UseTls(const QSslConfiguration& configuration);
   void ConnectTo(const QHostAddress& address, quint16 port);
   void Disconnect();
   // Leaves everything that arrives unread from now on (a workstation that hangs).
@@ -41,7 +44,7 @@ class WorkstationClient : public QObject {
   // Records received so far (start and end included), oldest first; taking empties the list.
   QList<QByteArray> TakeRecords();
   qsizetype RecordCount() const { return records_.size(); }
-  QTcpSocket& socket() { return socket_; }
+  QSslSocket& socket() { return socket_; }
 
  signals:
   void ready();
@@ -56,7 +59,8 @@ class WorkstationClient : public QObject {
 
   QByteArray secret_;
   QByteArray name_;
-  QTcpSocket socket_;
+  QSslSocket socket_;
+  bool tls_ = false;
   RecordFramer framer_;
   QList<QByteArray> records_;
   State state_ = State::Disconnected;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "components/socketserver/TlsConfiguration.h"
 #include "foundation/UnauthenticatedConnections.h"
 
 namespace vistrand {
@@ -15,6 +16,8 @@ struct SocketServerSettings {
   // File naming each workstation with its own secret and role; instead of the
   // shared secret, and authentication is then required on loopback too.
   QString clientsFile;
+  // TLS on the link when a certificate is given; with a CA, client certificates too.
+  TlsFiles tls;
   // Longest record accepted, start and end characters included (what the token parser can take).
   std::int32_t maxRecordBytes = 32 * 1024;
   // Authenticated clients (every client when there is no secret).

@@ -6,6 +6,7 @@
 #include "components/socketserver/CommandAudit.h"
 #include "components/socketserver/SecretFile.h"
 #include "components/socketserver/WorkstationSocket.h"
+#include "components/socketserver/WorkstationTlsSocket.h"
 #include "foundation/Clock.h"
 #include "foundation/ComponentFactory.h"
 #include "foundation/Constants.h"
@@ -83,6 +84,9 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
     if (secret.isEmpty() && identities.size() == 0 && !address.isLoopback())
       Raise(QStringLiteral("listening on ") + settings_.listenAddress +
             QStringLiteral(" needs a shared secret file, not listening"));
+    std::optional<QSslConfiguration> tls;
+    if (settings_.tls.enabled()) tls = ServerTlsConfiguration(settings_.tls);
+    tls_ = std::move(tls);
     secret_ = secret;
     identities_.Wipe();
     identities_ = std::move(identities);
@@ -151,7 +155,9 @@ void WinSockServer::LogLimited(const QString& kind, const QString& line) {
 }
 
 void WinSockServer::Accept(int descriptor) {
-  auto* socket = new WorkstationSocket(descriptor, this);
+  WorkstationLink* socket =
+      tls_ ? static_cast<WorkstationLink*>(new WorkstationTlsSocket(descriptor, *tls_, this))
+           : new WorkstationSocket(descriptor, this);
   const QString& address = socket->PeerAddress();
   const QString peer = address + u':' + QString::number(socket->PeerPort());
   const qint64 now = MonotonicMilliseconds();
@@ -183,10 +189,10 @@ void WinSockServer::Accept(int descriptor) {
     client->unauthenticated = UnauthenticatedSlot(settings_.unauthenticated);
   clients_.insert(index, client);
   std::weak_ptr<WorkstationConnection> weak = client;
-  connect(socket, &WorkstationSocket::readyRead, this, [this, weak] {
+  connect(socket, &WorkstationLink::readyRead, this, [this, weak] {
     if (const auto c = weak.lock()) Drain(c);
   });
-  connect(socket, &WorkstationSocket::peerGone, this, [this, weak] {
+  connect(socket, &WorkstationLink::peerGone, this, [this, weak] {
     if (const auto c = weak.lock()) OnPeerClosed(c);
   });
   Trace(kTraceLevel, [&] {
@@ -451,6 +457,17 @@ void WinSockServer::OnPeerClosed(const Client& client) {
 }
 
 void WinSockServer::EndPeerClosed(const Client& client) {
+  if (const QString failure = client->socket ? client->socket->HandshakeFailure() : QString();
+      !failure.isEmpty()) {
+    // A peer without a valid certificate, or one that speaks no TLS: a failed try like a wrong answer.
+    failures_.RecordFailure(client->address, MonotonicMilliseconds());
+    LogLimited(QStringLiteral("TLS handshakes failed from ") + client->address,
+               Head(u"Accept") + QStringLiteral("??? ERROR, TLS handshake failed, Index=") +
+                   QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                   QStringLiteral(", ") + failure + QStringLiteral(", connection closed"));
+    Close(client, false, false);
+    return;
+  }
   if (!client->authenticated && AuthenticationRequired()) {
     // Leaving before the answer is a failed try, or silent connections would cost an attacker nothing.
     failures_.RecordFailure(client->address, MonotonicMilliseconds());
@@ -479,7 +496,7 @@ void WinSockServer::Close(const Client& client, bool graceful, bool report) {
            QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", Clients=") +
            QString::number(clients_.size()) + u';';
   });
-  if (WorkstationSocket* socket = client->socket) {
+  if (WorkstationLink* socket = client->socket) {
     socket->disconnect(this);
     if (graceful)
       socket->CloseAfterOutput(kLingerMs);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 #include "components/socketserver/AuthFailureTracker.h"
 #include "components/socketserver/SocketComponent.h"
@@ -97,6 +98,7 @@ class WinSockServer : public QObject,
   std::weak_ptr<SocketEventSink> server_;
   QByteArray secret_;
   WorkstationClients identities_;
+  std::optional<QSslConfiguration> tls_;
   QString remoteHost_;
   QString dvrAddress_;
   QString mainFormText_;

@@ -15,12 +15,12 @@ namespace vistrand {
 
 // One workstation connected to the socket component.
 struct WorkstationConnection {
-  WorkstationConnection(std::int16_t clientIndex, WorkstationSocket* clientSocket,
+  WorkstationConnection(std::int16_t clientIndex, WorkstationLink* clientSocket,
                         std::int32_t firstRecordLimit)
       : index(clientIndex), socket(clientSocket), framer(firstRecordLimit) {}
 
   std::int16_t index = 0;
-  QPointer<WorkstationSocket> socket;
+  QPointer<WorkstationLink> socket;
   QString address;  // peer address, the key of the failure count
   QString peer;     // address:port, for log lines
   RecordFramer framer;

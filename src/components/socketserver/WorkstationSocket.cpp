@@ -22,7 +22,7 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 }  // namespace
 
 WorkstationSocket::WorkstationSocket(int descriptor, QObject* parent)
-    : QObject(parent),
+    : WorkstationLink(parent),
       descriptor_(descriptor),
       readNotifier_(descriptor, QSocketNotifier::Read, this),
       writeNotifier_(descriptor, QSocketNotifier::Write, this) {

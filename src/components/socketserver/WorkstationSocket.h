@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "components/socketserver/WorkstationLink.h"
+
 namespace vistrand {
 
 // One accepted workstation connection on its own descriptor. QTcpSocket reads
@@ -15,7 +17,7 @@ namespace vistrand {
 // what the kernel does not take waits here, in order, for the write notifier.
 // A peer that closed, or a connection that failed, is reported once by
 // peerGone, from the event loop, never from inside a Read or Write call.
-class WorkstationSocket : public QObject {
+class WorkstationSocket : public WorkstationLink {
   Q_OBJECT
 
  public:
@@ -26,29 +28,25 @@ class WorkstationSocket : public QObject {
 
   // Reads what the kernel holds, up to capacity bytes, into into; the number
   // read, 0 when nothing waits now or the connection has ended.
-  qsizetype Read(char* into, qsizetype capacity);
+  qsizetype Read(char* into, qsizetype capacity) override;
   // Sends bytes now, or after the output that still waits; nothing once the connection has ended.
-  void Write(QByteArrayView bytes);
+  void Write(QByteArrayView bytes) override;
   // Output not yet taken by the kernel.
-  qsizetype BytesToWrite() const { return output_.size() - outputSent_; }
+  qsizetype BytesToWrite() const override { return output_.size() - outputSent_; }
   bool IsOpen() const { return descriptor_ >= 0 && !gone_; }
   // Off: readyRead waits until it is switched on again (the bytes wait in the kernel).
-  void SetReading(bool on);
+  void SetReading(bool on) override;
 
   // Address and port of the peer, read when the connection was accepted.
-  const QString& PeerAddress() const { return peerAddress_; }
-  quint16 PeerPort() const { return peerPort_; }
+  const QString& PeerAddress() const override { return peerAddress_; }
+  quint16 PeerPort() const override { return peerPort_; }
 
   // Closes the connection now; unsent output is dropped. The object deletes itself later.
-  void Abort();
+  void Abort() override;
   // Stops reading, lets the waiting output go, then ends the connection (the
   // peer sees the end after the last byte) and deletes itself; after lingerMs
   // at most. Held by the application object meanwhile, when there is one.
-  void CloseAfterOutput(int lingerMs);
-
- signals:
-  void readyRead();
-  void peerGone();
+  void CloseAfterOutput(int lingerMs) override;
 
  private:
   void OnReadable();

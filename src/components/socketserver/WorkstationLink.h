@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+namespace vistrand {
+
+// One accepted workstation connection as the socket component uses it, plain
+// (WorkstationSocket) or inside TLS (WorkstationTlsSocket): the records travel
+// the same either way. A peer that closed, or a connection that failed, is
+// reported once by peerGone, from the event loop, never from inside a call.
+class WorkstationLink : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+  // Reads what waits, up to capacity bytes, into into; the number read, 0 when
+  // nothing waits now or the connection has ended.
+  virtual qsizetype Read(char* into, qsizetype capacity) = 0;
+  // Sends bytes now, or after the output that still waits; nothing once the connection has ended.
+  virtual void Write(QByteArrayView bytes) = 0;
+  // Output not yet taken by the kernel.
+  virtual qsizetype BytesToWrite() const = 0;
+  // Off: readyRead waits until it is switched on again.
+  virtual void SetReading(bool on) = 0;
+  // Address and port of the peer, read when the connection was accepted.
+  virtual const QString& PeerAddress() const = 0;
+  virtual quint16 PeerPort() const = 0;
+  // Closes the connection now; unsent output is dropped. The object deletes itself later.
+  virtual void Abort() = 0;
+  // Stops reading, lets the waiting output go, then ends the connection and
+  // deletes itself; after lingerMs at most.
+  virtual void CloseAfterOutput(int lingerMs) = 0;
+  // Why the TLS handshake failed, for the log; empty on a plain link or a handshake that did not fail.
+  virtual QString HandshakeFailure() const { return {}; }
+
+ signals:
+  void readyRead();
+  void peerGone();
+};
+
+}  // namespace vistrand

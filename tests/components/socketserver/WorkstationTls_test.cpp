@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "client/ClientTls.h"
+#include "client/EventWait.h"
+#include "components/socketserver/SocketServerFixture.h"
+#include "support/TestCertificates.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+using ws::WorkstationClient;
+
+// The workstation link inside TLS, against a real component on loopback with
+// certificates openssl made for the test; the peers are our own client, a
+// plain one, and openssl s_client as an outside one.
+class WorkstationTlsTest : public SocketServerFixture {
+ protected:
+  void SetUp() override {
+    SocketServerFixture::SetUp();
+    if (!certificates_.ok()) GTEST_SKIP() << "openssl could not make the test's certificates";
+    // The server object as it answers: every record gets CODE OK.
+    sink->onEvent = [this](const RecordingSink::Event& event) {
+      if (event.type != kSocketEventDataArrival) return;
+      server->CommandDone(event.index, event.text.mid(1).chopped(1) + QStringLiteral("\x1aOK"));
+    };
+  }
+  bool StartTls(bool clientCertificates) {
+    SocketServerSettings settings;
+    settings.tls = {certificates_.serverCertificate(), certificates_.serverKey(),
+                    clientCertificates ? certificates_.ca() : QString()};
+    return Start(settings);
+  }
+  // Connects (through TLS when configuration is given) and sends a ping; the reply, or empty.
+  QByteArray Ping(const std::optional<QSslConfiguration>& configuration) {
+    WorkstationClient client;
+    if (configuration) client.UseTls(*configuration);
+    client.ConnectTo(QHostAddress::LocalHost, port);
+    WaitUntil([&] { return client.IsReady() || client.state() == WorkstationClient::State::Disconnected; });
+    if (!client.IsReady()) return {};
+    // Two records: more bytes than a TLS record's head, so a TLS peer knows at once they are none.
+    client.SendRaw(
+        "\x18"
+        "41\x19\x18"
+        "41\x19");
+    WaitUntil([&] { return client.RecordCount() > 0 || !client.IsConnected(); }, 3000);
+    const QList<QByteArray> records = client.TakeRecords();
+    return records.isEmpty() ? QByteArray() : records.first().mid(1).chopped(1);
+  }
+  QString Combined(const QString& certificate, const QString& key) {
+    QFile out(pathOf(QStringLiteral("client.pem")));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QString& part : {certificate, key}) {
+      QFile in(part);
+      EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+      out.write(in.readAll());
+    }
+    return out.fileName();
+  }
+  TestCertificates certificates_;
+};
+
+TEST_F(WorkstationTlsTest, OnlyAPeerThatSpeaksTlsAndTrustsTheServerGetsThrough) {
+  ASSERT_TRUE(StartTls(false));
+  const struct {
+    const char* what;
+    std::optional<QSslConfiguration> configuration;
+    QByteArray reply;
+  } cases[] = {
+      {"TLS, the site's CA", ws::ClientTlsConfiguration(certificates_.ca(), {}), "41\x1aOK"},
+      {"TLS, another CA: the client refuses the server",
+       ws::ClientTlsConfiguration(certificates_.otherCa(), {}), ""},
+      {"plain TCP against the TLS port", std::nullopt, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Ping(c.configuration), c.reply) << c.what;
+  ASSERT_TRUE(WaitUntil([&] {
+    return MainLogHas(QStringLiteral("??? ERROR, TLS handshake failed, Index="));
+  })) << mainLogLines().join(u'\n').toStdString();
+  EXPECT_EQ(sink->TextsOf(kSocketEventDataArrival).size(), 2);  // the two pings of the TLS peer alone
+}
+
+TEST_F(WorkstationTlsTest, WithACaOnlyAClientWithACertificateItSignedGetsThrough) {
+  ASSERT_TRUE(StartTls(true));
+  const struct {
+    const char* what;
+    QString certificate;
+    QByteArray reply;
+  } cases[] = {
+      {"no client certificate", {}, ""},
+      {"a certificate the CA signed", Combined(certificates_.clientCertificate(), certificates_.clientKey()),
+       "41\x1aOK"},
+      {"the server's own certificate as a client's",
+       Combined(certificates_.serverCertificate(), certificates_.serverKey()), "41\x1aOK"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Ping(ws::ClientTlsConfiguration(certificates_.ca(), c.certificate)), c.reply) << c.what;
+}
+
+TEST_F(WorkstationTlsTest, OpensslAsAnOutsidePeerSpeaksTheSameRecordsInsideTls) {
+  if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) GTEST_SKIP() << "no openssl";
+  ASSERT_TRUE(StartTls(false));
+  QProcess peer;
+  peer.start(
+      QStringLiteral("openssl"),
+      {QStringLiteral("s_client"), QStringLiteral("-connect"), QStringLiteral("127.0.0.1:%1").arg(port),
+       QStringLiteral("-CAfile"), certificates_.ca(), QStringLiteral("-verify_return_error"),
+       QStringLiteral("-verify_ip"), QStringLiteral("127.0.0.1"), QStringLiteral("-quiet")});
+  ASSERT_TRUE(peer.waitForStarted());
+  peer.write(
+      "\x18"
+      "41\x19\x18"
+      "39\x19");
+  QByteArray said;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        said += peer.readAllStandardOutput();
+        return said.contains(
+                   "\x18"
+                   "41\x1aOK\x19") &&
+               said.contains(
+                   "\x18"
+                   "39\x1aOK\x19");
+      },
+      10000))
+      << said.toStdString() << peer.readAllStandardError().toStdString();
+  peer.kill();
+  peer.waitForFinished();
+}
+
+}  // namespace
+}  // namespace vistrand::test
