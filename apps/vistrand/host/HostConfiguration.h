@@ -38,7 +38,9 @@ struct MetricsSettings {
   bool enabled() const { return port != 0; }
   QString listenAddress = QStringLiteral("127.0.0.1");
   quint16 port = 0;
-  QString tokenFile;  // bearer token a scraper must send; required off loopback
+  QString tokenFile;           // bearer token a scraper must send; required off loopback
+  QString tlsCertificateFile;  // HTTPS when set, with tlsKeyFile
+  QString tlsKeyFile;
 };
 
 // How large HostEvents.log may grow before it is renamed aside, and how many

@@ -67,7 +67,8 @@ const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("reg
 const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds"), QStringLiteral("event_log_max_bytes"),
                                QStringLiteral("event_log_kept_files")};
 const QStringList kMetricsKeys = {QStringLiteral("listen_address"), QStringLiteral("port"),
-                                  QStringLiteral("token_file")};
+                                  QStringLiteral("token_file"), QStringLiteral("tls_certificate_file"),
+                                  QStringLiteral("tls_key_file")};
 
 // Decimal digits only, optionally signed: no blanks, fractions or hex inside.
 std::optional<qlonglong> WholeNumber(const QString& text) {
@@ -386,6 +387,13 @@ void ReadMetrics(QSettings& settings, ConfigurationReading& reading) {
   }
   if (const auto value = reader.text(QStringLiteral("token_file")))
     metrics.tokenFile = FromProgramFolder(*value);
+  if (const auto value = reader.text(QStringLiteral("tls_certificate_file")))
+    metrics.tlsCertificateFile = FromProgramFolder(*value);
+  if (const auto value = reader.text(QStringLiteral("tls_key_file")))
+    metrics.tlsKeyFile = FromProgramFolder(*value);
+  if (metrics.tlsCertificateFile.isEmpty() != metrics.tlsKeyFile.isEmpty())
+    reader.fault(QStringLiteral("tls_key_file"),
+                 QStringLiteral("and tls_certificate_file go together; give both or neither"));
   if (reader.has(QStringLiteral("port"))) {
     if (const auto n = reader.number(QStringLiteral("port"), 1, 65535, QStringLiteral("a TCP port")))
       metrics.port = static_cast<quint16>(*n);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "components/socketserver/SecretFile.h"
+#include "components/socketserver/TlsConfiguration.h"
 #include "foundation/FailureTrap.h"
 #include "host/StartPreconditions.h"
 
@@ -20,6 +21,13 @@ std::optional<QString> MetricsFault(const MetricsSettings& metrics) {
       ReadMetricsToken(metrics.tokenFile).fill('\0');
     } catch (const Failure& failure) {
       return QStringLiteral("[metrics] token_file: ") + failure.description();
+    }
+  }
+  if (!metrics.tlsCertificateFile.isEmpty()) {
+    try {
+      ServerTlsConfiguration({metrics.tlsCertificateFile, metrics.tlsKeyFile, {}});
+    } catch (const Failure& failure) {
+      return QStringLiteral("[metrics] TLS: ") + failure.description();
     }
   }
   if (const auto why = ListenFault(metrics.listenAddress, metrics.port))

@@ -1,6 +1,9 @@
 #include "watch/HttpExchange.h"
 
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #include "client/EventWait.h"
@@ -18,6 +21,28 @@ QByteArray HttpExchange(quint16 port, const QByteArray& request, const QHostAddr
       },
       10000);
   if (socket.state() != QAbstractSocket::ConnectedState) return {};  // refused: nothing listens
+  socket.write(request);
+  QByteArray answer;
+  ws::WaitUntil(
+      [&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+      },
+      10000);
+  return answer + socket.readAll();
+}
+
+QByteArray HttpsExchange(quint16 port, const QByteArray& request, const QString& caFile) {
+  QSslSocket socket;
+  QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+  configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
+  socket.setSslConfiguration(configuration);
+  socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+  if (!ws::WaitUntil(
+          [&] { return socket.isEncrypted() || socket.state() == QAbstractSocket::UnconnectedState; },
+          10000) ||
+      !socket.isEncrypted())
+    return {};
   socket.write(request);
   QByteArray answer;
   ws::WaitUntil(

@@ -10,6 +10,8 @@ namespace vistrand::test {
 // is given) and collects the answer until the server closes the connection
 // (or 10 s have passed), running the event loop meanwhile.
 QByteArray HttpExchange(quint16 port, const QByteArray& request, const QHostAddress& from = {});
+// The same over TLS, the server verified against the CA certificate caFile.
+QByteArray HttpsExchange(quint16 port, const QByteArray& request, const QString& caFile);
 
 // The answer's body: everything after the blank line that ends its head.
 QByteArray HttpBody(const QByteArray& answer);

@@ -13,6 +13,7 @@
 #include "host/MetricsToken.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
+#include "support/TestCertificates.h"
 #include "watch/HttpExchange.h"
 
 namespace vistrand::host {
@@ -190,6 +191,25 @@ TEST_F(MetricsEndpointTest, AScrapeFloodIsServedFromTheTextRenderedOnceASecond) 
   for (int i = 0; i < 20; ++i) EXPECT_EQ(test::HttpBody(scrape()), first) << i;
   nowMs_ += MetricsEndpoint::kRenderedTextMs;
   EXPECT_NE(test::HttpBody(scrape()), first);
+}
+
+TEST_F(MetricsEndpointTest, WithACertificateTheScrapeIsHttpsOnly) {
+  test::TestCertificates certificates;
+  if (!certificates.ok()) GTEST_SKIP() << "openssl could not make the test's certificates";
+  MetricsSettings settings;
+  settings.port = port_.port();
+  settings.tokenFile = writeToken(kToken);
+  settings.tlsCertificateFile = certificates.serverCertificate();
+  settings.tlsKeyFile = certificates.serverKey();
+  MetricsEndpoint endpoint(settings);
+  ASSERT_TRUE(endpoint.start());
+  const QByteArray scrape = "GET /metrics HTTP/1.1\r\nAuthorization: Bearer " + kToken + "\r\n\r\n";
+  const QByteArray answer = test::HttpsExchange(endpoint.port(), scrape, certificates.ca());
+  EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(200).toStdString();
+  EXPECT_TRUE(test::HttpBody(answer).contains("vistrand_metrics_refusals_total"));
+  // Another CA: the scraper does not trust the endpoint; plain HTTP: no answer in the clear.
+  EXPECT_TRUE(test::HttpsExchange(endpoint.port(), scrape, certificates.otherCa()).isEmpty());
+  EXPECT_FALSE(test::HttpExchange(endpoint.port(), scrape).startsWith("HTTP/1.1"));
 }
 
 TEST_F(MetricsEndpointTest, ATokenFileThatCannotServeStartsNoEndpoint) {

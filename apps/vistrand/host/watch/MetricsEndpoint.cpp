@@ -3,9 +3,11 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #include "components/socketserver/SecretFile.h"
+#include "components/socketserver/TlsConfiguration.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
@@ -46,12 +48,16 @@ MetricsEndpoint::~MetricsEndpoint() {
 bool MetricsEndpoint::start() {
   return Trap(kHead + QStringLiteral("start"), false, [&] {
     if (!settings_.tokenFile.isEmpty()) token_ = ReadMetricsToken(settings_.tokenFile);
+    if (!settings_.tlsCertificateFile.isEmpty())
+      tls_ = ServerTlsConfiguration({settings_.tlsCertificateFile, settings_.tlsKeyFile, {}});
     if (!server_.ListenTcp(settings_.listenAddress, settings_.port))
       Raise(QStringLiteral("cannot listen on ") + settings_.listenAddress + u':' +
             QString::number(settings_.port) + QStringLiteral(": ") + server_.ErrorString());
     housekeeping_.start();
-    LogAlwaysEventFile(kHead + QStringLiteral("start() metrics on http://") + settings_.listenAddress + u':' +
-                       QString::number(server_.Port()) + QStringLiteral("/metrics, bearer token ") +
+    LogAlwaysEventFile(kHead + QStringLiteral("start() metrics on ") +
+                       (tls_ ? QStringLiteral("https://") : QStringLiteral("http://")) +
+                       settings_.listenAddress + u':' + QString::number(server_.Port()) +
+                       QStringLiteral("/metrics, bearer token ") +
                        (token_.isEmpty() ? QStringLiteral("not required") : QStringLiteral("required")));
     return true;
   });
@@ -63,11 +69,29 @@ int MetricsEndpoint::connectionsFrom(const QString& address) const {
 }
 
 void MetricsEndpoint::accept(int descriptor) {
-  auto* socket = new QTcpSocket(this);
+  QTcpSocket* socket = tls_ ? new QSslSocket(this) : new QTcpSocket(this);
   if (!socket->setSocketDescriptor(descriptor)) {
     ::close(descriptor);
     delete socket;
     return;
+  }
+  if (tls_) {
+    // The head's deadline runs from here: a handshake that never ends frees its slot like a late head.
+    auto* secure = static_cast<QSslSocket*>(socket);
+    secure->setSslConfiguration(*tls_);
+    connect(secure, &QAbstractSocket::errorOccurred, this, [this, secure] {
+      if (!connections_.contains(secure)) return;
+      const QString from = connections_.value(secure).address;
+      if (!secure->isEncrypted())
+        refuse(QStringLiteral("TLS handshakes failed from ") + from,
+               QStringLiteral("TLS handshake with %1:%2 failed, %3")
+                   .arg(from)
+                   .arg(secure->peerPort())
+                   .arg(secure->errorString()),
+               from, true);
+      forget(secure);
+    });
+    secure->startServerEncryption();
   }
   const QString address = socket->peerAddress().toString();
   const QString peer = address + u':' + QString::number(socket->peerPort());

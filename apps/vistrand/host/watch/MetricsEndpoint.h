@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSslConfiguration>
+#include <optional>
 
 #include "components/socketserver/AuthFailureTracker.h"
 #include "foundation/ListeningSocket.h"
@@ -72,6 +74,7 @@ class MetricsEndpoint : public QObject {
 
   MetricsSettings settings_;
   QByteArray token_;
+  std::optional<QSslConfiguration> tls_;  // HTTPS
   QHash<QTcpSocket*, Connection> connections_;
   AuthFailureTracker failures_;
   RepeatLimiter refusals_;
