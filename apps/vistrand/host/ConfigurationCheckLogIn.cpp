@@ -2,6 +2,7 @@
 
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/LogSwitches.h"
 #include "foundation/database/DatabaseConnection.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/TarsenUserPool.h"
@@ -46,6 +47,8 @@ QString Advice(DvrLoginProbe::Outcome outcome, const DvrSettings& dvr, const QSt
 }  // namespace
 
 void ConfigurationCheck::logInToDvrs(const HostConfiguration& configuration) {
+  // A command line has nobody to click a message box away: the pool's failures are logged only.
+  Switches().blnUnattended = true;
   // The login pool works on the process's database connection, as the server objects' does.
   auto connection = std::make_shared<DatabaseConnection>();
   if (!connection->Open(configuration.databaseConnection)) {
