@@ -207,6 +207,33 @@ TEST_F(JournalOwnershipTest, ACorruptJournalIsSetAsideAndTheServiceStartsOnAFres
       20000));
 }
 
+TEST_F(JournalOwnershipTest, AJournalLockedByAnotherProgramHoldsTheRowsUntilItIsFree) {
+  startSettled();
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(journal().toUtf8().constData(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  reportAlarms(1, 3);
+  StatusRun held;
+  EXPECT_TRUE(ws::WaitUntil(
+      [&] {
+        held = status();
+        return held.out.contains(QStringLiteral("journal: holding rows in memory, 3 rows held in memory"));
+      },
+      20000))
+      << held.out.toStdString();
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  EXPECT_TRUE(ws::WaitUntil(
+      [&] { return CountRows(pathOf(QStringLiteral("host.db")), "SELECT count(*) FROM dvr_alarms") == 3; },
+      30000))
+      << serviceOutput().toStdString();
+  EXPECT_TRUE(status().out.contains(QStringLiteral("journal: writable, 0 rows held in memory, 0 rows lost")));
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("cannot take alarm rows; they are held in memory")).size(),
+            1);
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("takes alarm rows again; 3 rows held in memory")).size(), 1);
+  EXPECT_TRUE(mainLogLines().filter(QStringLiteral("Database access error 8")).isEmpty());
+}
+
 // The service started in a mount namespace of its own, after script has changed its mounts.
 class ConfinedServiceTest : public JournalOwnershipTest {
  protected:
