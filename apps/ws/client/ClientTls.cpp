@@ -5,19 +5,10 @@
 #include <QSslKey>
 #include <QSslSocket>
 
+#include "components/socketserver/TlsConfiguration.h"
 #include "foundation/FailureTrap.h"
 
 namespace vistrand::ws {
-namespace {
-
-QByteArray ReadPem(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    Raise(QStringLiteral("the file ") + path + QStringLiteral(" cannot be read"));
-  return file.read(1024 * 1024);
-}
-
-}  // namespace
 
 QSslConfiguration ClientTlsConfiguration(const QString& caFile, const QString& certificateFile) {
   if (!QSslSocket::supportsSsl())
@@ -26,16 +17,16 @@ QSslConfiguration ClientTlsConfiguration(const QString& caFile, const QString& c
   configuration.setProtocol(QSsl::TlsV1_2OrLater);
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!caFile.isEmpty()) {
-    const QList<QSslCertificate> authorities = QSslCertificate::fromData(ReadPem(caFile));
+    const QList<QSslCertificate> authorities =
+        QSslCertificate::fromData(ReadPemFile(caFile, QStringLiteral("CA file")));
     if (authorities.isEmpty())
       Raise(QStringLiteral("the CA file ") + caFile + QStringLiteral(" holds no PEM certificate"));
     configuration.setCaCertificates(authorities);
   }
   if (!certificateFile.isEmpty()) {
-    QByteArray pem = ReadPem(certificateFile);
+    QByteArray pem = ReadPemFile(certificateFile, QStringLiteral("certificate file"));
     const QList<QSslCertificate> chain = QSslCertificate::fromData(pem);
-    QSslKey key(pem, QSsl::Rsa);
-    if (key.isNull()) key = QSslKey(pem, QSsl::Ec);
+    const QSslKey key = PemPrivateKey(pem);
     pem.fill('\0');
     if (chain.isEmpty() || key.isNull())
       Raise(QStringLiteral("the file ") + certificateFile +

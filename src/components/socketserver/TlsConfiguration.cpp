@@ -9,29 +9,29 @@
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
-namespace {
-
-QByteArray ReadPem(const QString& path, const QString& what) {
+QByteArray ReadPemFile(const QString& path, const QString& what) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     Raise(QStringLiteral("the ") + what + u' ' + path + QStringLiteral(" cannot be read"));
   return file.read(1024 * 1024);
 }
 
-}  // namespace
+QSslKey PemPrivateKey(const QByteArray& pem) {
+  QSslKey key(pem, QSsl::Rsa);
+  return key.isNull() ? QSslKey(pem, QSsl::Ec) : key;
+}
 
 QSslConfiguration ServerTlsConfiguration(const TlsFiles& files) {
   if (!QSslSocket::supportsSsl())
     Raise(QStringLiteral("Qt has no TLS backend here (the OpenSSL plug-in is missing)"));
   const QList<QSslCertificate> chain =
-      QSslCertificate::fromData(ReadPem(files.certificateFile, QStringLiteral("certificate file")));
+      QSslCertificate::fromData(ReadPemFile(files.certificateFile, QStringLiteral("certificate file")));
   if (chain.isEmpty() || chain.first().isNull())
     Raise(QStringLiteral("the certificate file ") + files.certificateFile +
           QStringLiteral(" holds no PEM certificate"));
   RequirePrivateFile(files.keyFile, QStringLiteral("key file"));
-  QByteArray pem = ReadPem(files.keyFile, QStringLiteral("key file"));
-  QSslKey key(pem, QSsl::Rsa);
-  if (key.isNull()) key = QSslKey(pem, QSsl::Ec);
+  QByteArray pem = ReadPemFile(files.keyFile, QStringLiteral("key file"));
+  const QSslKey key = PemPrivateKey(pem);
   pem.fill('\0');
   if (key.isNull())
     Raise(QStringLiteral("the key file ") + files.keyFile +
@@ -44,7 +44,7 @@ QSslConfiguration ServerTlsConfiguration(const TlsFiles& files) {
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
   } else {
     const QList<QSslCertificate> authorities =
-        QSslCertificate::fromData(ReadPem(files.caFile, QStringLiteral("CA file")));
+        QSslCertificate::fromData(ReadPemFile(files.caFile, QStringLiteral("CA file")));
     if (authorities.isEmpty())
       Raise(QStringLiteral("the CA file ") + files.caFile + QStringLiteral(" holds no PEM certificate"));
     configuration.setCaCertificates(authorities);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QString>
 
 namespace vistrand {
@@ -20,5 +21,10 @@ struct TlsFiles {
 // Raises a Failure naming the file (never the key) that cannot serve, and
 // when Qt has no TLS backend.
 QSslConfiguration ServerTlsConfiguration(const TlsFiles& files);
+
+// The PEM text of a certificate or key file (at most 1 MiB); raises naming it as what.
+QByteArray ReadPemFile(const QString& path, const QString& what);
+// The unencrypted RSA or EC key in pem; a null key when it holds none.
+QSslKey PemPrivateKey(const QByteArray& pem);
 
 }  // namespace vistrand

@@ -9,6 +9,22 @@
 #include "client/EventWait.h"
 
 namespace vistrand::test {
+namespace {
+
+// Sends request on the connected socket and collects the answer until the server closes.
+QByteArray SendAndCollect(QTcpSocket& socket, const QByteArray& request) {
+  socket.write(request);
+  QByteArray answer;
+  ws::WaitUntil(
+      [&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+      },
+      10000);
+  return answer + socket.readAll();
+}
+
+}  // namespace
 
 QByteArray HttpExchange(quint16 port, const QByteArray& request, const QHostAddress& from) {
   QTcpSocket socket;
@@ -21,15 +37,7 @@ QByteArray HttpExchange(quint16 port, const QByteArray& request, const QHostAddr
       },
       10000);
   if (socket.state() != QAbstractSocket::ConnectedState) return {};  // refused: nothing listens
-  socket.write(request);
-  QByteArray answer;
-  ws::WaitUntil(
-      [&] {
-        answer += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-      },
-      10000);
-  return answer + socket.readAll();
+  return SendAndCollect(socket, request);
 }
 
 QByteArray HttpsExchange(quint16 port, const QByteArray& request, const QString& caFile) {
@@ -43,15 +51,7 @@ QByteArray HttpsExchange(quint16 port, const QByteArray& request, const QString&
           10000) ||
       !socket.isEncrypted())
     return {};
-  socket.write(request);
-  QByteArray answer;
-  ws::WaitUntil(
-      [&] {
-        answer += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-      },
-      10000);
-  return answer + socket.readAll();
+  return SendAndCollect(socket, request);
 }
 
 QByteArray HttpBody(const QByteArray& answer) {
