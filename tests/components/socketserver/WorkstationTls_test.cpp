@@ -99,6 +99,31 @@ TEST_F(WorkstationTlsTest, WithACaOnlyAClientWithACertificateItSignedGetsThrough
     EXPECT_EQ(Ping(ws::ClientTlsConfiguration(certificates_.ca(), c.certificate)), c.reply) << c.what;
 }
 
+TEST_F(WorkstationTlsTest, TheChallengeTravelsInsideTls) {
+  SocketServerSettings settings;
+  settings.tls = {certificates_.serverCertificate(), certificates_.serverKey(), {}};
+  settings.secretFile = WriteSecret("a shared secret of the site");
+  ASSERT_TRUE(Start(settings));
+  const struct {
+    const char* what;
+    QByteArray secret;
+    bool ready;
+  } cases[] = {{"the right secret", "a shared secret of the site", true},
+               {"a wrong secret", "not the secret at all", false}};
+  for (const auto& c : cases) {
+    WorkstationClient client(c.secret);
+    client.UseTls(ws::ClientTlsConfiguration(certificates_.ca(), {}));
+    client.ConnectTo(QHostAddress::LocalHost, port);
+    WaitUntil([&] { return client.IsReady() || client.state() == WorkstationClient::State::Refused; });
+    EXPECT_EQ(client.IsReady(), c.ready) << c.what;
+    if (!client.IsReady()) continue;
+    client.SendRaw(
+        "\x18"
+        "41\x19");
+    EXPECT_TRUE(WaitUntil([&] { return client.RecordCount() > 0; })) << c.what;
+  }
+}
+
 TEST_F(WorkstationTlsTest, OpensslAsAnOutsidePeerSpeaksTheSameRecordsInsideTls) {
   if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) GTEST_SKIP() << "no openssl";
   ASSERT_TRUE(StartTls(false));
