@@ -42,7 +42,7 @@ QString DvrLine(const QJsonObject& dvr) {
   QString state = dvr.value(u"state").toString();
   const QString failure = dvr.value(u"failure").toString();
   if (!failure.isEmpty()) state += QStringLiteral(" (") + failure + u')';
-  if (state.startsWith(u"retrying"))
+  if (state.startsWith(u"retrying") || state.startsWith(u"standby"))
     state += QStringLiteral(", next attempt ") + TimeText(dvr.value(u"next_attempt"));
   const QString login = dvr.value(u"login").toString();
   const QString holder = dvr.value(u"login_holder").toString();
@@ -132,7 +132,8 @@ int StatusCommand(const QStringList& arguments) {
   else
     PrintLines(document.object(), out);
   out.flush();
-  return document.object().value(u"all_logged_in").toBool() ? 0 : 1;
+  // 0 while every DVR is logged in here or served by a live holder elsewhere (a healthy standby).
+  return document.object().value(u"all_served").toBool() ? 0 : 1;
 }
 
 }  // namespace vistrand::app

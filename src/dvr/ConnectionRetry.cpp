@@ -129,8 +129,17 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
                            .text() +
                        QStringLiteral(", the pool is looked at every ") + QString::number(kLoginLookMs) +
                        QStringLiteral(" ms;"));
-    Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
-                            CurrentLocalTime().addMSecs(kLoginLookMs));
+    // Another live holder serves the DVR: a standby, not a fault. No login held by anyone (none in the
+    // pool, or one just given back) leaves the DVR served by nobody.
+    const QString holders =
+        answer == LoginPoolAnswer::NoneFree ? LoginHoldersText(window_.DVR_ID_DVR_Config) : QString();
+    if (!holders.isEmpty()) {
+      Watch().DvrStateChanged(window_.ID, DvrLinkState::Standby, QStringLiteral("held by ") + holders,
+                              CurrentLocalTime().addMSecs(kLoginLookMs));
+    } else {
+      Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
+                              CurrentLocalTime().addMSecs(kLoginLookMs));
+    }
   } else {
     Trace(kTraceLevel, [&] {
       return Head() + QStringLiteral("still no DVR login after ") + QString::number(loginLooks_) +

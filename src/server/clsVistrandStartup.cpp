@@ -219,9 +219,10 @@ std::shared_ptr<frmDisplayTemplate> clsVistrand::PrepareDisplayWindow(const QStr
 
 void clsVistrand::StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd,
                                      const DvrLogin& login) {
-  Connect(sCmd[kAddress], sCmd[kCommandPort], sCmd[kLivePort]);
-  // Without a login of its own the window sends nothing to the DVR and waits for one.
+  // Without a login of its own the window sends nothing to the DVR and waits for one. Said before
+  // Connect, whose caption loads the window and makes its first connection.
   window.blnUserReleased = !login.taken;
+  Connect(sCmd[kAddress], sCmd[kCommandPort], sCmd[kLivePort]);
   if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveSeconds]))
     window.TarsenAPI1->setKeepAlivePeriodMs(*keepAlive);
   window.Load();

@@ -56,6 +56,17 @@ class ServiceInstance {
     return WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
   }
   int exitCode() const { return process_.exitCode(); }
+  // `vistrand status` of this instance: its exit code and what it printed.
+  std::pair<int, QString> status() const {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VISTRAND_HOME"), folder_);
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral(VISTRAND_PROGRAM), {QStringLiteral("status")});
+    if (!tool.waitForFinished(20000)) return {-1, QStringLiteral("status did not finish")};
+    return {tool.exitCode(), QString::fromUtf8(tool.readAll())};
+  }
   QString output() {
     output_ += QString::fromUtf8(process_.readAll());
     return output_;
@@ -239,6 +250,11 @@ TEST_P(StandbyHostTest, AStandbyTakesTheLoginOnlyOnceTheDeadHostsLeaseHasLapsed)
   EXPECT_TRUE(heldBy("host-a")) << qPrintable(loginLine());
   EXPECT_TRUE(standby.output().contains(QStringLiteral("1 of 1 DVR(s) started")))
       << standby.output().toStdString();
+  // A healthy standby: its DVR is "standby" with the live holder named, and status exits 0.
+  const auto [code, text] = standby.status();
+  EXPECT_EQ(code, 0) << text.toStdString() << mainLogOf("host-b").join(u'\n').toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("standby (held by operator1 by ") + holders_.at("host-a") + u'@'))
+      << text.toStdString();
 
   active.killHard();
   EXPECT_TRUE(WaitUntil(

@@ -141,6 +141,25 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
   });
 }
 
+QString LoginHoldersText(std::int32_t localID_DVR_Config) {
+  auto& db = Database();
+  if (!db.oConnection) return {};
+  try {
+    QStringList held;
+    for (RecordSet rows =
+             RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
+                          {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
+         !rows.AtEnd(); rows.MoveNext()) {
+      if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0)
+        held << rows.Text(QStringLiteral("UserName")) + QStringLiteral(" by ") +
+                    rows.Text(QStringLiteral("Holder"));
+    }
+    return held.join(QStringLiteral(", "));
+  } catch (...) {
+    return {};  // the status line shows no holder; the take's own failure is what the log says
+  }
+}
+
 LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
                              const LoginHolder& holder) {
   return Trap(QStringLiteral("RenewTarsenUser"), LeaseRenewal::Failed, [&] {

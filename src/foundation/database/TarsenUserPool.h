@@ -54,6 +54,11 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
 int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString& computerName,
                                  const QString& serverObjectId);
 
+// Who holds the DVR's logins, for a standby's status: "USER by HOLDER" for
+// each login taken, joined by ", "; empty when none is or the pool cannot be
+// listed (logs nothing).
+QString LoginHoldersText(std::int32_t localID_DVR_Config);
+
 // What a renewal came to: renewed; lost (the holder holds the login no longer:
 // it was given back, or taken over after the lease lapsed); or failed (logged
 // by the runner; the lease stands until it lapses, so the next renewal may still save it).

@@ -16,6 +16,8 @@ QString DvrLinkStateText(DvrLinkState state) {
       return QStringLiteral("closing");
     case DvrLinkState::Closed:
       return QStringLiteral("closed");
+    case DvrLinkState::Standby:
+      return QStringLiteral("standby");
   }
   return QStringLiteral("connecting");
 }

@@ -8,9 +8,12 @@
 namespace vistrand {
 
 // Where a DVR's link stands, as `vistrand status` and the metrics show it.
-enum class DvrLinkState { NotStarted, Connecting, LoggedIn, Retrying, Closing, Closed };
+// Standby: every login of the DVR is held under a live lease by another
+// holder (another host serves it); nothing is sent to the DVR, and the pool
+// is looked at until a login is free.
+enum class DvrLinkState { NotStarted, Connecting, LoggedIn, Retrying, Closing, Closed, Standby };
 
-// "not started", "connecting", "logged in", "retrying", "closing", "closed".
+// "not started", "connecting", "logged in", "retrying", "closing", "closed", "standby".
 QString DvrLinkStateText(DvrLinkState state);
 
 // What the site watch knows of one DVR: a plain copy, read under the watch's lock.
@@ -21,7 +24,8 @@ struct DvrWatch {
   DvrLinkState state = DvrLinkState::Connecting;
   QDateTime since;               // local time of the last change of state
   QDateTime nextAttempt;         // while retrying: when the next connection attempt is due
-  QString failure;               // retrying: the DVR's message for the last failed attempt; not started: why
+  QString failure;               // retrying: the DVR's message for the last failed attempt; not started: why;
+                                 // standby: who holds the DVR's logins
   QString loginUser;             // the DVR login the server object holds
   QString loginHolder;           // who holds it in the host database (this host, or another)
   QDateTime lastEventTime;       // local time of the DVR's last event report

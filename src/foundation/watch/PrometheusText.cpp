@@ -1,6 +1,7 @@
 #include "foundation/watch/PrometheusText.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "foundation/Clock.h"
 #include "foundation/VistrandVersion.h"
@@ -50,6 +51,18 @@ void DvrMetrics(Exposition& out, const std::vector<DvrWatch>& dvrs) {
   const std::int64_t nowMs = MonotonicMilliseconds();
   out.Metric("vistrand_dvr_logged_in", "gauge", "1 while the DVR's connection is logged in, else 0.");
   for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.state == DvrLinkState::LoggedIn ? 1 : 0);
+  out.Metric("vistrand_dvr_standby", "gauge",
+             "1 while every login of the DVR is held by another live host (it serves the DVR), else 0.");
+  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.state == DvrLinkState::Standby ? 1 : 0);
+  out.Metric("vistrand_dvrs", "gauge", "DVRs of this host by the state of their link.");
+  for (const DvrLinkState state :
+       {DvrLinkState::NotStarted, DvrLinkState::Connecting, DvrLinkState::LoggedIn, DvrLinkState::Retrying,
+        DvrLinkState::Standby, DvrLinkState::Closing, DvrLinkState::Closed}) {
+    const auto inState =
+        std::count_if(dvrs.begin(), dvrs.end(), [&](const DvrWatch& d) { return d.state == state; });
+    out.Sample(QStringLiteral("state=\"") + DvrLinkStateText(state).replace(u' ', u'_') + u'"',
+               static_cast<double>(inState));
+  }
   out.Metric("vistrand_dvr_last_text_age_seconds", "gauge",
              "Seconds since the DVR last sent a text (an answer or an event report).");
   for (const DvrWatch& dvr : dvrs)

@@ -63,7 +63,9 @@ void SiteWatch::DvrStateChanged(const QString& id, DvrLinkState state, const QSt
   if (dvr->state != state) dvr->since = now;
   dvr->state = state;
   const bool retrying = state == DvrLinkState::Retrying;
-  dvr->failure = retrying || state == DvrLinkState::NotStarted ? Bounded(failure) : QString();
+  dvr->failure = retrying || state == DvrLinkState::NotStarted || state == DvrLinkState::Standby
+                     ? Bounded(failure)
+                     : QString();
   dvr->nextAttempt = retrying ? nextAttempt : QDateTime();
 }
 
@@ -117,7 +119,10 @@ SiteWatch::LoggedInCount SiteWatch::CountLoggedIn() const {
   std::lock_guard lock(mutex_);
   LoggedInCount count;
   count.dvrs = static_cast<int>(dvrs_.size());
-  for (const DvrWatch& dvr : dvrs_) count.loggedIn += dvr.state == DvrLinkState::LoggedIn;
+  for (const DvrWatch& dvr : dvrs_) {
+    count.loggedIn += dvr.state == DvrLinkState::LoggedIn;
+    count.standby += dvr.state == DvrLinkState::Standby;
+  }
   return count;
 }
 

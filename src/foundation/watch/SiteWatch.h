@@ -50,6 +50,7 @@ class SiteWatch {
   std::vector<DvrWatch> Dvrs() const;
   struct LoggedInCount {
     int loggedIn = 0;
+    int standby = 0;  // served by another live host
     int dvrs = 0;
   };
   // Without copying the table: for the status line that every probe tick refreshes.

@@ -42,9 +42,11 @@ QJsonObject StatusDocument(const SiteWatch& watch) {
   const std::int64_t nowMs = MonotonicMilliseconds();
   QJsonArray dvrs;
   bool allLoggedIn = true;
+  bool allServed = true;  // logged in here, or served by a live holder elsewhere
   for (const DvrWatch& dvr : watch.Dvrs()) {
     dvrs.append(DvrDocument(dvr, nowMs));
     allLoggedIn = allLoggedIn && dvr.state == DvrLinkState::LoggedIn;
+    allServed = allServed && (dvr.state == DvrLinkState::LoggedIn || dvr.state == DvrLinkState::Standby);
   }
   const QDateTime oldest = watch.OutboxOldest();
   const QJsonObject outbox{
@@ -66,6 +68,7 @@ QJsonObject StatusDocument(const SiteWatch& watch) {
   return QJsonObject{
       {QStringLiteral("dvrs"), dvrs},
       {QStringLiteral("all_logged_in"), allLoggedIn && !dvrs.isEmpty()},
+      {QStringLiteral("all_served"), allServed && !dvrs.isEmpty()},
       {QStringLiteral("outbox"), outbox},
       {QStringLiteral("host_database"), hostDatabase},
   };

@@ -164,5 +164,44 @@ TEST_F(SiteWatchTest, StatusDocumentSaysWhetherEveryDvrIsLoggedIn) {
   EXPECT_TRUE(document.value(u"outbox"_qs).toObject().value(u"oldest_age_seconds"_qs).isNull());
 }
 
+// A DVR whose login another live host holds is served: status exits 0, the
+// alerts stay quiet; one served by nobody is not.
+TEST_F(SiteWatchTest, AStandbyDvrIsServedButNotLoggedInHere) {
+  watch.DvrStarted(u"1-0-900"_qs, u"Lobby"_qs, u"10.0.0.5"_qs);
+  watch.DvrStateChanged(u"1-0-900"_qs, DvrLinkState::LoggedIn);
+  watch.DvrStarted(u"1-1-901"_qs, u"Yard"_qs, u"10.0.0.6"_qs);
+  const struct {
+    const char* name;
+    DvrLinkState yard;
+    bool served;
+  } cases[] = {
+      {"standby", DvrLinkState::Standby, true},
+      {"retrying", DvrLinkState::Retrying, false},
+      {"connecting", DvrLinkState::Connecting, false},
+      {"logged in", DvrLinkState::LoggedIn, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    watch.DvrStateChanged(u"1-1-901"_qs, c.yard, u"held by operator1 by host-b/1-1-901@x"_qs);
+    const QJsonObject document = StatusDocument(watch);
+    EXPECT_EQ(document.value(u"all_served"_qs).toBool(), c.served);
+    EXPECT_EQ(document.value(u"all_logged_in"_qs).toBool(), c.yard == DvrLinkState::LoggedIn);
+    const QJsonObject yard = document.value(u"dvrs"_qs).toArray().at(1).toObject();
+    EXPECT_EQ(yard.value(u"state"_qs).toString(), DvrLinkStateText(c.yard));
+    const QString text = QString::fromUtf8(PrometheusText(watch));
+    const bool standby = c.yard == DvrLinkState::Standby;
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("vistrand_dvr_standby{dvr_id=\"1-1-901\",dvr_name=\"Yard\"} %1\n")
+                          .arg(standby ? 1 : 0)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("vistrand_dvrs{state=\"standby\"} %1\n").arg(standby ? 1 : 0)));
+    EXPECT_TRUE(text.contains(QStringLiteral("vistrand_dvrs{state=\"logged_in\"} %1\n")
+                                  .arg(c.yard == DvrLinkState::LoggedIn ? 2 : 1)));
+    if (standby) {
+      EXPECT_EQ(yard.value(u"failure"_qs).toString(), u"held by operator1 by host-b/1-1-901@x"_qs);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vistrand

@@ -9,9 +9,12 @@ namespace vistrand::host {
 
 QString SystemdStatusText(const SiteWatch& watch) {
   const SiteWatch::LoggedInCount count = watch.CountLoggedIn();
-  return QStringLiteral("%1 of %2 DVRs logged in, %3 rows waiting")
+  // A standby is named only where there is one: a host that serves all its DVRs reads as before.
+  const QString standby = count.standby > 0 ? QStringLiteral(", %1 standby").arg(count.standby) : QString();
+  return QStringLiteral("%1 of %2 DVRs logged in%3, %4 rows waiting")
       .arg(count.loggedIn)
       .arg(count.dvrs)
+      .arg(standby)
       .arg(watch.outboxDepth.Value());
 }
 
