@@ -34,6 +34,8 @@ WorkstationTlsSocket::WorkstationTlsSocket(int descriptor, const QSslConfigurati
   socket_.startServerEncryption();
 }
 
+WorkstationTlsSocket::~WorkstationTlsSocket() { socket_.disconnect(this); }
+
 qsizetype WorkstationTlsSocket::Read(char* into, qsizetype capacity) {
   if (gone_ || !socket_.isEncrypted()) return 0;
   const qint64 count = socket_.read(into, capacity);

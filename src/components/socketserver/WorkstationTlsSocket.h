@@ -19,6 +19,8 @@ class WorkstationTlsSocket : public WorkstationLink {
  public:
   // Takes the descriptor (an accepted TCP connection) and starts the handshake.
   WorkstationTlsSocket(int descriptor, const QSslConfiguration& configuration, QObject* parent = nullptr);
+  // The socket's own destructor says "disconnected", after the timer is gone.
+  ~WorkstationTlsSocket() override;
 
   qsizetype Read(char* into, qsizetype capacity) override;
   void Write(QByteArrayView bytes) override;
