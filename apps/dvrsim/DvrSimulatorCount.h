@@ -11,7 +11,7 @@ namespace vistrand {
 // baseAddress or all on 127.0.0.1, and on consecutive ports from basePort
 // (one port for all when each has its own address; 0 takes free ports).
 struct DvrSimulatorCount {
-  static constexpr int kMaximumCount = 1000;
+  static constexpr int kMaximumCount = 10000;
 
   int count = 0;
   QString namePattern = QStringLiteral("DVR%n");

@@ -11,7 +11,9 @@
 #include "dvrsim/DvrSimulatorCount.h"
 #include "dvrsim/DvrSimulatorGroup.h"
 #include "dvrsim/DvrSimulatorScript.h"
+#include "foundation/OpenFileLimit.h"
 #include "foundation/ToolCommandLine.h"
+#include "foundation/eventloop/EventDispatcherChoice.h"
 
 using namespace vistrand;
 
@@ -82,13 +84,17 @@ bool AddCommandLineDvrs(const QCommandLineParser& options, DvrSimulatorGroup& gr
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Thousands of DVRs: a listener and a link each, watched by a dispatcher whose
+  // wake-up does not grow with them.
+  vistrand::RaiseOpenFileLimit();
+  vistrand::ChooseEventDispatcher();
   QCoreApplication app(argc, argv);
   QCommandLineParser options;
   options.setApplicationDescription(QStringLiteral("Simulated Tarsen TX8100 DVRs on loopback addresses"));
   options.addOptions({
       {QStringLiteral("dvr"), QStringLiteral("A DVR with this logical name, on PORT (0: any free)."),
        QStringLiteral("NAME[:PORT]")},
-      {QStringLiteral("count"), QStringLiteral("n DVRs, for scale tests (1 to 1000)."), QStringLiteral("n")},
+      {QStringLiteral("count"), QStringLiteral("n DVRs, for scale tests (1 to 10000)."), QStringLiteral("n")},
       {QStringLiteral("name-pattern"), QStringLiteral("Names of --count's DVRs; %n is each one's number."),
        QStringLiteral("PATTERN"), QStringLiteral("DVR%n")},
       {QStringLiteral("first-number"), QStringLiteral("Number of --count's first DVR."), QStringLiteral("N"),

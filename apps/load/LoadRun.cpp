@@ -13,6 +13,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/database/DatabaseAdministration.h"
 #include "load/AlarmRowCount.h"
+#include "load/DescriptorBudget.h"
 #include "load/FreePorts.h"
 #include "load/ProcessStats.h"
 
@@ -55,6 +56,10 @@ void LoadRun::Fail(const QString& why) {
 
 LoadFigures LoadRun::Run() {
   figures_.dvrs = settings_.dvrs;
+  if (const auto why = RaiseDescriptorLimitFor(settings_.dvrs)) {
+    Fail(*why);
+    return figures_;
+  }
   const bool made = Trap(QStringLiteral("vistrand-load, site"), false, [&] {
     QDir(site_.folder).removeRecursively();
     site_.dvrPort = FreeLoopbackPort();

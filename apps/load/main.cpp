@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Runs the service against N simulated DVRs and measures it."));
   const QCommandLineOption dvrs(QStringLiteral("dvrs"),
-                                QStringLiteral("DVR counts, one run each (1 to 1000)."),
+                                QStringLiteral("DVR counts, one run each (1 to 10000)."),
                                 QStringLiteral("N[,N...]"), QStringLiteral("1,16,64,256,1000"));
   const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("The idle CPU window."),
                                 QStringLiteral("S"), QStringLiteral("60"));
@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
                                QStringLiteral("FILE"));
   const QCommandLineOption plotOnly(QStringLiteral("plot"), QStringLiteral("Only draw the plot of this CSV."),
                                     QStringLiteral("CSV"));
-  parser.addOptions({dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly});
+  const QCommandLineOption logLog(QStringLiteral("log-log"),
+                                  QStringLiteral("Draw the costs on a logarithmic scale too."));
+  parser.addOptions({dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly, logLog});
   if (const auto exitCode = vistrand::ParseToolCommandLine(parser, app.arguments())) return *exitCode;
   QTextStream out(stdout), err(stderr);
 
@@ -89,9 +91,9 @@ int main(int argc, char** argv) {
     settings.floorProgram = ProgramBeside(VISTRAND_ECHO_FLOOR_PROGRAM, "VISTRAND_ECHO_FLOOR");
     for (const QString& count : parser.value(dvrs).split(u',', Qt::SkipEmptyParts)) {
       settings.dvrs = count.toInt();
-      if (settings.dvrs < 1 || settings.dvrs > 1000 || settings.idleSeconds < 1 ||
+      if (settings.dvrs < 1 || settings.dvrs > 10000 || settings.idleSeconds < 1 ||
           settings.reportsPerDvr < 0 || settings.roundTripClients < 1 || settings.roundTripsPerClient < 1) {
-        err << "vistrand-load: --dvrs takes counts of 1 to 1000, the other options positive numbers"
+        err << "vistrand-load: --dvrs takes counts of 1 to 10000, the other options positive numbers"
             << Qt::endl;
         return 2;
       }
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
     out << FiguresTable(runs) << "machine: " << MachineCaption() << Qt::endl;
   }
   if (parser.isSet(png) &&
-      !WriteLoadPlot(runs, parser.value(png), QStringLiteral("vistrand-load on ") + MachineCaption())) {
+      !WriteLoadPlot(runs, parser.value(png), QStringLiteral("vistrand-load on ") + MachineCaption(),
+                     parser.isSet(logLog))) {
     err << "vistrand-load: cannot write " << parser.value(png) << Qt::endl;
     return 1;
   }

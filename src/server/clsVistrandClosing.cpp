@@ -103,19 +103,23 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
                kServerLevel);
       if (m_blnDeviceFormCloseServer) Relay(m_oParent, lID, sData, sData2);
       const auto& windows = frmMain();
+      // Every DVR's closing looks through every window: its trace lines are
+      // built only when they are written (thousands of DVRs closing at once).
       for (std::size_t i = 0; i < windows.size(); ++i) {
         if (!windows[i]) continue;
-        const QString index = QString::number(i);
-        LogDebug(TraceFields(caseHead)(QStringLiteral("frmMain(") + index + QStringLiteral(").ID"),
-                                       windows[i]->ID)(u"sData2", sData2)
-                     .end(),
-                 kServerLevel);
+        Trace(kServerLevel, [&] {
+          return TraceFields(caseHead)(
+                     QStringLiteral("frmMain(") + QString::number(i) + QStringLiteral(").ID"),
+                     windows[i]->ID)(u"sData2", sData2)
+              .end();
+        });
         if (windows[i]->ID != sData2) continue;
         SetFormVideoUnloads(static_cast<std::int32_t>(i), true);
-        LogDebug(TraceFields(caseHead)(u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(
-                     QStringLiteral("blnFormVideoUnloads(") + index + u')', true)
-                     .end(),
-                 kServerLevel);
+        Trace(kServerLevel, [&] {
+          return TraceFields(caseHead)(u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(
+                     QStringLiteral("blnFormVideoUnloads(") + QString::number(i) + u')', true)
+              .end();
+        });
       }
       m_TimerCloseFormID = SetCloseFormTimer(kCloseTimerMs);
       LogDebug(TraceFields(caseHead + QStringLiteral(", SetTimer"))(

@@ -113,6 +113,16 @@ TEST_F(BuiltInHostTest, ADvrThatNeverAnswersTheCloseEndsAtTheBound) {
   EXPECT_TRUE(mainLogLines().join(u'\n').contains(QStringLiteral("not closed within 30 s: Test DVR")));
 }
 
+TEST(BuiltInHostLines, ThousandsOfOpenDvrsMakeALineOfTheFirstTenAndACount) {
+  QStringList names;
+  for (int i = 0; i < 6000; ++i) names << QStringLiteral("Load DVR %1 (1-%1-%2)").arg(i).arg(25000 + i);
+  const QString line = BuiltInHost::FewNamed(names);
+  EXPECT_TRUE(line.startsWith(QStringLiteral("Load DVR 0 (1-0-25000), Load DVR 1 (1-1-25001)")));
+  EXPECT_TRUE(line.endsWith(QStringLiteral("Load DVR 9 (1-9-25009) and 5990 more")));
+  EXPECT_EQ(BuiltInHost::FewNamed(names.mid(0, 2)),
+            QStringLiteral("Load DVR 0 (1-0-25000), Load DVR 1 (1-1-25001)"));
+}
+
 TEST_F(BuiltInHostTest, AFailedStartIsReportedAndClosesAtOnce) {
   auto configuration = bed_->configuration(port_);
   configuration.databaseConnection = QStringLiteral("sqlite:missing-folder/none.db");

@@ -1,5 +1,8 @@
 #include "host/BuiltInHost.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSet>
 #include <algorithm>
 
 #include "components/ProductComponents.h"
@@ -22,6 +25,8 @@ namespace vistrand::host {
 namespace {
 
 const QString kHostProcedure = QStringLiteral("Vistrand host, BuiltInHost");
+constexpr qint64 kStartSliceMs = 20;  // starts between two turns of the event loop
+constexpr qsizetype kDvrsNamedOnALine = 10;
 
 SocketServerSettings SocketSettings(const WorkstationSettings& ws) {
   SocketServerSettings settings;
@@ -66,9 +71,31 @@ void BuiltInHost::RegisterComponents(const HostConfiguration& configuration) {
 }
 
 int BuiltInHost::start() {
+  // Thousands of DVRs take seconds to start: between slices of starts the
+  // event loop serves the links already started, so that none of their
+  // requests waits out its time-out on a loop busy starting the others.
   int initialised = 0;
-  for (const DvrSettings& settings : configuration_.dvrs)
-    if (startDvr(settings)) ++initialised;
+  std::size_t known = dvrs_.size();
+  QSet<QString> startedMeanwhile;  // by a reload that ran between slices
+  QElapsedTimer slice;
+  slice.start();
+  const auto& all = configuration_.dvrs;
+  for (auto settings = all.begin(); settings != all.end(); ++settings) {
+    if (closing_) break;  // a signal while starting: what started closes, the rest never starts
+    if (!startedMeanwhile.contains(settings->section)) {
+      if (startDvr(*settings)) ++initialised;
+      known = dvrs_.size();
+    }
+    if (slice.elapsed() >= kStartSliceMs && settings + 1 != all.end()) {
+      QCoreApplication::processEvents();
+      slice.restart();
+      if (dvrs_.size() != known) {
+        startedMeanwhile.clear();
+        for (const Dvr& dvr : dvrs_) startedMeanwhile.insert(dvr.settings.section);
+        known = dvrs_.size();
+      }
+    }
+  }
   return initialised;
 }
 
@@ -170,7 +197,7 @@ void BuiltInHost::onCloseTimeout() {
   if (finished_) return;
   LogAlwaysEventFile(kHostProcedure + QStringLiteral(", close() ??? ERROR, not closed within ") +
                      QString::number(configuration_.closeTimeoutSeconds) + QStringLiteral(" s: ") +
-                     openDvrs().join(QStringLiteral(", ")));
+                     openDvrsText());
   finish(false);
 }
 
@@ -189,6 +216,12 @@ QStringList BuiltInHost::openDvrs() const {
   for (const Dvr& dvr : dvrs_)
     if (!dvr.formClosed) open << dvr.settings.name() + QStringLiteral(" (") + dvr.settings.id() + u')';
   return open;
+}
+
+QString BuiltInHost::FewNamed(const QStringList& names) {
+  if (names.size() <= kDvrsNamedOnALine) return names.join(QStringLiteral(", "));
+  return names.mid(0, kDvrsNamedOnALine).join(QStringLiteral(", ")) +
+         QStringLiteral(" and %1 more").arg(names.size() - kDvrsNamedOnALine);
 }
 
 std::shared_ptr<clsVistrand> BuiltInHost::serverObject(std::size_t i) const {

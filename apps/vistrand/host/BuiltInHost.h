@@ -51,6 +51,10 @@ class BuiltInHost : public QObject {
 
   // Server objects whose window has not reported "Form Closed".
   QStringList openDvrs() const;
+  // openDvrs() for a line of the log or the terminal: the first few, then how
+  // many more (thousands of DVRs make no line of their own).
+  QString openDvrsText() const { return FewNamed(openDvrs()); }
+  static QString FewNamed(const QStringList& names);
   std::shared_ptr<clsVistrand> serverObject(std::size_t i) const;
   const QStringList& startFailures() const { return startFailures_; }
 

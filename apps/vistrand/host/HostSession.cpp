@@ -77,8 +77,7 @@ void HostSession::onSignal(int signalNumber) {
     close(name);
     return;
   }
-  err_ << "vistrand: " << name << " again, not waiting for " << host_->openDvrs().join(QStringLiteral(", "))
-       << Qt::endl;
+  err_ << "vistrand: " << name << " again, not waiting for " << host_->openDvrsText() << Qt::endl;
   exitCode_ = 1;
   QCoreApplication::exit(exitCode_);
 }
@@ -88,7 +87,7 @@ void HostSession::onClosed(bool complete) {
     out_ << "vistrand: every DVR closed" << Qt::endl;
   } else {
     err_ << "vistrand: not closed within " << configuration_.closeTimeoutSeconds
-         << " s: " << host_->openDvrs().join(QStringLiteral(", ")) << Qt::endl;
+         << " s: " << host_->openDvrsText() << Qt::endl;
     exitCode_ = 1;
   }
   QCoreApplication::exit(exitCode_);

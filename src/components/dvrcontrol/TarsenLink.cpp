@@ -1,5 +1,8 @@
 #include "components/dvrcontrol/TarsenLink.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+
 #include <QTcpSocket>
 #include <algorithm>
 #include <limits>
@@ -206,6 +209,10 @@ void TarsenLink::writePending(Pending& pending) {
   });
   socket_->write(pending.text.toUtf8() + '\n');
   pending.written = true;
+  // The DVR has its whole time to answer from the moment the request reaches
+  // it: a request that waited for the link (a busy start of thousands) has
+  // not been waiting on the DVR.
+  pending.deadline = std::max(pending.deadline, MonotonicMilliseconds() + timeoutMs_);
 }
 
 void TarsenLink::armTimeout() {
@@ -233,6 +240,7 @@ void TarsenLink::onConnected() {
   for (auto& pending : pending_) {
     if (!pending.written) writePending(pending);
   }
+  armTimeout();
 }
 
 void TarsenLink::onReadyRead() {
@@ -329,12 +337,31 @@ void TarsenLink::onSilenceCheck() {
   armSilenceCheck(silenceLimitMs());
 }
 
+bool TarsenLink::KernelHoldsNews() const {
+  const qintptr descriptor = socket_ ? socket_->socketDescriptor() : -1;
+  if (descriptor < 0) return false;
+  if (socket_->state() == QAbstractSocket::ConnectingState) {
+    pollfd writable{static_cast<int>(descriptor), POLLOUT, 0};
+    return ::poll(&writable, 1, 0) == 1;
+  }
+  int waiting = 0;
+  return ::ioctl(static_cast<int>(descriptor), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 void TarsenLink::onResponseTimeout() {
   const qint64 now = MonotonicMilliseconds();
   const auto expired =
       std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.deadline <= now; });
   if (expired == pending_.end()) {
     armTimeout();
+    return;
+  }
+  // A loop busy elsewhere (thousands of links starting, a burst) may come to
+  // this timer before the link's own news that the kernel already holds (the
+  // connection made, bytes from the DVR): the verdict waits for the loop to
+  // take them, for one more time-out at most.
+  if (now < expired->deadline + timeoutMs_ && KernelHoldsNews()) {
+    timeoutTimer_.start(kCatchUpMs);
     return;
   }
   const QString what = expired->probe

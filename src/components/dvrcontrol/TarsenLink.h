@@ -28,6 +28,8 @@ class TarsenLink : public QObject {
   static constexpr qsizetype kMaximumPending = 1024;
   // A logged-in link that carried nothing for this many keep-alive periods is probed.
   static constexpr int kSilentPeriods = 3;
+  // How soon an overdue request is looked at again while the kernel holds news of its link.
+  static constexpr int kCatchUpMs = 10;
 
   explicit TarsenLink(QObject* parent = nullptr);
   ~TarsenLink() override;
@@ -91,6 +93,8 @@ class TarsenLink : public QObject {
   void takeDown(const QString& reason, const QString& connectMessage);
   void answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage);
   void EmitOwnAnswer(const DvrElements& elements);  // one answer of the link's own
+  // The kernel holds what the loop has not yet taken: the connection made, or bytes from the DVR.
+  bool KernelHoldsNews() const;
   DvrElements ServerClosedAnswer() const;
   QString linkName() const;
   QString linkHead() const;  // "TarsenAPI, Link(address:port) ", the head of its log lines

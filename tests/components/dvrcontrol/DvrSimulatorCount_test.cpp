@@ -63,8 +63,8 @@ TEST(DvrSimulatorCount, ACountThatCannotBeMadeSaysWhy) {
     DvrSimulatorCount count;
     const char* error;
   } cases[] = {
-      {{0, QStringLiteral("DVR%n"), 1, {}, 0}, "--count must be 1 to 1000"},
-      {{1001, QStringLiteral("DVR%n"), 1, {}, 0}, "--count must be 1 to 1000"},
+      {{0, QStringLiteral("DVR%n"), 1, {}, 0}, "--count must be 1 to 10000"},
+      {{10001, QStringLiteral("DVR%n"), 1, {}, 0}, "--count must be 1 to 10000"},
       {{2, QStringLiteral("DVR"), 1, {}, 0}, "--name-pattern must hold %n"},
       {{2, QStringLiteral("DVR%n"), -1, {}, 0}, "--first-number must not be negative"},
       {{2, QStringLiteral("DVR%n"), 1, {}, 65535}, "the ports of --count must fit below 65536"},

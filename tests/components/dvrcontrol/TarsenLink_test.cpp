@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "DvrLinkFixture.h"
 #include "foundation/Clock.h"
@@ -95,6 +96,36 @@ TEST_F(TarsenLinkTest, ADvrThatNeverAnswersTheConnectIsNotResponding) {
   EXPECT_FALSE(control->linkOpen());
   EXPECT_TRUE(mainLogLines().join(u'\n').contains("no answer from the DVR within 5000 ms"));
   EXPECT_FALSE(mainLogLines().join(u'\n').contains("s3cret"));
+}
+
+// A loop busy elsewhere (thousands of DVRs starting) comes to the time-out
+// before the answer the kernel already holds: the answer is taken, not a
+// SERVER NOT RESPONDING made up. A DVR that only chatters is still not
+// responding one time-out later.
+TEST_F(TarsenLinkTest, AnAnswerTheKernelHoldsIsTakenBeforeTheTimeOutIsSaid) {
+  freezeMonotonicClock();
+  QTcpServer late;
+  ASSERT_TRUE(late.listen(QHostAddress::LocalHost, 0));
+  control->Request(ConnectText(late.serverPort()));
+  QTcpSocket* peer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!peer && late.hasPendingConnections()) peer = late.nextPendingConnection();
+    return peer && peer->canReadLine();
+  }));
+  peer->write((ConnectAnswer("CONNECTED AND LOGGED IN") + u'\n').toUtf8());
+  ASSERT_TRUE(peer->waitForBytesWritten(1000));
+  now += control->responseTimeoutMs();
+  control->onResponseTimeout();  // before the loop has read the answer
+  EXPECT_EQ(nextResponse(), ConnectAnswer("CONNECTED AND LOGGED IN"));
+  EXPECT_TRUE(control->linkOpen());
+
+  control->Request(QStringLiteral("<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>"));
+  ASSERT_TRUE(WaitUntil([&] { return peer->canReadLine(); }));
+  peer->write("<EVENT>TimeStamp</EVENT>\n");
+  ASSERT_TRUE(peer->waitForBytesWritten(1000));
+  now += 2 * control->responseTimeoutMs();
+  control->onResponseTimeout();
+  EXPECT_FALSE(control->linkOpen()) << "at most one more time-out for news that answers nothing";
 }
 
 TEST_F(TarsenLinkTest, ACloseThatIsNotAnsweredEndsTheLinkAsServerClosed) {
