@@ -5,6 +5,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
+#include "foundation/database/LoginPoolCapabilities.h"
 #include "foundation/watch/SiteWatch.h"
 #include "server/LeaseRenewalRound.h"
 
@@ -55,7 +56,8 @@ void LoginLeaseRenewal::RoundAnswered(const HeldLogin& renewed, LeaseRenewal ans
 
 void LoginLeaseRenewal::CheckLapse() {
   const auto held = Held();
-  if (!held || periodSeconds_ <= 0) return;
+  // Without leases in the host database no other host can take the login: nothing may lapse.
+  if (!held || periodSeconds_ <= 0 || !LoginLeasesKnownOn()) return;
   const auto window = window_();
   const qint64 freshMs = std::max(renewedMs_, window->LeaseTakenMs);
   const qint64 sinceMs = MonotonicMilliseconds() - freshMs;

@@ -13,6 +13,7 @@
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/database/DatabaseAdministration.h"
+#include "foundation/database/LoginPoolCapabilities.h"
 #include "host/StartPreconditions.h"
 #include "host/TcpReachabilityProbe.h"
 #include "support/ProgramFolderFixture.h"
@@ -97,6 +98,33 @@ TEST_F(ConfigurationCheckTest, ReachableAndRefusedDvrsAreReportedEach) {
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] connection:"))) << lines.toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("OK    [database] key_file: holds a key")))
       << lines.toStdString();
+  EXPECT_TRUE(
+      lines.contains(QStringLiteral("OK    [database] login leases: the login procedures declare them")))
+      << lines.toStdString();
+
+  // The host product's own login procedures: leases off, said with what it means after a crash.
+  sqlite3* host = nullptr;
+  ASSERT_EQ(sqlite3_open(pathOf(QStringLiteral("host.db")).toUtf8().constData(), &host), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(host,
+                   "DELETE FROM procedures WHERE name IN ('usp_DVR_Tarsen_Users_Select', "
+                   "'usp_DVR_Tarsen_Users_Update');"
+                   "INSERT INTO procedures (name, cmd_index, body) VALUES ('usp_DVR_Tarsen_Users_Select', 9, "
+                   "'SELECT user_name AS UserName, password AS Password FROM dvr_tarsen_users "
+                   "WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND taken = 0'), "
+                   "('usp_DVR_Tarsen_Users_Update', 1, 'UPDATE dvr_tarsen_users SET taken = 0 "
+                   "WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName');",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(host);
+  const QString off = check(config, &faults).join(u'\n');
+  EXPECT_TRUE(
+      off.contains(QStringLiteral("WARN  [database] login leases off: the host database's login "
+                                  "procedures declare no leases")))
+      << off.toStdString();
+  EXPECT_TRUE(off.contains(QStringLiteral("a login stays taken until `vistrand db release-user`")))
+      << off.toStdString();
+  ForgetLoginPoolCapabilities();  // the check ran in this process
 }
 
 // What stops a site although the file itself is sound: each a case of its own.

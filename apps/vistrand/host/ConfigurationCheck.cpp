@@ -90,6 +90,7 @@ void ConfigurationCheck::checkDatabase(const HostConfiguration& configuration) {
     fault(QStringLiteral("[database] connection: ") + failure.description());
     return;
   }
+  checkLoginLeases(connection);
   checkDvrRows(configuration);
 }
 

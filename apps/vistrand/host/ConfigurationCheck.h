@@ -6,6 +6,10 @@
 
 #include "host/HostConfiguration.h"
 
+namespace vistrand {
+class DatabaseConnection;
+}
+
 namespace vistrand::host {
 
 // `vistrand check`: validates the configuration file, then tries what it
@@ -43,6 +47,8 @@ class ConfigurationCheck : public QObject {
   // section's row, address and logins in the host database; key and secret files others may
   // read, a short secret; descriptors too few for the site.
   void checkDvrRows(const HostConfiguration& configuration);
+  // Whether the host database's login procedures declare leases (ConfigurationCheckLeases.cpp).
+  void checkLoginLeases(DatabaseConnection& connection);
   void checkPrivateFiles(const HostConfiguration& configuration);
   void checkDescriptors(const HostConfiguration& configuration);
   void probeDvrs(const HostConfiguration& configuration);

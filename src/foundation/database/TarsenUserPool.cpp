@@ -8,6 +8,7 @@
 #include "foundation/database/DBspCommandOutput.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/DatabaseWorker.h"
+#include "foundation/database/LoginPoolCapabilities.h"
 
 namespace vistrand {
 namespace {
@@ -17,9 +18,22 @@ constexpr std::int32_t kDatabaseErrorPrompt = 3427;
 constexpr std::int32_t kDatabaseErrorTitle = 3429;
 constexpr std::int32_t kEmptyUserName = 3581;
 
-// The parameters that say who holds a login; none for a taker without a name.
+// Whether the connection's procedures take leases. A database that cannot be
+// asked is taken to have them: the run that follows fails the same way and is
+// reported by the runner as before.
+bool LeasesOn(DatabaseConnection* connection) {
+  if (!connection) return true;
+  try {
+    return LoginPoolCapabilitiesOf(*connection).leases;
+  } catch (...) {
+    return true;
+  }
+}
+
+// The parameters that say who holds a login; none for a taker without a name,
+// none where the procedures declare no leases.
 void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
-  if (holder.name.isEmpty()) return;
+  if (holder.name.isEmpty() || !LeasesOn(Database().oConnection.get())) return;
   pairs.push_back({QStringLiteral("@Holder"), holder.name});
 }
 
@@ -56,8 +70,9 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
              u';';
     });
     auto& db = Database();
-    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id},
-                              {QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)}};
+    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id}};
+    if (LeasesOn(db.oConnection.get()))
+      pairs.push_back({QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)});
     AddHolder(pairs, holder);
     const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
                                            {}, db.lOutputValue, pairs);
@@ -114,7 +129,8 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
                                  const QString& serverObjectId) {
   return Trap(QStringLiteral("GiveBackLoginsOfEndedHolders"), 0, [&] {
     auto& db = Database();
-    if (!db.oConnection) return 0;
+    // Without leases no login names its holder: one left taken by a crash waits for db release-user.
+    if (!db.oConnection || !LeasesOn(db.oConnection.get())) return 0;
     const RecordSet listing =
         RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
                      {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
@@ -164,6 +180,8 @@ LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& Use
                              const LoginHolder& holder) {
   return Trap(QStringLiteral("RenewTarsenUser"), LeaseRenewal::Failed, [&] {
     auto& db = Database();
+    if (!LeasesOn(db.oConnection.get()))
+      return LeaseRenewal::Renewed;  // nothing to renew: the login is simply taken
     const auto records =
         DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease, {},
                           db.lOutputValue, RenewalParameters(localID_DVR_Config, UserName, holder));
@@ -175,6 +193,7 @@ LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& Use
 std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
                                            const std::vector<HeldLogin>& logins, QString& failure) {
   std::vector<LeaseRenewal> answers(logins.size(), LeaseRenewal::Failed);
+  if (!LeasesOn(&connection)) return std::vector<LeaseRenewal>(logins.size(), LeaseRenewal::Renewed);
   for (std::size_t i = 0; i < logins.size(); ++i) {
     try {
       const RecordSet records =

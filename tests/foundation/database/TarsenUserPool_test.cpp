@@ -13,6 +13,7 @@
 #include "foundation/database/DatabaseBackendFactory.h"
 #include "foundation/database/DatabaseState.h"
 #include "foundation/database/DatabaseTestFixture.h"
+#include "foundation/database/LoginPoolCapabilities.h"
 
 namespace vistrand::test {
 namespace {
@@ -273,6 +274,76 @@ TEST_P(TarsenUserPoolTest, TwoConnectionsNeverTakeTheSameLogin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TarsenUserPoolTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql), KindTestName);
+
+// A host database whose login procedures are the host product's own: only
+// @ID_DVR_Config to take and @UserName to give back, no variant 2.
+class OriginalProceduresTest : public TarsenUserPoolTest {
+ protected:
+  void TearDown() override {
+    ForgetLoginPoolCapabilities();
+    TarsenUserPoolTest::TearDown();
+  }
+  void SetUp() override {
+    TarsenUserPoolTest::SetUp();
+    ForgetLoginPoolCapabilities();
+    const QString sqlite = QStringLiteral(
+        "DELETE FROM procedures WHERE name IN ('usp_DVR_Tarsen_Users_Select', 'usp_DVR_Tarsen_Users_Update');"
+        "INSERT INTO procedures (name, cmd_index, body) VALUES"
+        "('usp_DVR_Tarsen_Users_Select', 9,"
+        " 'UPDATE dvr_tarsen_users SET taken = 1 WHERE rowid = (SELECT rowid FROM dvr_tarsen_users"
+        "   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND taken = 0 ORDER BY user_name LIMIT 1)"
+        "  RETURNING user_name AS UserName, password AS Password'),"
+        "('usp_DVR_Tarsen_Users_Update', 1,"
+        " 'UPDATE dvr_tarsen_users SET taken = 0"
+        "   WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName"
+        "  RETURNING user_name AS UserName');");
+    const QString postgres = QStringLiteral(
+        "DROP FUNCTION \"usp_DVR_Tarsen_Users_Select\"; DROP FUNCTION \"usp_DVR_Tarsen_Users_Update\";"
+        "CREATE FUNCTION \"usp_DVR_Tarsen_Users_Select\"(\"CmdIndex\" smallint DEFAULT NULL,"
+        "  \"ID_DVR_Config\" integer DEFAULT NULL) RETURNS TABLE(\"UserName\" varchar, \"Password\" varchar)"
+        " LANGUAGE sql AS $$ UPDATE dvr_tarsen_users u SET taken = true WHERE u.user_name = (SELECT "
+        "f.user_name"
+        "  FROM dvr_tarsen_users f WHERE f.id_dvr_config = \"ID_DVR_Config\" AND NOT f.taken ORDER BY"
+        "  f.user_name LIMIT 1) AND u.id_dvr_config = \"ID_DVR_Config\""
+        "  RETURNING u.user_name::varchar, u.password::varchar $$;"
+        "CREATE FUNCTION \"usp_DVR_Tarsen_Users_Update\"(\"CmdIndex\" smallint DEFAULT NULL,"
+        "  \"ID_DVR_Config\" integer DEFAULT NULL, \"UserName\" varchar DEFAULT NULL)"
+        " RETURNS TABLE(\"UserName\" varchar) LANGUAGE sql AS $$ UPDATE dvr_tarsen_users u SET taken = false"
+        "  WHERE u.id_dvr_config = \"ID_DVR_Config\" AND u.user_name = \"UserName\""
+        "  RETURNING u.user_name::varchar $$;");
+    OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
+        ->ExecuteScript(scratch().kind() == DatabaseKind::Sqlite ? sqlite : postgres);
+  }
+};
+
+TEST_P(OriginalProceduresTest, TheLoginPoolTakesAndGivesBackWithoutLeases) {
+  // Taken as a server object takes, holder and all: the procedures are asked what they declare.
+  EXPECT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  EXPECT_EQ(lastPassword_, QStringLiteral("encrypted-1"));
+  EXPECT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  EXPECT_EQ(take(kDvr, hostC_), QString());
+  EXPECT_EQ(lastAnswer_, LoginPoolAnswer::NoneFree);
+  // Nothing to renew, and no renewal fails.
+  EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Renewed);
+  QString failure;
+  EXPECT_EQ(RenewTarsenUsers(*Database().oConnection, {{kDvr, QStringLiteral("op1"), hostA_}}, failure),
+            std::vector<LeaseRenewal>{LeaseRenewal::Renewed});
+  EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
+  // A crash gives nothing back, and no holder can be told ended: the login waits for db release-user.
+  EXPECT_EQ(GiveBackLoginsOfEndedHolders(kDvr, QStringLiteral("host-a"), QStringLiteral("1-0-9001")), 0);
+  EXPECT_EQ(take(kDvr, hostA_), QString());
+  // Given back with @UserName, it is free again.
+  EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 1, hostA_));
+  EXPECT_EQ(take(kDvr, hostC_), QStringLiteral("op1"));
+  EXPECT_TRUE(mainLogLines().filter(QStringLiteral("Database access error")).isEmpty())
+      << qPrintable(mainLogLines().join(u'\n'));
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("declare no leases")).size(), 1)
+      << qPrintable(mainLogLines().join(u'\n'));
+  EXPECT_FALSE(LoginLeasesKnownOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OriginalProceduresTest,
                          ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql), KindTestName);
 
 }  // namespace
