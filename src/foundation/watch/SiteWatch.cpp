@@ -8,12 +8,15 @@ namespace {
 // Texts from outside (DVR messages, names, holders) are held bounded and
 // without control characters, wherever the watch later shows them.
 constexpr qsizetype kMaxWatchText = 160;
+// The host database's failure is shown whole (a server's message, the
+// connection's own words): bounded only against a runaway text.
+constexpr qsizetype kMaxDatabaseFailure = 4096;
 
-QString Bounded(const QString& text) {
+QString Bounded(const QString& text, qsizetype limit = kMaxWatchText) {
   QString bounded;
-  bounded.reserve(std::min(text.size(), kMaxWatchText));
+  bounded.reserve(std::min(text.size(), limit));
   for (const QChar c : text) {
-    if (bounded.size() == kMaxWatchText) break;
+    if (bounded.size() == limit) break;
     bounded += c.isPrint() ? c : QChar(u' ');
   }
   return bounded;
@@ -164,7 +167,7 @@ void SiteWatch::SetHostDatabase(const QString& state, const QString& failure) {
     database_.since = CurrentLocalTime();
     database_.state = state;
   }
-  if (!failure.isEmpty()) database_.lastFailure = Bounded(failure);
+  if (!failure.isEmpty()) database_.lastFailure = Bounded(failure.trimmed(), kMaxDatabaseFailure);
 }
 
 void SiteWatch::HostDatabaseCall(bool ok, const QString& failure) {

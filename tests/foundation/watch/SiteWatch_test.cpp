@@ -164,6 +164,24 @@ TEST_F(SiteWatchTest, StatusDocumentSaysWhetherEveryDvrIsLoggedIn) {
   EXPECT_TRUE(document.value(u"outbox"_qs).toObject().value(u"oldest_age_seconds"_qs).isNull());
 }
 
+// status shows the current database failure whole, on one line, and the latest one.
+TEST_F(SiteWatchTest, TheHostDatabasesFailureIsShownWholeAndKeptCurrent) {
+  const QString first = QStringLiteral(
+                            "usp_DVR_Alarms_Insert: could not connect to server: Connection refused\n"
+                            "\tIs the server running on host \"10.0.0.9\" and accepting TCP/IP "
+                            "connections on port 5432? ") +
+                        QString(400, u'x');
+  watch.HostDatabaseCall(false, first);
+  QString shown =
+      StatusDocument(watch).value(u"host_database"_qs).toObject().value(u"last_failure"_qs).toString();
+  EXPECT_EQ(shown.size(), first.size());
+  EXPECT_TRUE(shown.endsWith(QString(400, u'x')));
+  EXPECT_FALSE(shown.contains(u'\n'));
+  watch.HostDatabaseCall(false, u"usp_DVR_Alarms_Insert: the database system is starting up"_qs);
+  shown = StatusDocument(watch).value(u"host_database"_qs).toObject().value(u"last_failure"_qs).toString();
+  EXPECT_EQ(shown, u"usp_DVR_Alarms_Insert: the database system is starting up"_qs);
+}
+
 // A DVR whose login another live host holds is served: status exits 0, the
 // alerts stay quiet; one served by nobody is not.
 TEST_F(SiteWatchTest, AStandbyDvrIsServedButNotLoggedInHere) {
