@@ -69,10 +69,13 @@ TEST_F(LoginLeaseTest, TheServerObjectHoldsItsLoginUnderItsOwnNameAndRenewsTheLe
   EXPECT_TRUE(server_->LoginLease().IsActive());
 
   ageLease(15);
-  // The age is read on the database's clock a moment after it was set: a second boundary may fall between.
-  EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 15 s")) ||
-              loginLine().contains(QStringLiteral("lease age 16 s")))
-      << qPrintable(loginLine());
+  // The age is read on the database's clock a moment after it was set: a second boundary may fall
+  // between, and the clock's day fractions may make the same millisecond a hair under 15 s.
+  const QString aged = loginLine();
+  EXPECT_TRUE(aged.contains(QStringLiteral("lease age 14 s")) ||
+              aged.contains(QStringLiteral("lease age 15 s")) ||
+              aged.contains(QStringLiteral("lease age 16 s")))
+      << qPrintable(aged);
   server_->LoginLease().TimerLeaseRenewal();
   EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
   // Renewed in time, the login is no other taker's.
