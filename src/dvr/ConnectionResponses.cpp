@@ -194,8 +194,8 @@ void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const Response
 }
 
 void ConnectionResponses::BlankAnswer(frmDisplayTemplate& window, const QString& sResponseOrg) {
-  MainLogLine(window,
-              QStringLiteral(") \r\n??? ERROR ###, TagBlank") + RequestAndResponse(window, sResponseOrg));
+  DvrLine(window, QStringLiteral("answers without a name"),
+          QStringLiteral(") \r\n??? ERROR ###, TagBlank") + RequestAndResponse(window, sResponseOrg));
   ShowNormalCursor();
   if (window.blnVistrand) window.blnVistrandConnected = false;
 }

@@ -32,9 +32,18 @@ std::int16_t ChannelIndex(const frmDisplayTemplate& window) {
   return ch;
 }
 
+// True when the report's channel is one of the DVR's (the index ChannelIndex gives).
+bool ChannelKnown(const frmDisplayTemplate& window) {
+  const auto value = NumericValue(window.sEventChannel);
+  const int channels = static_cast<int>(window.sEventStartTime[0].size());
+  if (!value || *value <= -1 || *value >= channels) return false;
+  const std::int16_t ch = ToInteger16(window.sEventChannel);
+  return ch >= 0 && ch < channels;
+}
+
 QDateTime ReportTime(const QString& text) {
   const auto when = ParseWallClockText(text);
-  if (!when) Raise(QStringLiteral("Type mismatch: not a date-time: ") + text);
+  if (!when) Raise(QStringLiteral("Type mismatch: not a date-time: ") + ShortSample(text));
   return *when;
 }
 
@@ -52,12 +61,7 @@ std::optional<QStringList> KnownStatuses(const QString& type) {
   return std::nullopt;
 }
 
-// A DVR text as a log line shows it: cut to a length a line can carry.
-QString Shown(const QString& text, qsizetype limit = 512) {
-  return text.size() <= limit ? text : text.left(limit) + QStringLiteral("...");
-}
-
-QString Quoted(const QString& value) { return u'"' + Shown(value, 64) + u'"'; }
+QString Quoted(const QString& value) { return u'"' + ShortSample(value) + u'"'; }
 
 }  // namespace
 
@@ -107,9 +111,14 @@ bool EventReports::Usable(frmDisplayTemplate& window, const Carried& carried, co
               QStringLiteral(" is not one of TYPE ") + window.sEventType;
     }
   }
+  if (fault.isEmpty() && !ChannelKnown(window))
+    fault = QStringLiteral("CHANNEL ") + Quoted(window.sEventChannel) +
+            QStringLiteral(" is not one of the DVR's channels");
   if (fault.isEmpty()) return true;
-  MainLogLine(window, QStringLiteral(") ??? ERROR, Case TagEvent, ") + fault +
-                          QStringLiteral(", nothing is raised, sResponseOrg=") + Shown(sResponseOrg));
+  DvrLine(window, QStringLiteral("reports that raise nothing"),
+          QStringLiteral(") ??? ERROR, Case TagEvent, ") + fault +
+              QStringLiteral(", nothing is raised, sResponseOrg=") +
+              ShortSample(sResponseOrg, kLoggedOutsideTextLimit));
   return false;
 }
 
@@ -121,9 +130,10 @@ QDateTime EventReports::ReportedTime(frmDisplayTemplate& window, const Carried& 
   const QString why = carried.timeStamp ? QStringLiteral("TIMESTAMP ") + Quoted(window.sEventTimeStamp) +
                                               QStringLiteral(" is not a date")
                                         : QStringLiteral("the report has no TIMESTAMP");
-  MainLogLine(window, QStringLiteral(") ??? ERROR, Case TagEvent ") + window.sEventType +
-                          QStringLiteral(", ") + window.sEventStatus + QStringLiteral(", ") + why +
-                          QStringLiteral(", the time of receipt is used: ") + AlertTimeText(received));
+  DvrLine(window, QStringLiteral("reports without a usable TIMESTAMP"),
+          QStringLiteral(") ??? ERROR, Case TagEvent ") + window.sEventType + QStringLiteral(", ") +
+              window.sEventStatus + QStringLiteral(", ") + why +
+              QStringLiteral(", the time of receipt is used: ") + AlertTimeText(received));
   return received;
 }
 

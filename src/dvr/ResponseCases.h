@@ -33,6 +33,9 @@ namespace response_cases {
 void TraceLine(const frmDisplayTemplate& window, const QString& text);
 // Writes a dispatcher line to the main log: head + text + ";".
 void MainLogLine(const frmDisplayTemplate& window, const QString& text);
+// A dispatcher line that the DVR's text caused, limited per window (the first
+// of its kind, then one summary a minute): head + text + ";".
+void DvrLine(frmDisplayTemplate& window, const QString& kind, const QString& text);
 // The Case Else of a case: element k logged with the case title and its position code.
 void CaseElse(frmDisplayTemplate& window, const QString& sTitle, const ResponseElements& sResult, int k,
               const QString& sResponseOrg, const QString& sID);

@@ -65,7 +65,12 @@ void ResponseTick::Tick() {
   // The alarm rows of every text handled in this tick reach the disk in one
   // commit at its end; their events to the workstations wait for it.
   const AlarmRowGroup rowGroup;
-  const qint64 deadline = MonotonicMilliseconds() + kBudgetMs;
+  const qint64 started = MonotonicMilliseconds();
+  const qint64 deadline = started + kBudgetMs;
+  if (started >= nextSummariesMs_) {
+    nextSummariesMs_ = started + kSummaryCheckMs;
+    for (frmDisplayTemplate* window : windows_) window->WriteHeldBackDvrLines();
+  }
   // Only windows with texts waiting take part. A handler may let events run, in
   // which windows join, leave or go: the round is taken from a copy, and a
   // window is served only while it is still started.
@@ -76,17 +81,27 @@ void ResponseTick::Tick() {
     frmDisplayTemplate* window = windows_[(first + k) % count];
     if (window->ResponseQueue.Backlog() > 0) round.emplace_back(window);
   }
-  for (const QPointer<frmDisplayTemplate>& window : round) {
+  // The next tick begins one window further on, so that no window is always first.
+  next_ = first + 1;
+  bool leftOver = false;
+  for (std::size_t k = 0; k < round.size(); ++k) {
+    frmDisplayTemplate* window = round[k].data();
     if (!window || !window->TimerParseXml.isActive()) continue;
-    window->ServeResponseTick(deadline);
-    if (MonotonicMilliseconds() < deadline) continue;
-    // The budget is spent: the next tick begins with the window after this
-    // one, so that one busy DVR cannot hold the others up.
-    const auto at = std::find(windows_.begin(), windows_.end(), window.data());
-    next_ = at == windows_.end() ? first + 1 : static_cast<std::size_t>(at - windows_.begin()) + 1;
-    if (!continuation_.isActive()) continuation_.start();
-    break;
+    const qint64 now = MonotonicMilliseconds();
+    if (now >= deadline && k > 0) {
+      // The budget is spent (the round's first window is always served): the next tick begins with this one.
+      const auto at = std::find(windows_.begin(), windows_.end(), window);
+      if (at != windows_.end()) next_ = static_cast<std::size_t>(at - windows_.begin());
+      leftOver = true;
+      break;
+    }
+    // Each window with texts gets an even share of what is left of the budget
+    // (at least one text), so that one flooding DVR cannot hold the others up.
+    const auto windowsLeft = static_cast<qint64>(round.size() - k);
+    window->ServeResponseTick(now + std::max<qint64>(1, (deadline - now) / windowsLeft));
+    if (round[k] && round[k]->ResponseQueue.Backlog() > 0) leftOver = true;
   }
+  if (leftOver && !continuation_.isActive()) continuation_.start();
   ticking_ = false;
 }
 

@@ -10,10 +10,11 @@ namespace vistrand {
 class frmDisplayTemplate;
 
 // The one 100 ms tick that serves every display window's response ring. At a
-// tick each window in turn handles the texts waiting in its ring, in arrival
-// order, until they are done or the tick's time budget is spent; the rest
-// waits for the next tick, which begins with the window after the one the
-// budget ran out in, so that one busy DVR cannot hold the others up. While
+// tick each window with texts waiting gets an even share of the tick's time
+// budget (at least one text) and handles its texts in arrival order until they
+// are done or its share is spent: one flooding DVR takes its own share, never
+// the others'. The rest waits for the next tick, which begins one window
+// further on (or with the window the budget ran out before). While
 // texts are left over, that next tick comes as soon as the event loop has
 // served whatever else waits, not 100 ms later: a backlog is worked off at
 // full speed in slices of one budget each.
@@ -25,6 +26,8 @@ class ResponseTick : public QObject {
  public:
   static constexpr int kIntervalMs = 100;
   static constexpr int kBudgetMs = 20;
+  // How often the ticks write the summaries of the DVRs' log lines held back.
+  static constexpr int kSummaryCheckMs = 1000;
 
   explicit ResponseTick(QObject* parent = nullptr);
   ~ResponseTick() override;
@@ -41,6 +44,7 @@ class ResponseTick : public QObject {
  private:
   std::vector<frmDisplayTemplate*> windows_;
   std::size_t next_ = 0;  // the window the next tick begins with
+  qint64 nextSummariesMs_ = 0;
   bool ticking_ = false;  // a tick never runs inside another one
   QTimer timer_;
   QTimer continuation_;  // the next tick at once, while texts are left over

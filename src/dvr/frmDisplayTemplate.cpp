@@ -11,6 +11,7 @@
 #include "dvr/DisplayWindows.h"
 #include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
+#include "foundation/ControlCharacters.h"
 #include "foundation/Cursor.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/MsgBoxSafe.h"
@@ -281,7 +282,8 @@ void frmDisplayTemplate::ConnectionFailedReset(const QString& sTag, const QStrin
     LogAlwaysEventFile(ProcedureCall(kDisplayWindowModule, u"ConnectionFailedReset", ID) +
                        QStringLiteral(" \r\n??? Error ###, Case TagConnect, ") + sTag +
                        QStringLiteral("\r\nsRequestData=") + MaskedRequestData() +
-                       QStringLiteral("\r\nsResponseData=") + sResponseData + u';');
+                       QStringLiteral("\r\nsResponseData=") +
+                       ShortSample(sResponseData, kLoggedOutsideTextLimit) + u';');
     Trace(kLevel, [&] {
       return TraceFields(ProcedureCall(kDisplayWindowModule, u"ConnectionFailedReset", ID) +
                          QStringLiteral("??? Error ###, Case TagConnect, ") + sTag)(u"sMessage", sMessage)(
@@ -578,10 +580,10 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text, const DvrEleme
     if (text.contains(QStringLiteral("<RESPONSE>TimeStamp</RESPONSE>"))) return;
     if (text.isEmpty()) return;  // an empty slot reads as a free one
     if (gone_) {
-      LogAlwaysEventFile(
-          ProcedureCall(kDisplayWindowModule, u"TarsenAPI1_Response", ID) +
-          QStringLiteral(" ??? ERROR, the window has unloaded, the DVR text is dropped, text=") + text +
-          u';');
+      LogDvrLine(QStringLiteral("texts after the window unloaded"),
+                 ProcedureCall(kDisplayWindowModule, u"TarsenAPI1_Response", ID) +
+                     QStringLiteral(" ??? ERROR, the window has unloaded, the DVR text is dropped, text=") +
+                     ShortSample(text, kLoggedOutsideTextLimit) + u';');
       return;
     }
     Watch().DvrTextArrived(ID);
@@ -598,18 +600,20 @@ void frmDisplayTemplate::QueueUDTResponseData(const QString& localData, const Dv
       case ResponseRing::Intake::Stored:
         break;
       case ResponseRing::Intake::StoredAfterGrowth:
-        LogAlwaysEventFile(
+        LogDvrLine(
+            QStringLiteral("response ring growths"),
             ProcedureCall(kDisplayWindowModule, u"QueueUDTResponseData", ID) +
-            QStringLiteral(" ??? ATTENTION The response ring was full, it grows, iResponseBacklog=") +
-            QString::number(ResponseQueue.Backlog() - 1) + QStringLiteral(", ResponseQueue slots=") +
-            QString::number(ResponseQueue.Slots()) + u';');
+                QStringLiteral(" ??? ATTENTION The response ring was full, it grows, iResponseBacklog=") +
+                QString::number(ResponseQueue.Backlog() - 1) + QStringLiteral(", ResponseQueue slots=") +
+                QString::number(ResponseQueue.Slots()) + u';');
         break;
       case ResponseRing::Intake::Refused:
-        LogAlwaysEventFile(
+        LogDvrLine(
+            QStringLiteral("texts dropped at the response ring's limit"),
             ProcedureCall(kDisplayWindowModule, u"QueueUDTResponseData", ID) +
-            QStringLiteral(" ??? ERROR, the response ring is full at its limit, the text is dropped") +
-            QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) +
-            QStringLiteral(", localData=") + localData + u';');
+                QStringLiteral(" ??? ERROR, the response ring is full at its limit, the text is dropped") +
+                QStringLiteral(", iResponseBacklog=") + QString::number(ResponseQueue.Backlog()) +
+                QStringLiteral(", localData=") + ShortSample(localData, kLoggedOutsideTextLimit) + u';');
         break;
     }
   });
@@ -686,12 +690,18 @@ void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString
                                             const QString& sResponse, const QString& sTag,
                                             const QString& sValue, const QString& sID) {
   Trap(ProcedureText(kDisplayWindowModule, u"LogCaseElseMessage", ID), [&] {
-    LogAlwaysEventFile(kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + ID +
-                       QStringLiteral(")-") + sID + QStringLiteral("\r\n??? ERROR In Case Else ") + sTitle +
-                       QStringLiteral(", TAG-sResult=") + sTag + QStringLiteral(", VALUE-sResult=") + sValue +
-                       QStringLiteral("\r\nsRequestData=") + MaskPasswordElements(sRequest) +
-                       QStringLiteral("\r\nsResponseOrg=") + sResponse + u';');
+    LogDvrLine(QStringLiteral("texts in Case Else ") + sTitle,
+               kDisplayWindowModule + QStringLiteral(", ProcessResponse(") + ID + QStringLiteral(")-") + sID +
+                   QStringLiteral("\r\n??? ERROR In Case Else ") + sTitle + QStringLiteral(", TAG-sResult=") +
+                   ShortSample(sTag, kLoggedOutsideTextLimit) + QStringLiteral(", VALUE-sResult=") +
+                   ShortSample(sValue, kLoggedOutsideTextLimit) + QStringLiteral("\r\nsRequestData=") +
+                   MaskPasswordElements(sRequest) + QStringLiteral("\r\nsResponseOrg=") +
+                   ShortSample(sResponse, kLoggedOutsideTextLimit) + u';');
   });
+}
+
+void frmDisplayTemplate::WriteHeldBackDvrLines() {
+  dvrLines_.WriteDue(ProcedureCall(kDisplayWindowModule, u"ProcessResponse", ID) + u' ');
 }
 
 }  // namespace vistrand

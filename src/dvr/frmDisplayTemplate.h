@@ -21,6 +21,7 @@
 #include "dvr/ResponseParser.h"
 #include "dvr/ResponseRing.h"
 #include "dvr/ResponseTick.h"
+#include "foundation/LimitedLog.h"
 #include "foundation/WeakReference.h"
 #include "video/RetrieveVideoQueue.h"
 
@@ -220,6 +221,10 @@ class frmDisplayTemplate : public QWidget,
   QString MaskedRequestData() const;
   // Gives the DVR login back unless that was done; a failed release is tried at the next point.
   void ReleaseUser(std::int16_t callSite);
+  // A main-log line the DVR caused: the first of its kind, then one summary a minute (per window).
+  void LogDvrLine(const QString& kind, const QString& line) { dvrLines_.Write(kind, line); }
+  // Writes the summaries of the DVR's lines held back that are due; the shared tick calls it.
+  void WriteHeldBackDvrLines();
 
   // --- What the generate-alarm queue reads and calls.
   AlarmDvrIdentity AlarmDvr() const override;
@@ -232,6 +237,8 @@ class frmDisplayTemplate : public QWidget,
 
  private:
   frmDisplayTemplate();
+
+  LimitedLog dvrLines_;
 
   // "Tarsen, frmDisplayTemplate, " + procedure + "(" + ID + ")".
   // The window for the length of one of its handlers; empty once its last owner has gone.

@@ -4,8 +4,10 @@
 
 namespace vistrand {
 
-RepeatLimiter::RepeatLimiter(qint64 periodMs, int maxKeys)
-    : periodMs_(std::max<qint64>(periodMs, 1)), maxKeys_(std::max(maxKeys, 1)) {}
+RepeatLimiter::RepeatLimiter(qint64 periodMs, int maxKeys, int firstLines)
+    : periodMs_(std::max<qint64>(periodMs, 1)),
+      maxKeys_(std::max(maxKeys, 1)),
+      firstLines_(std::max(firstLines, 1)) {}
 
 RepeatLimiter::Decision RepeatLimiter::Note(const QString& key, qint64 nowMs) {
   auto it = entries_.find(key);
@@ -17,9 +19,14 @@ RepeatLimiter::Decision RepeatLimiter::Note(const QString& key, qint64 nowMs) {
   }
   if (nowMs - it->lastWrittenMs >= periodMs_) {
     const qint64 heldBack = it->heldBack;
-    *it = Entry{nowMs, 0};
+    // A flood that goes on gets one line a period; a key quiet for a period its first few again.
+    *it = Entry{nowMs, 0, heldBack > 0 ? firstLines_ : 1};
     nextDueMs_ = std::min(nextDueMs_, nowMs + periodMs_);
     return {true, heldBack};
+  }
+  if (it->heldBack == 0 && it->written < firstLines_) {
+    ++it->written;
+    return {true, 0};
   }
   ++it->heldBack;
   return {false, it->heldBack};
@@ -35,7 +42,7 @@ std::vector<RepeatLimiter::Summary> RepeatLimiter::TakeDue(qint64 nowMs) {
       ++it;
     } else if (it->heldBack > 0) {
       due.push_back({it.key(), it->heldBack});
-      *it = Entry{nowMs, 0};
+      *it = Entry{nowMs, 0, firstLines_};
       nextDueMs_ = std::min(nextDueMs_, nowMs + periodMs_);
       ++it;
     } else {

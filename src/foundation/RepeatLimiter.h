@@ -16,7 +16,9 @@ class RepeatLimiter {
   static constexpr qint64 kDefaultPeriodMs = 60000;
   static constexpr int kDefaultMaxKeys = 1024;
 
-  explicit RepeatLimiter(qint64 periodMs = kDefaultPeriodMs, int maxKeys = kDefaultMaxKeys);
+  // firstLines: how many lines of a key are written in a period before the rest are held back.
+  explicit RepeatLimiter(qint64 periodMs = kDefaultPeriodMs, int maxKeys = kDefaultMaxKeys,
+                         int firstLines = 1);
 
   struct Decision {
     bool write = false;   // write this line now
@@ -37,13 +39,15 @@ class RepeatLimiter {
 
  private:
   struct Entry {
-    qint64 lastWrittenMs = 0;
+    qint64 lastWrittenMs = 0;  // the first line written in the current period
     qint64 heldBack = 0;
+    int written = 1;  // lines written in the current period
   };
   void MakeRoom(qint64 nowMs);
 
   qint64 periodMs_;
   int maxKeys_;
+  int firstLines_;
   QHash<QString, Entry> entries_;
   // No key is due before this time: a look for due summaries before it (on
   // every command) touches no entry.

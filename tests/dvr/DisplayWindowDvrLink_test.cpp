@@ -4,6 +4,7 @@
 
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DvrLinkFixture.h"
+#include "foundation/LimitedLog.h"
 
 namespace vistrand {
 namespace {
@@ -105,7 +106,8 @@ TEST_F(DisplayWindowDvrLinkTest, AnUnaskedRefusalFromTheDvrLeavesTheSessionAndTh
   EXPECT_TRUE(pool.attempts.empty()) << "the login is not given back";
   EXPECT_EQ(RequestCount(QStringLiteral("<REQUEST>Close</REQUEST>")), 0);
   EXPECT_EQ(RequestCount(QStringLiteral("<REQUEST>Connect</REQUEST>")), 1);
-  EXPECT_EQ(MainLog().count(QStringLiteral("an answer to no request of ours, ignored")), 1);
+  EXPECT_EQ(MainLog().count(QStringLiteral("an answer to no request of ours, ignored")),
+            LimitedLog::kFirstLines);
 }
 
 // A logged-in link that is lost, three ways, and a DVR that is back after

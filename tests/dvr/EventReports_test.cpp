@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "display/ButtonColors.h"
 #include "display/OperatorDisplay.h"
 #include "dvr/AlertRecordingParent.h"
 #include "dvr/DisplayWindowFixture.h"
 #include "foundation/Clock.h"
+#include "foundation/LimitedLog.h"
 
 namespace vistrand::test {
 namespace {
@@ -123,27 +125,28 @@ TEST_F(EventReportsTest, BadReportsAreLoggedAndChangeNoStoredStart) {
   ASSERT_EQ(alerts->alerts.size(), 1u);
   const struct {
     const char* text;
-    const char* why;  // what the failure line says
+    const char* why;  // what the line says
+    bool failure;     // a failure line of the trap, or the report's own line
   } cases[] = {
       {"<EVENT>EventPolling</EVENT><CHANNEL>x</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
        "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>",
-       "Type mismatch: \"x\""},
+       "CHANNEL \"x\" is not one of the DVR's channels, nothing is raised", false},
       {"<EVENT>EventPolling</EVENT><CHANNEL>33</CHANNEL><TYPE>Alarm</TYPE><STATUS>Set</STATUS>"
        "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>",
-       "channel \"33\" is not one of the DVR's channels 0 to "},
+       "CHANNEL \"33\" is not one of the DVR's channels, nothing is raised", false},
       {"<EVENT>EventPolling</EVENT><CHANNEL>-1</CHANNEL><TYPE>VideoLoss</TYPE><STATUS>Detected</STATUS>"
        "<TIMESTAMP>12/11/2009-10:00:00</TIMESTAMP>",
-       "channel \"-1\" is not one of the DVR's channels 0 to "},
+       "CHANNEL \"-1\" is not one of the DVR's channels, nothing is raised", false},
       // Nine hours and more do not fit the alert's 16-bit duration.
       {"<EVENT>EventPolling</EVENT><CHANNEL>6</CHANNEL><TYPE>Alarm</TYPE><STATUS>Reset</STATUS>"
        "<TIMESTAMP>12/11/2009-10:20:00</TIMESTAMP>",
-       "Overflow"},
+       "Overflow", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const int before = FailureEntries();
     Respond(QString::fromLatin1(c.text));
-    EXPECT_EQ(FailureEntries(), before + 1);
+    EXPECT_EQ(FailureEntries(), before + (c.failure ? 1 : 0));
     EXPECT_TRUE(MainLogHas(QString::fromLatin1(c.why)));
   }
   EXPECT_EQ(alerts->alerts.size(), 1u);
@@ -218,8 +221,12 @@ TEST_F(EventReportsTest, AReportThatDoesNotSayWhatHappenedWhereRaisesNothingAndS
       {"<CHANNEL>1</CHANNEL><TYPE>Motion</TYPE><STATUS>Set</STATUS>",
        R"(STATUS "Set" is not one of TYPE Motion)"},
   };
+  // A minute between the reports: each is the first of its minute (a flood gets a few lines a minute).
+  qint64 monotonic = 1000;
+  SetMonotonicClock([&monotonic] { return monotonic; });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.elements);
+    monotonic += 60000;
     const QString report =
         QStringLiteral("<EVENT>EventPolling</EVENT>") + QString::fromLatin1(c.elements) + time;
     Respond(report);
@@ -264,6 +271,38 @@ TEST_F(EventReportsTest, MessagesOfTheEventReport) {
   ASSERT_EQ(alerts->hostEvents.size(), 1u);
   EXPECT_EQ(alerts->hostEvents[0].eventId, 10316);
   EXPECT_EQ(alerts->hostEvents[0].message, QStringLiteral("UNABLE TO FIND SERVER"));
+}
+
+// A DVR that floods bad reports with huge fields: a few lines a minute, each
+// quoting at most 512 characters of the text with its length, then one summary.
+TEST_F(EventReportsTest, AFloodOfBadReportsWithHugeFieldsCostsTheLogAFewShortLines) {
+  qint64 monotonic = 1000;
+  SetMonotonicClock([&monotonic] { return monotonic; });
+  const QString huge(60000, u'x');
+  constexpr int kReports = 300;
+  const qsizetype linesBefore = mainLogLines().size();
+  for (int i = 0; i < kReports; ++i) {
+    window->TarsenAPI1_Response(
+        QStringLiteral("<EVENT>EventPolling</EVENT><CHANNEL>1</CHANNEL><TYPE>Alarm</TYPE>"
+                       "<STATUS>") +
+        huge + QStringLiteral("</STATUS>"));
+    window->TarsenAPI1_Response(QStringLiteral("<RESPONSE>CreateView</RESPONSE><VIEW>") + huge +
+                                QStringLiteral("</VIEW><MESSAGE>") + huge + QStringLiteral("</MESSAGE>"));
+  }
+  window->DrainResponses();
+  EXPECT_TRUE(alerts->alerts.empty());
+  const QStringList lines = mainLogLines().mid(linesBefore);
+  // The level-8 traces (on in these tests) have a line per text; no line of any level quotes a whole field.
+  for (const QString& line : lines) EXPECT_LT(line.size(), 1400) << line.left(200).toStdString();
+  const QStringList entries = lines.filter(QRegularExpression(QStringLiteral("[AP]M\t")));
+  EXPECT_LE(entries.size(), 20) << entries.join(u'\n').left(3000).toStdString();
+  const QStringList unusable = entries.filter(QStringLiteral("nothing is raised"));
+  ASSERT_EQ(unusable.size(), LimitedLog::kFirstLines);
+  EXPECT_TRUE(unusable[0].endsWith(QStringLiteral("characters);")));
+  monotonic += 60000;
+  window->WriteHeldBackDvrLines();
+  EXPECT_TRUE(MainLogHas(QString::number(kReports - LimitedLog::kFirstLines) +
+                         QStringLiteral(" more in the last minute: reports that raise nothing;")));
 }
 
 }  // namespace

@@ -68,22 +68,24 @@ TEST_F(ResponseTickTest, OneTickServesEveryStartedWindowEachInItsOwnOrder) {
   EXPECT_EQ(views.filter(QStringLiteral("B")), QStringList({"B0", "B1", "B2"}));
 }
 
-TEST_F(ResponseTickTest, TheBudgetIsSharedAndTheNextTickBeginsWithTheNextWindowAtOnce) {
+TEST_F(ResponseTickTest, AFloodingWindowTakesItsShareOfTheBudgetNotTheOthersAndTheRestFollowsAtOnce) {
   ResponseTick& tick = SharedResponseTick();
   qint64 now = 0;
-  SetMonotonicClock([&now] { return now += 10; });  // every reading: 10 ms later; the budget is 20 ms
-  for (int n = 0; n < 4; ++n) window->TarsenAPI1_Response(Moved(QStringLiteral("A") + QString::number(n)));
+  SetMonotonicClock([&now] { return now += 1; });  // every reading: 1 ms later; the budget is 20 ms
+  for (int n = 0; n < 200; ++n) window->TarsenAPI1_Response(Moved(QStringLiteral("A") + QString::number(n)));
   for (int n = 0; n < 2; ++n) other->TarsenAPI1_Response(Moved(QStringLiteral("B") + QString::number(n)));
   tick.Tick();
-  EXPECT_EQ(Dispatched(), QStringList({"A0", "A1"}));
-  // What is left over does not wait 100 ms: the next tick follows once the event
-  // loop has served what else waits, and the window after the cut one goes first.
-  QCoreApplication::processEvents();
-  EXPECT_EQ(Dispatched(), QStringList({"A0", "A1", "B0", "B1"}));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(Dispatched(), QStringList({"A0", "A1", "B0", "B1", "A2", "A3"}));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(Dispatched().size(), 6);
+  // The quiet window's texts are handled in the first tick, although the flooding one comes first.
+  const QStringList first = Dispatched();
+  EXPECT_EQ(first.filter(QStringLiteral("B")), QStringList({"B0", "B1"}));
+  const qsizetype flooded = first.filter(QStringLiteral("A")).size();
+  EXPECT_GT(flooded, 0);
+  EXPECT_LT(flooded, 20);
+  // What is left over does not wait 100 ms: the next ticks follow once the event
+  // loop has served what else waits, until the ring is empty.
+  for (int i = 0; i < 100 && window->ResponseQueue.Backlog() > 0; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(window->ResponseQueue.Backlog(), 0);
+  EXPECT_EQ(Dispatched().filter(QStringLiteral("A")).size(), 200);
 }
 
 TEST_F(ResponseTickTest, AStoppedOrDestroyedWindowIsServedNoMore) {

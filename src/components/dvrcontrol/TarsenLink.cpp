@@ -89,17 +89,10 @@ void TarsenLink::logLinkError(const QString& what) const {
 }
 
 void TarsenLink::LogLimited(const QString& kind, const QString& what) {
-  const RepeatLimiter::Decision decision = dvrLines_.Note(kind, MonotonicMilliseconds());
-  if (!decision.write) return;
-  logLinkError(decision.heldBack > 0 ? what + QStringLiteral(" (and ") + QString::number(decision.heldBack) +
-                                           QStringLiteral(" more in the last minute)")
-                                     : what);
+  dvrLines_.Write(kind, linkHead() + QStringLiteral("??? ERROR, ") + what + u';');
 }
 
-void TarsenLink::WriteHeldBackLines() {
-  for (const auto& due : dvrLines_.TakeDue(MonotonicMilliseconds()))
-    logLinkError(QString::number(due.heldBack) + QStringLiteral(" more in the last minute: ") + due.key);
-}
+void TarsenLink::WriteHeldBackLines() { dvrLines_.WriteDue(linkHead()); }
 
 void TarsenLink::send(const QString& text, const DvrElements& request) {
   const QString name = RequestName(request).toUpper();

@@ -8,7 +8,7 @@
 
 #include "dvrprotocol/DvrElement.h"
 #include "dvrprotocol/DvrLineBuffer.h"
-#include "foundation/RepeatLimiter.h"
+#include "foundation/LimitedLog.h"
 #include "foundation/SharedTimer.h"
 
 class QTcpSocket;
@@ -119,7 +119,7 @@ class TarsenLink : public QObject {
   int keepAliveMs_;
   QTimer timeoutTimer_;
   QTimer silenceTimer_;
-  RepeatLimiter dvrLines_;
+  LimitedLog dvrLines_;
   SharedTimer heldBackLines_{10000};
 };
 

@@ -7,6 +7,7 @@
 
 #include "DvrLinkFixture.h"
 #include "foundation/Clock.h"
+#include "foundation/LimitedLog.h"
 
 namespace vistrand::test {
 namespace {
@@ -342,7 +343,7 @@ TEST_F(TarsenLinkTest, ARequestWithALineBreakNeverReachesTheDvr) {
   EXPECT_TRUE(control->linkOpen());
 }
 
-TEST_F(TarsenLinkTest, AnswersToNoRequestOfOursAreIgnoredWithOneLineAMinute) {
+TEST_F(TarsenLinkTest, AnswersToNoRequestOfOursAreIgnoredWithAFewLinesAMinute) {
   freezeMonotonicClock();
   ASSERT_EQ(connectControl(), kLoggedIn);
   const QString trigger =
@@ -375,11 +376,13 @@ TEST_F(TarsenLinkTest, AnswersToNoRequestOfOursAreIgnoredWithOneLineAMinute) {
   control->Request(ConnectText(dvr->port()));
   EXPECT_EQ(nextResponse(), ConnectAnswer("ALREADY CONNECTED OR SERVER IS NOT CLOSED"));
   const QStringList lines = mainLogLines().filter("an answer to no request of ours, ignored");
-  ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), LimitedLog::kFirstLines) << lines.join(u'\n').toStdString();
   EXPECT_TRUE(lines[0].contains("CONNECTED BUT LOG IN FAILED"));
   now += 60000;
   control->WriteHeldBackLines();
-  EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, 7 more in the last minute: unasked answers")));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, ") +
+                         QString::number(std::size(cases) - LimitedLog::kFirstLines) +
+                         QStringLiteral(" more in the last minute: unasked answers")));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "foundation/LimitedLog.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+
+namespace vistrand {
+
+void LimitedLog::Write(const QString& kind, const QString& line) {
+  const RepeatLimiter::Decision decision = limiter_.Note(kind, MonotonicMilliseconds());
+  if (!decision.write) return;
+  if (decision.heldBack == 0) {
+    LogAlwaysEventFile(line);
+    return;
+  }
+  // The line's own ";" stays last.
+  const bool ends = line.endsWith(u';');
+  LogAlwaysEventFile((ends ? line.chopped(1) : line) + QStringLiteral(" (and ") +
+                     QString::number(decision.heldBack) + QStringLiteral(" more in the last minute)") +
+                     (ends ? QStringLiteral(";") : QString()));
+}
+
+void LimitedLog::WriteDue(const QString& head) {
+  for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds()))
+    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
+                       QStringLiteral(" more in the last minute: ") + due.key + u';');
+}
+
+}  // namespace vistrand
