@@ -23,6 +23,7 @@ QString UnitTimeStamp() {
 DvrSimulator::DvrSimulator(DvrSimulatorSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {
   connect(&keepAliveTimer_, &QTimer::timeout, this, &DvrSimulator::sendKeepAlives);
+  connect(&stormTimer_, &QTimer::timeout, this, &DvrSimulator::sendStormBatch);
 }
 
 DvrSimulator::~DvrSimulator() {
@@ -118,6 +119,40 @@ int DvrSimulator::reportEvent(const QString& type, int channel, const QString& s
   note(QStringLiteral("event ") + text + QStringLiteral(" to ") + QString::number(told) +
        QStringLiteral(" links"));
   return told;
+}
+
+void DvrSimulator::startStorm(int perSecond, int seconds) {
+  stormPerSecond_ = perSecond;
+  stormStartedMs_ = MonotonicMilliseconds();
+  stormEndsMs_ = stormStartedMs_ + qint64(seconds) * 1000;
+  stormSent_ = 0;
+  if (perSecond <= 0 || seconds <= 0) {
+    stormTimer_.stop();
+    return;
+  }
+  stormTimer_.start(kStormBatchMs);
+}
+
+void DvrSimulator::sendStormBatch() {
+  const qint64 now = std::min(MonotonicMilliseconds(), stormEndsMs_);
+  // As many as are due by now: a late timer catches up, the rate holds.
+  const qint64 due = (now - stormStartedMs_) * stormPerSecond_ / 1000;
+  const int channels = std::max(1, settings_.channels);
+  const QString head =
+      DvrElementText(u"EVENT", u"EventPolling") + DvrElementText(u"VS", settings_.logicalName);
+  const QString stamp = DvrElementText(u"TIMESTAMP", UnitTimeStamp());
+  for (; stormSent_ < due; ++stormSent_) {
+    const int channel = int(stormSent_ / 2 % channels) + 1;
+    const QString text = head + DvrElementText(u"CHANNEL", QString::number(channel)) +
+                         DvrElementText(u"TYPE", u"Alarm") +
+                         DvrElementText(u"STATUS", stormSent_ % 2 == 0 ? u"Set" : u"Reset") + stamp;
+    for (DvrSimulatorLink* link : links_)
+      if (link->loggedIn() && link->eventPolling()) link->sendLine(text);
+  }
+  if (now >= stormEndsMs_) {
+    stormTimer_.stop();
+    note(QStringLiteral("storm ended, ") + QString::number(stormSent_) + QStringLiteral(" reports"));
+  }
 }
 
 void DvrSimulator::sendToAll(const QString& text) {

@@ -50,6 +50,13 @@ class DvrSimulator : public QObject {
   // Bytes without any line end, to see a peer cope with a line that never ends.
   void floodAll(qsizetype bytes);
   void dropLinks();
+  // Alarm reports (Set and Reset in turn over the unit's channels) to every
+  // link that polls events, perSecond of them a second for seconds, in batches
+  // every kStormBatchMs; a new storm replaces one under way, 0 stops it.
+  void startStorm(int perSecond, int seconds);
+  // The storm timer's handler: the batch that is due.
+  void sendStormBatch();
+  static constexpr int kStormBatchMs = 10;
   // The keep-alive timer's handler.
   void sendKeepAlives();
 
@@ -88,6 +95,11 @@ class DvrSimulator : public QObject {
   QTimer keepAliveTimer_;
   int mostPerLogin_ = 0;
   int emptyLogIns_ = 0;
+  QTimer stormTimer_;
+  qint64 stormStartedMs_ = 0;
+  qint64 stormEndsMs_ = 0;
+  qint64 stormSent_ = 0;
+  int stormPerSecond_ = 0;
 };
 
 }  // namespace vistrand

@@ -100,6 +100,15 @@ QString DvrSimulatorGroup::execute(const QString& line) {
     for (DvrSimulator* dvr : targets()) dvr->floodAll(*bytes);
     return kOk;
   }
+  if (command == u"storm") {
+    const auto rate = words.size() == 3 ? WholeNumber(words[1], 0, kMaximumStormRate) : std::nullopt;
+    const auto seconds = words.size() == 3 ? WholeNumber(words[2], 0, 3600) : std::nullopt;
+    if (!rate || !seconds)
+      return Error(QStringLiteral("storm RATE SECONDS (0 to ") + QString::number(kMaximumStormRate) +
+                   QStringLiteral(" reports a second, 0 to 3600 s)"));
+    for (DvrSimulator* dvr : targets()) dvr->startStorm(int(*rate), int(*seconds));
+    return kOk;
+  }
   if (command == u"drop" || command == u"stop" || command == u"start" || command == u"keepalivenow") {
     for (DvrSimulator* dvr : targets()) {
       if (command == u"drop") dvr->dropLinks();

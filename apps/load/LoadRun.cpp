@@ -60,17 +60,7 @@ LoadFigures LoadRun::Run() {
     Fail(*why);
     return figures_;
   }
-  const bool made = Trap(QStringLiteral("vistrand-load, site"), false, [&] {
-    QDir(site_.folder).removeRecursively();
-    site_.dvrPort = FreeLoopbackPort();
-    site_.workstationBasePort = FreePortRun(site_.dvrs);
-    CreateLoadSite(site_);
-    return true;
-  });
-  if (!made) {
-    Fail(QStringLiteral("the site could not be made (see DebugUnitdesk.log in ") + site_.folder + u')');
-    return figures_;
-  }
+  if (!MakeSite()) return figures_;
   if (StartSimulator() && StartService() && WaitUntilReady()) {
     MeasureIdle();
     MeasureBurst();
@@ -79,6 +69,19 @@ LoadFigures LoadRun::Run() {
   StopService();
   CountLoginsAndRows();
   return figures_;
+}
+
+bool LoadRun::MakeSite() {
+  const bool made = Trap(QStringLiteral("vistrand-load, site"), false, [&] {
+    QDir(site_.folder).removeRecursively();
+    site_.dvrPort = FreeLoopbackPort();
+    site_.workstationBasePort = FreePortRun(site_.dvrs);
+    CreateLoadSite(site_);
+    return true;
+  });
+  if (!made)
+    Fail(QStringLiteral("the site could not be made (see DebugUnitdesk.log in ") + site_.folder + u')');
+  return made;
 }
 
 bool LoadRun::RunUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "load/BurstLatencies.h"
+#include "load/FloodFigures.h"
 #include "load/LoadFigures.h"
 #include "load/LoadSite.h"
 #include "load/WorkstationEvents.h"
@@ -36,9 +37,14 @@ class LoadRun {
 
   // Runs every step; the figures say what was measured and what went wrong.
   LoadFigures Run();
+  // The flood run instead (two DVRs): DVR 0 sends rate reports a second for
+  // seconds while DVR 1 reports once a second and workstations send command 41.
+  FloodFigures RunFlood(int rate, int seconds);
 
  private:
+  bool MakeSite();
   bool StartSimulator();
+  void MeasureFlood(FloodFigures& flood);
   bool StartService();
   bool WaitUntilReady();
   void MeasureIdle();

@@ -68,10 +68,36 @@ int main(int argc, char** argv) {
                                     QStringLiteral("CSV"));
   const QCommandLineOption logLog(QStringLiteral("log-log"),
                                   QStringLiteral("Draw the costs on a logarithmic scale too."));
-  parser.addOptions({dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly, logLog});
+  const QCommandLineOption flood(
+      QStringLiteral("flood"),
+      QStringLiteral("Instead: the flood run, one DVR sending RATE reports a second "
+                     "beside a quiet one."),
+      QStringLiteral("RATE"));
+  const QCommandLineOption floodSeconds(QStringLiteral("flood-seconds"),
+                                        QStringLiteral("How long the flood lasts."), QStringLiteral("S"),
+                                        QStringLiteral("15"));
+  parser.addOptions(
+      {dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly, logLog, flood, floodSeconds});
   if (const auto exitCode = vistrand::ParseToolCommandLine(parser, app.arguments())) return *exitCode;
   QTextStream out(stdout), err(stderr);
 
+  if (parser.isSet(flood)) {
+    const int rate = parser.value(flood).toInt();
+    const int seconds = parser.value(floodSeconds).toInt();
+    if (rate < 1 || seconds < 1) {
+      err << "vistrand-load: --flood and --flood-seconds take positive numbers" << Qt::endl;
+      return 2;
+    }
+    LoadRunSettings settings;
+    settings.serviceProgram = ProgramBeside(VISTRAND_PROGRAM, "VISTRAND_PROGRAM");
+    settings.simulatorProgram = ProgramBeside(VISTRAND_DVRSIM_PROGRAM, "VISTRAND_DVRSIM");
+    settings.floorProgram = ProgramBeside(VISTRAND_ECHO_FLOOR_PROGRAM, "VISTRAND_ECHO_FLOOR");
+    settings.folder = QDir(parser.value(folder)).filePath(QStringLiteral("flood"));
+    out << "vistrand-load: flood in " << settings.folder << Qt::endl;
+    const FloodFigures figures = LoadRun(settings).RunFlood(rate, seconds);
+    out << FloodFiguresText(figures) << "machine: " << MachineCaption() << Qt::endl;
+    return figures.note.isEmpty() ? 0 : 1;
+  }
   std::vector<LoadFigures> runs;
   if (parser.isSet(plotOnly)) {
     QFile file(parser.value(plotOnly));
