@@ -596,6 +596,9 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text, const DvrEleme
 void frmDisplayTemplate::QueueUDTResponseData(const QString& localData, const DvrElements& elements) {
   Trap(ProcedureText(kDisplayWindowModule, u"QueueUDTResponseData", ID), [&] {
     if (localData.isEmpty()) return;
+    // A DVR that sends faster than its texts are handled is read no further
+    // until its ring has drained: nothing is dropped, the rest waits at the DVR.
+    if (ResponseQueue.Backlog() + 1 >= kIntakePauseBacklog && TarsenAPI1) TarsenAPI1->SetIntakePaused(true);
     switch (ResponseQueue.Put(localData, elements, MonotonicMilliseconds())) {
       case ResponseRing::Intake::Stored:
         break;
@@ -634,6 +637,7 @@ bool frmDisplayTemplate::TimerParseXml_Timer(qint64 deadline) {
     }
     blnParsing = false;
   }
+  if (ResponseQueue.Backlog() <= kIntakeResumeBacklog && TarsenAPI1) TarsenAPI1->SetIntakePaused(false);
   return !ResponseQueue.Next().isEmpty();
 }
 

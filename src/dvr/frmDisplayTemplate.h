@@ -200,6 +200,9 @@ class frmDisplayTemplate : public QWidget,
   void GetCurrentStatus();
 
   // --- Response intake and dispatch.
+  // The ring's backlog at which the DVR's link stops taking texts, and the one at which it takes them again.
+  static constexpr int kIntakePauseBacklog = 2000;
+  static constexpr int kIntakeResumeBacklog = 500;
   // The control's answer, with the elements its link read from the text.
   void TarsenAPI1_Response(const QString& text, const DvrElements& elements = {});
   void QueueUDTResponseData(const QString& localData, const DvrElements& elements = {});

@@ -64,6 +64,8 @@ class TarsenApi : public QWidget {
   void onSilenceCheck();
   // Writes the summaries due of the link's lines held back (a DVR's repeated faults).
   void WriteHeldBackLines();
+  // Paused, the link takes nothing more from the DVR until it is resumed (the window's ring is full enough).
+  void SetIntakePaused(bool paused);
 
   // State, for tests and painting.
   bool linkOpen() const;     // a TCP link to a DVR is up

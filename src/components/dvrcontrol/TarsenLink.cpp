@@ -61,6 +61,9 @@ TarsenLink::TarsenLink(QObject* parent)
   silenceTimer_.setSingleShot(true);
   connect(&timeoutTimer_, &QTimer::timeout, this, &TarsenLink::onResponseTimeout);
   connect(&silenceTimer_, &QTimer::timeout, this, &TarsenLink::onSilenceCheck);
+  intake_.setSingleShot(true);
+  intake_.setInterval(0);
+  connect(&intake_, &QTimer::timeout, this, &TarsenLink::onReadyRead);
   heldBackLines_.callOnTimeout([this] { WriteHeldBackLines(); });
   heldBackLines_.start();
 }
@@ -165,6 +168,7 @@ void TarsenLink::sendProbe(qint64 silentMs) {
 
 void TarsenLink::openSocket() {
   socket_ = new QTcpSocket(this);
+  socket_->setReadBufferSize(kReadBufferBytes);
   ++generation_;
   linkUp_ = false;
   loggedIn_ = false;
@@ -178,6 +182,7 @@ void TarsenLink::openSocket() {
 
 void TarsenLink::discardSocket() {
   silenceTimer_.stop();
+  intake_.stop();
   if (!socket_) return;
   QTcpSocket* socket = std::exchange(socket_, nullptr);
   socket->disconnect(this);
@@ -236,10 +241,17 @@ void TarsenLink::onConnected() {
   armTimeout();
 }
 
+void TarsenLink::SetIntakePaused(bool paused) {
+  if (intakePaused_ == paused) return;
+  intakePaused_ = paused;
+  if (!paused && socket_ && socket_->bytesAvailable() > 0) intake_.start();
+}
+
 void TarsenLink::onReadyRead() {
-  if (!socket_) return;
+  if (!socket_ || intakePaused_) return;
   const quint64 generation = generation_;
-  const QByteArray bytes = socket_->readAll();
+  const QByteArray bytes = socket_->read(kReadSliceBytes);
+  if (socket_->bytesAvailable() > 0) intake_.start();
   if (!bytes.isEmpty()) lastHeardMs_ = MonotonicMilliseconds();
   const QStringList texts = received_.take(bytes);
   for (const QString& text : texts) {
@@ -257,7 +269,8 @@ void TarsenLink::onSocketEnded(QAbstractSocket::SocketError error) {
   if (!socket_) return;
   // Answers that arrived just before the DVR hung up are still answers.
   const quint64 generation = generation_;
-  if (socket_->bytesAvailable() > 0) onReadyRead();
+  while (socket_ && generation == generation_ && !intakePaused_ && socket_->bytesAvailable() > 0)
+    onReadyRead();
   if (generation != generation_ || !socket_) return;
   const QString reason = socket_->errorString();
   takeDown(QStringLiteral("link ended: ") + reason,
@@ -320,6 +333,8 @@ TarsenLink::Settled TarsenLink::settle(const QString& upperName, const QString& 
 
 void TarsenLink::onSilenceCheck() {
   if (!socket_ || !loggedIn_ || closing_) return;
+  // Bytes the link has not taken yet (paused, or a slice at a time) were heard.
+  if (intakePaused_ || socket_->bytesAvailable() > 0) lastHeardMs_ = MonotonicMilliseconds();
   const qint64 silent = MonotonicMilliseconds() - lastHeardMs_;
   if (silent < silenceLimitMs()) {
     armSilenceCheck(silenceLimitMs() - silent);
@@ -333,6 +348,7 @@ void TarsenLink::onSilenceCheck() {
 bool TarsenLink::KernelHoldsNews() const {
   const qintptr descriptor = socket_ ? socket_->socketDescriptor() : -1;
   if (descriptor < 0) return false;
+  if (socket_->bytesAvailable() > 0) return true;  // read from the kernel, not yet taken (a slice at a time)
   if (socket_->state() == QAbstractSocket::ConnectingState) {
     pollfd writable{static_cast<int>(descriptor), POLLOUT, 0};
     return ::poll(&writable, 1, 0) == 1;

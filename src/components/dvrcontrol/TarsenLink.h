@@ -30,6 +30,11 @@ class TarsenLink : public QObject {
   static constexpr int kSilentPeriods = 3;
   // How soon an overdue request is looked at again while the kernel holds news of its link.
   static constexpr int kCatchUpMs = 10;
+  // What one pass of the event loop takes from the DVR at most, and what waits
+  // read from the kernel at most: a DVR that floods is read in slices between
+  // the loop's other work, and beyond that waits in the kernel and at the DVR.
+  static constexpr qint64 kReadSliceBytes = 16 * 1024;
+  static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
   explicit TarsenLink(QObject* parent = nullptr);
   ~TarsenLink() override;
@@ -60,6 +65,10 @@ class TarsenLink : public QObject {
   bool isOpen() const;
   bool isLoggedIn() const { return loggedIn_; }
   bool probing() const;  // a probe waits for its answer
+  // Paused, the link takes nothing more from the DVR (its window's ring is
+  // full enough): what the DVR sends waits in the socket, then at the DVR.
+  void SetIntakePaused(bool paused);
+  bool IntakePaused() const { return intakePaused_; }
 
  signals:
   // Every text for the control: the DVR's own and the answers the link gives
@@ -119,6 +128,8 @@ class TarsenLink : public QObject {
   int keepAliveMs_;
   QTimer timeoutTimer_;
   QTimer silenceTimer_;
+  QTimer intake_;  // the next slice of what the DVR sent, at the next pass of the loop
+  bool intakePaused_ = false;
   LimitedLog dvrLines_;
   SharedTimer heldBackLines_{10000};
 };

@@ -385,5 +385,22 @@ TEST_F(TarsenLinkTest, AnswersToNoRequestOfOursAreIgnoredWithAFewLinesAMinute) {
                          QStringLiteral(" more in the last minute: unasked answers")));
 }
 
+TEST_F(TarsenLinkTest, APausedIntakeLeavesTheDvrsTextsWaitingInOrderUntilItResumes) {
+  ASSERT_EQ(connectControl(), kLoggedIn);
+  control->Request("<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>");
+  ASSERT_FALSE(nextResponse().isEmpty());
+  control->SetIntakePaused(true);
+  for (int channel = 1; channel <= 3; ++channel) EXPECT_EQ(dvr->reportEvent("Alarm", channel, "Set"), 1);
+  settle(200);
+  EXPECT_EQ(responses.size(), taken) << "nothing is taken while paused";
+  // A paused link is not a silent one.
+  control->onSilenceCheck();
+  EXPECT_FALSE(control->linkProbing());
+  control->SetIntakePaused(false);
+  for (int channel = 1; channel <= 3; ++channel)
+    EXPECT_TRUE(nextResponse().contains(QStringLiteral("<CHANNEL>%1</CHANNEL>").arg(channel)));
+  EXPECT_TRUE(control->linkOpen());
+}
+
 }  // namespace
 }  // namespace vistrand::test
