@@ -248,7 +248,7 @@ void TarsenLink::SetIntakePaused(bool paused) {
 }
 
 void TarsenLink::onReadyRead() {
-  if (!socket_ || intakePaused_) return;
+  if (!socket_ || (intakePaused_ && !draining_)) return;
   const quint64 generation = generation_;
   const QByteArray bytes = socket_->read(kReadSliceBytes);
   if (socket_->bytesAvailable() > 0) intake_.start();
@@ -267,10 +267,12 @@ void TarsenLink::onReadyRead() {
 
 void TarsenLink::onSocketEnded(QAbstractSocket::SocketError error) {
   if (!socket_) return;
-  // Answers that arrived just before the DVR hung up are still answers.
+  // What arrived just before the DVR hung up is still heard, paused or not: the
+  // bytes the link has not taken yet die with the socket.
   const quint64 generation = generation_;
-  while (socket_ && generation == generation_ && !intakePaused_ && socket_->bytesAvailable() > 0)
-    onReadyRead();
+  draining_ = true;
+  while (socket_ && generation == generation_ && socket_->bytesAvailable() > 0) onReadyRead();
+  draining_ = false;
   if (generation != generation_ || !socket_) return;
   const QString reason = socket_->errorString();
   takeDown(QStringLiteral("link ended: ") + reason,
@@ -369,7 +371,9 @@ void TarsenLink::onResponseTimeout() {
   // this timer before the link's own news that the kernel already holds (the
   // connection made, bytes from the DVR): the verdict waits for the loop to
   // take them, for one more time-out at most.
-  if (now < expired->deadline + timeoutMs_ && KernelHoldsNews()) {
+  // A paused intake holds the answer, if any, behind texts not taken yet: the
+  // verdict waits until the window takes them.
+  if (intakePaused_ || (now < expired->deadline + timeoutMs_ && KernelHoldsNews())) {
     timeoutTimer_.start(kCatchUpMs);
     return;
   }

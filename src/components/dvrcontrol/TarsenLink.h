@@ -130,6 +130,7 @@ class TarsenLink : public QObject {
   QTimer silenceTimer_;
   QTimer intake_;  // the next slice of what the DVR sent, at the next pass of the loop
   bool intakePaused_ = false;
+  bool draining_ = false;  // the socket ended: its last bytes are read, paused or not
   LimitedLog dvrLines_;
   SharedTimer heldBackLines_{10000};
 };

@@ -402,5 +402,30 @@ TEST_F(TarsenLinkTest, APausedIntakeLeavesTheDvrsTextsWaitingInOrderUntilItResum
   EXPECT_TRUE(control->linkOpen());
 }
 
+// Paused, the link still owes the window what the DVR sent: an answer behind the
+// waiting texts is no stall, and texts read before a hang-up are not lost with it.
+TEST_F(TarsenLinkTest, APausedIntakeNeitherStallsARequestNorLosesTextsAtAHangUp) {
+  freezeMonotonicClock();
+  ASSERT_EQ(connectControl(), kLoggedIn);
+  control->Request("<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>");
+  ASSERT_FALSE(nextResponse().isEmpty());
+  control->SetIntakePaused(true);
+  for (int channel = 1; channel <= 3; ++channel) EXPECT_EQ(dvr->reportEvent("Alarm", channel, "Set"), 1);
+  control->Request(
+      "<REQUEST>TriggerStart</REQUEST><VS>DVR1</VS><CHANNEL>12</CHANNEL><FRAMERATE>30</FRAMERATE>");
+  ASSERT_TRUE(WaitUntil([&] { return dvr->requests().filter("TriggerStart").size() == 1; }));
+  settle(200);
+  now += 3 * 5000;
+  control->onResponseTimeout();
+  EXPECT_TRUE(control->linkOpen()) << "the answer may wait behind the texts not taken yet";
+  EXPECT_EQ(responses.size(), taken);
+  dvr->dropLinks();
+  for (int channel = 1; channel <= 3; ++channel)
+    EXPECT_TRUE(nextResponse().contains(QStringLiteral("<CHANNEL>%1</CHANNEL>").arg(channel)));
+  EXPECT_TRUE(nextResponse().startsWith("<RESPONSE>TRIGGERSTART</RESPONSE>"));
+  EXPECT_EQ(nextResponse(), kServerClosed);
+  EXPECT_FALSE(control->linkOpen());
+}
+
 }  // namespace
 }  // namespace vistrand::test
