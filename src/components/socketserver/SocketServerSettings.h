@@ -30,6 +30,9 @@ struct SocketServerSettings {
   std::int64_t outputCapBytes = 1024 * 1024;
   // Time a client has to authenticate after connecting.
   std::int32_t authDeadlineMs = 5000;
+  // Time a TLS connection has to finish its handshake, with or without authentication:
+  // a peer that never does would otherwise hold its place for ever when none is required.
+  std::int32_t handshakeDeadlineMs = 5000;
   // The count shared by every listener of the process that a connection still
   // to authenticate takes a place in; null: UnauthenticatedConnections::Process().
   UnauthenticatedConnections* unauthenticated = nullptr;

@@ -168,7 +168,8 @@ void WinSockServer::Accept(int descriptor) {
     socket->Abort();
     return;
   }
-  if (AuthenticationRequired() && failures_.WaitBeforeNextTry(address, now) > 0) {
+  // A failed handshake is a failed try too, so TLS slows an address down without a secret as well.
+  if ((AuthenticationRequired() || tls_) && failures_.WaitBeforeNextTry(address, now) > 0) {
     Trace(kTraceLevel, [&] {
       return Head(u"Accept") + QStringLiteral("refused ") + peer + QStringLiteral(", failures=") +
              QString::number(failures_.Failures(address)) + QStringLiteral(", wait=") +
@@ -513,8 +514,20 @@ void WinSockServer::CloseLateClients() {
   const qint64 now = MonotonicMilliseconds();
   const auto clients = clients_.values();
   for (const Client& client : clients) {
-    if (client->authenticated || client->closed || now - client->connectedMs < settings_.authDeadlineMs)
+    if (client->closed) continue;
+    if (client->socket && !client->socket->HandshakeDone() &&
+        now - client->connectedMs >= settings_.handshakeDeadlineMs) {
+      failures_.RecordFailure(client->address, now);
+      LogLimited(QStringLiteral("TLS handshakes failed from ") + client->address,
+                 Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
+                     QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
+                     QStringLiteral(" did not finish the TLS handshake within ") +
+                     QString::number(settings_.handshakeDeadlineMs) +
+                     QStringLiteral(" ms, connection closed"));
+      Close(client, false, false);
       continue;
+    }
+    if (client->authenticated || now - client->connectedMs < settings_.authDeadlineMs) continue;
     failures_.RecordFailure(client->address, now);
     LogLimited(QStringLiteral("authentication failed from ") + client->address,
                Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +

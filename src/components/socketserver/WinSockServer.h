@@ -45,8 +45,8 @@ class WinSockServer : public QObject,
   void UpdateMainForm(const QString& text) override;
   void DeviceFormClose() override;
 
-  // Closes the clients that did not authenticate in time and writes the
-  // refusal summaries that are due; the housekeeping timer runs it.
+  // Closes the clients that did not finish the TLS handshake or authenticate in
+  // time and writes the refusal summaries that are due; the housekeeping timer runs it.
   void CloseLateClients();
 
   bool IsListening() const { return listener_.IsListening(); }

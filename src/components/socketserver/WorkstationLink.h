@@ -33,6 +33,8 @@ class WorkstationLink : public QObject {
   // Stops reading, lets the waiting output go, then ends the connection and
   // deletes itself; after lingerMs at most.
   virtual void CloseAfterOutput(int lingerMs) = 0;
+  // False while a TLS handshake is still to finish; a plain link has none.
+  virtual bool HandshakeDone() const { return true; }
   // Why the TLS handshake failed, for the log; empty on a plain link or a handshake that did not fail.
   virtual QString HandshakeFailure() const { return {}; }
 

@@ -19,13 +19,16 @@ WorkstationTlsSocket::WorkstationTlsSocket(int descriptor, const QSslConfigurati
   connect(&socket_, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
     if (!errors.isEmpty()) handshakeFailure_ = errors.first().errorString();
   });
+  // The socket forgets it was encrypted once it is disconnected: a peer that
+  // leaves after a whole session must not read as a failed handshake.
+  connect(&socket_, &QSslSocket::encrypted, this, [this] { encrypted_ = true; });
   // Whatever ends the connection before the handshake is done is the handshake's failure.
   connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    if (!socket_.isEncrypted() && handshakeFailure_.isEmpty()) handshakeFailure_ = socket_.errorString();
+    if (!encrypted_ && handshakeFailure_.isEmpty()) handshakeFailure_ = socket_.errorString();
     SetGone();
   });
   connect(&socket_, &QAbstractSocket::disconnected, this, [this] {
-    if (!socket_.isEncrypted() && handshakeFailure_.isEmpty())
+    if (!encrypted_ && handshakeFailure_.isEmpty())
       handshakeFailure_ = QStringLiteral("the peer closed during the handshake");
     SetGone();
   });

@@ -31,6 +31,7 @@ class WorkstationTlsSocket : public WorkstationLink {
   void Abort() override;
   void CloseAfterOutput(int lingerMs) override;
 
+  bool HandshakeDone() const override { return encrypted_; }
   QString HandshakeFailure() const override { return handshakeFailure_; }
 
  private:
@@ -41,6 +42,7 @@ class WorkstationTlsSocket : public WorkstationLink {
   QString peerAddress_;
   QString handshakeFailure_;
   quint16 peerPort_ = 0;
+  bool encrypted_ = false;  // the handshake finished
   bool reading_ = true;
   bool gone_ = false;
 };

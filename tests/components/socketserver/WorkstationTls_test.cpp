@@ -2,10 +2,12 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 #include "client/ClientTls.h"
 #include "client/EventWait.h"
 #include "components/socketserver/SocketServerFixture.h"
+#include "foundation/Clock.h"
 #include "support/TestCertificates.h"
 
 namespace vistrand::test {
@@ -27,6 +29,10 @@ class WorkstationTlsTest : public SocketServerFixture {
       if (event.type != kSocketEventDataArrival) return;
       server->CommandDone(event.index, event.text.mid(1).chopped(1) + QStringLiteral("\x1aOK"));
     };
+  }
+  void TearDown() override {
+    SocketServerFixture::TearDown();
+    SetMonotonicClock({});
   }
   bool StartTls(bool clientCertificates) {
     SocketServerSettings settings;
@@ -61,6 +67,7 @@ class WorkstationTlsTest : public SocketServerFixture {
     return out.fileName();
   }
   TestCertificates certificates_;
+  qint64 now = 500000;  // the monotonic clock of a test that sets it
 };
 
 TEST_F(WorkstationTlsTest, OnlyAPeerThatSpeaksTlsAndTrustsTheServerGetsThrough) {
@@ -76,9 +83,8 @@ TEST_F(WorkstationTlsTest, OnlyAPeerThatSpeaksTlsAndTrustsTheServerGetsThrough) 
       {"plain TCP against the TLS port", std::nullopt, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Ping(c.configuration), c.reply) << c.what;
-  ASSERT_TRUE(WaitUntil([&] {
-    return MainLogHas(QStringLiteral("??? ERROR, TLS handshake failed, Index="));
-  })) << mainLogLines().join(u'\n').toStdString();
+  ASSERT_TRUE(
+      WaitUntil([&] { return MainLogHas(QStringLiteral("??? ERROR, TLS handshake failed, Index=")); }));
   EXPECT_EQ(sink->TextsOf(kSocketEventDataArrival).size(), 2);  // the two pings of the TLS peer alone
 }
 
@@ -97,6 +103,46 @@ TEST_F(WorkstationTlsTest, WithACaOnlyAClientWithACertificateItSignedGetsThrough
   };
   for (const auto& c : cases)
     EXPECT_EQ(Ping(ws::ClientTlsConfiguration(certificates_.ca(), c.certificate)), c.reply) << c.what;
+}
+
+TEST_F(WorkstationTlsTest, APeerThatNeverFinishesTheHandshakeIsDroppedAtTheDeadlineAndItsPlaceFreed) {
+  SetMonotonicClock([this] { return now; });
+  SocketServerSettings settings;
+  settings.tls = {certificates_.serverCertificate(), certificates_.serverKey(), {}};
+  settings.maxClients = 1;  // without a secret nothing else would ever take the stalled peer's place
+  ASSERT_TRUE(Start(settings));
+  const struct {
+    const char* what;
+    QByteArray sent;
+  } cases[] = {
+      {"connects and sends nothing", {}},
+      {"sends the head of a ClientHello and stops", QByteArray("\x16\x03\x01\x02\x00", 5)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientCount() == 0; }))
+        << c.what << ": the last ping has left";
+    QTcpSocket stalled;
+    stalled.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(stalled.waitForConnected(3000)) << c.what;
+    if (!c.sent.isEmpty()) stalled.write(c.sent);
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientCount() == 1; })) << c.what;
+    EXPECT_EQ(Ping(ws::ClientTlsConfiguration(certificates_.ca(), {})), "")
+        << c.what << ": the place is taken";
+    now += settings.handshakeDeadlineMs - 1;
+    server->CloseLateClients();
+    EXPECT_EQ(server->ClientCount(), 1) << c.what << ": still within the deadline";
+    now += 1;
+    server->CloseLateClients();
+    EXPECT_EQ(server->ClientCount(), 0) << c.what;
+    EXPECT_TRUE(WaitUntil([&] { return stalled.state() == QAbstractSocket::UnconnectedState; })) << c.what;
+    EXPECT_EQ(Ping(ws::ClientTlsConfiguration(certificates_.ca(), {})), "41\x1aOK")
+        << c.what << ": the place is free";
+    now += 60000;  // past the refusals' minute and the slowing down of the address
+  }
+  EXPECT_TRUE(
+      MainLogHas(QStringLiteral(" did not finish the TLS handshake within 5000 ms, connection closed")));
+  // The pings left after a whole session: no failed handshake of theirs.
+  EXPECT_FALSE(MainLogHas(QStringLiteral("??? ERROR, TLS handshake failed")));
 }
 
 TEST_F(WorkstationTlsTest, TheChallengeTravelsInsideTls) {
