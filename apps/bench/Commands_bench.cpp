@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "RoundTripBatches.h"
 #include "client/EventWait.h"
 #include "client/FreePort.h"
 #include "client/WorkstationClient.h"
@@ -125,19 +126,6 @@ class BenchSystem {
   bool ready_ = false;
 };
 
-// Runs work on a thread of its own while this thread runs its event loop (the
-// server's), and returns when the work is done.
-template <typename Work>
-void RunBesideEventLoop(Work&& work) {
-  QEventLoop loop;
-  std::thread worker([&] {
-    work();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
-}
-
 // The floor of a round trip: vistrand-echo-floor, a separate single-threaded
 // epoll process speaking the same framing, started once for the run.
 floor::EchoFloorProcess* EchoFloor(benchmark::State& state) {
@@ -164,24 +152,6 @@ BenchSystem* SystemFor(benchmark::State& state) {
   }
   return &system;
 }
-
-// The latencies and time of every batch of one kind in a benchmark.
-struct BatchFigures {
-  std::vector<double> latenciesUs;
-  std::int64_t commands = 0;
-  double seconds = 0;
-  qint64 cpuNs = 0;  // of the serving side: the server's thread, or the floor's process
-
-  void Add(const floor::RoundTripFigures& batch) {
-    latenciesUs.insert(latenciesUs.end(), batch.latenciesUs.begin(), batch.latenciesUs.end());
-    commands += std::int64_t(batch.latenciesUs.size());
-    seconds += batch.seconds;
-  }
-  double Median() const { return floor::Percentile(latenciesUs, 0.5); }
-  double P99() const { return floor::Percentile(latenciesUs, 0.99); }
-  double PerSecond() const { return seconds > 0 ? double(commands) / seconds : 0; }
-  double CpuUsPerCommand() const { return commands > 0 ? double(cpuNs) / 1e3 / double(commands) : 0; }
-};
 
 // One batch of command 41 round trips on every client of load, run beside the event loop.
 // CPU time the calling thread (the server's, the event loop's) has used.
