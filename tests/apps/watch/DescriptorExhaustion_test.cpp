@@ -32,6 +32,11 @@ class DescriptorExhaustionTest : public WatchedSite {
 };
 
 TEST_F(DescriptorExhaustionTest, EveryListenerPausesWithoutSpinningAndAcceptsAgainOnceDescriptorsAreFree) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitized service's own checks read memory through a pipe, which a process out of
+  // descriptors cannot open: every virtual call would read as a fault. The plain build runs it.
+  GTEST_SKIP() << "not under the sanitizers: their checks need the descriptors this test takes away";
+#endif
   build(kAllThree, "[metrics]\nport=" + QByteArray::number(metricsPort_.port()) + "\n");
   service_.setChildProcessModifier([] {
     const rlimit limit{kServiceDescriptors, kServiceDescriptors};
