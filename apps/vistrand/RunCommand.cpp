@@ -40,7 +40,8 @@ int RunConfigured(const QString& path, const host::RunOptions& options, QTextStr
     err << "vistrand: the host database is not this program's; nothing started" << Qt::endl;
     return 1;
   }
-  if (const auto fault = host::ClientsFileFault(reading.configuration.workstations.clientsFile)) {
+  if (const auto fault = host::ClientsFileFault(reading.configuration.workstations.clientsFile,
+                                                reading.configuration.workstations.tlsCaFile)) {
     err << "vistrand: [workstations] clients_file: " << *fault << Qt::endl;
     err << "vistrand: the clients file cannot serve; nothing started" << Qt::endl;
     return 1;

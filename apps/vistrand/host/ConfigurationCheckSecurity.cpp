@@ -10,10 +10,11 @@ namespace vistrand::host {
 
 void ConfigurationCheck::checkSecurity(const HostConfiguration& configuration) {
   if (const QString& clients = configuration.workstations.clientsFile; !clients.isEmpty()) {
-    if (const auto why = ClientsFileFault(clients))
+    if (const auto why = ClientsFileFault(clients, configuration.workstations.tlsCaFile))
       fault(QStringLiteral("[workstations] clients_file: ") + *why);
     else
-      ok(QStringLiteral("[workstations] clients_file: every line names a workstation, its role and secret"));
+      ok(QStringLiteral(
+          "[workstations] clients_file: every line names a workstation, its role and secret or certificate"));
   }
   const WorkstationSettings& ws = configuration.workstations;
   if (const auto why = WorkstationTlsFault(ws.tlsCertificateFile, ws.tlsKeyFile, ws.tlsCaFile))

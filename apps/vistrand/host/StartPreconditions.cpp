@@ -39,10 +39,15 @@ std::optional<QString> SchemaFault(const QString& connectionString) {
   }
 }
 
-std::optional<QString> ClientsFileFault(const QString& path) {
+std::optional<QString> ClientsFileFault(const QString& path, const QString& tlsCaFile) {
   if (path.isEmpty()) return std::nullopt;
   try {
-    WorkstationClients::Read(path).Wipe();
+    WorkstationClients clients = WorkstationClients::Read(path);
+    const bool unverified = clients.NamesCertificates() && tlsCaFile.isEmpty();
+    clients.Wipe();
+    if (unverified)
+      return QStringLiteral("the clients file ") + path +
+             QStringLiteral(" names workstations by certificate, which needs [workstations] tls_ca_file");
     return std::nullopt;
   } catch (const Failure& failure) {
     return failure.description();

@@ -22,9 +22,10 @@ std::optional<QString> SchemaFault(const QString& connectionString);
 // use, an address this machine does not have); nothing when a trial listen
 // succeeded. The trial socket is closed again at once.
 // Why the workstations' clients file cannot serve (unreadable, readable by
-// others, a faulty line), naming the file and never a secret; nothing when it
+// others, a faulty line, workstations named by certificate without a TLS CA
+// file to verify them), naming the file and never a secret; nothing when it
 // can, or when path is empty.
-std::optional<QString> ClientsFileFault(const QString& path);
+std::optional<QString> ClientsFileFault(const QString& path, const QString& tlsCaFile);
 
 // Why the workstations' TLS files cannot serve (a certificate, key or CA
 // file unreadable or holding none, a key others may read); nothing when TLS

@@ -81,6 +81,9 @@ bool WinSockServer::Connect(std::weak_ptr<SocketEventSink> server, const QString
     WorkstationClients identities = settings_.clientsFile.isEmpty()
                                         ? WorkstationClients()
                                         : WorkstationClients::Read(settings_.clientsFile);
+    if (identities.NamesCertificates() && settings_.tls.caFile.isEmpty())
+      Raise(QStringLiteral("the clients file ") + settings_.clientsFile +
+            QStringLiteral(" names workstations by certificate, which needs a TLS CA file, not listening"));
     if (secret.isEmpty() && identities.size() == 0 && !address.isLoopback())
       Raise(QStringLiteral("listening on ") + settings_.listenAddress +
             QStringLiteral(" needs a shared secret file, not listening"));
@@ -201,9 +204,13 @@ void WinSockServer::Accept(int descriptor) {
            QStringLiteral(", RemoteHost=") + peer + QStringLiteral(", Clients=") +
            QString::number(clients_.size()) + u';';
   });
-  if (AuthenticationRequired()) {
-    client->nonce = NewChallengeNonce();
-    Send(client, AuthRecord(client->nonce.toHex()));
+  if (AuthenticationRequired() && tls_ && identities_.NamesCertificates()) {
+    // The certificate is known once the handshake is done; it may stand for the answer.
+    connect(socket, &WorkstationLink::handshakeDone, this, [this, weak] {
+      if (const auto c = weak.lock()) OnHandshakeDone(c);
+    });
+  } else if (AuthenticationRequired()) {
+    SendChallenge(client);
   } else {
     ReportWorkstations();
   }
@@ -286,6 +293,46 @@ void WinSockServer::Drain(const Client& client) {
   if (client->peerGone && !client->closed) EndPeerClosed(client);
 }
 
+void WinSockServer::SendChallenge(const Client& client) {
+  client->nonce = NewChallengeNonce();
+  Send(client, AuthRecord(client->nonce.toHex()));
+}
+
+void WinSockServer::OnHandshakeDone(const Client& client) {
+  if (client->closed || client->authenticated || !client->socket) return;
+  if (const WorkstationIdentity* identity =
+          identities_.FindByCertificate(client->socket->PeerCertificateName()))
+    Admit(client, identity);
+  else
+    SendChallenge(client);
+}
+
+void WinSockServer::Admit(const Client& client, const WorkstationIdentity* identity) {
+  if (AuthenticatedCount() >= settings_.maxClients) {
+    // The others filled the limit while this one answered: a right answer, so no failure.
+    LogLimited(QStringLiteral("client limit"), Head(u"Authenticate") +
+                                                   QStringLiteral("??? ERROR, client limit of ") +
+                                                   QString::number(settings_.maxClients) +
+                                                   QStringLiteral(" reached, refused ") + client->peer);
+    Close(client, false, false);
+    return;
+  }
+  client->authenticated = true;
+  client->unauthenticated.Release();
+  client->nonce.clear();
+  client->identity = identity ? identity->name : QStringLiteral("shared secret");
+  if (identity) client->role = identity->role;
+  client->framer.SetLimit(settings_.maxRecordBytes);
+  failures_.RecordSuccess(client->address);
+  Send(client, AuthRecord("OK"));
+  ReportWorkstations();
+  Trace(kTraceLevel, [&] {
+    return Head(u"Authenticate") + QStringLiteral("Index=") + QString::number(client->index) +
+           QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", authenticated as ") +
+           client->identity + u';';
+  });
+}
+
 void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& record) {
   auto value = AuthRecordValue(record);
   // With a clients file the answer names its workstation: ANSWER, separator, NAME.
@@ -303,29 +350,7 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
   const bool hexOnly = value && QByteArray::fromHex(*value).toHex() == value->toLower();
   if (!client->nonce.isEmpty() && hexOnly && !key.isEmpty() &&
       AnswerMatches(ChallengeAnswer(key, client->nonce), answer)) {
-    if (AuthenticatedCount() >= settings_.maxClients) {
-      // The others filled the limit while this one answered: a right answer, so no failure.
-      LogLimited(QStringLiteral("client limit"), Head(u"Authenticate") +
-                                                     QStringLiteral("??? ERROR, client limit of ") +
-                                                     QString::number(settings_.maxClients) +
-                                                     QStringLiteral(" reached, refused ") + client->peer);
-      Close(client, false, false);
-      return;
-    }
-    client->authenticated = true;
-    client->unauthenticated.Release();
-    client->nonce.clear();
-    client->identity = identity ? identity->name : QStringLiteral("shared secret");
-    if (identity) client->role = identity->role;
-    client->framer.SetLimit(settings_.maxRecordBytes);
-    failures_.RecordSuccess(client->address);
-    Send(client, AuthRecord("OK"));
-    ReportWorkstations();
-    Trace(kTraceLevel, [&] {
-      return Head(u"Authenticate") + QStringLiteral("Index=") + QString::number(client->index) +
-             QStringLiteral(", RemoteHost=") + client->peer + QStringLiteral(", authenticated as ") +
-             client->identity + u';';
-    });
+    Admit(client, identity);
     return;
   }
   failures_.RecordFailure(client->address, MonotonicMilliseconds());

@@ -75,6 +75,12 @@ class WinSockServer : public QObject,
   std::int16_t NextIndex();
   void Drain(const Client& client);
   void HandleAuthAnswer(const Client& client, const QByteArray& record);
+  // After the handshake: a client certificate the clients file names authenticates at once, else the
+  // challenge.
+  void OnHandshakeDone(const Client& client);
+  void SendChallenge(const Client& client);
+  // Lets an authenticated client in as identity (null: the shared secret), within the client limit.
+  void Admit(const Client& client, const WorkstationIdentity* identity);
   void Deliver(const Client& client, QByteArrayView record);
   // True when the client's role lets it send the command of code; otherwise it is answered NK,
   // logged (once a minute per client) and audited.

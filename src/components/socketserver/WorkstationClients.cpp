@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "components/socketserver/SecretFile.h"
 #include "foundation/FailureTrap.h"
@@ -78,8 +79,22 @@ WorkstationClients WorkstationClients::Read(const QString& path) {
                     QStringLiteral("the role of %1 is neither operator nor administrator").arg(identity.name);
       continue;
     }
-    identity.secret = fields[2];
-    if (identity.secret.size() < kShortestSecretBytes) {
+    static const QByteArray kCertificate = "certificate:";
+    if (fields[2].startsWith(kCertificate)) {
+      identity.certificateName = QString::fromLatin1(fields[2].mid(kCertificate.size()));
+      if (!kName.match(identity.certificateName).hasMatch()) {
+        faults << where + QStringLiteral(
+                              "the certificate name of %1 is not 1 to 64 letters, digits, '.', "
+                              "'_' or '-'")
+                              .arg(identity.name);
+        continue;
+      }
+      if (clients.FindByCertificate(identity.certificateName)) {
+        faults << where +
+                      QStringLiteral("the certificate name %1 is given twice").arg(identity.certificateName);
+        continue;
+      }
+    } else if (identity.secret = fields[2]; identity.secret.size() < kShortestSecretBytes) {
       faults << where + QStringLiteral("the secret of %1 holds fewer than %2 bytes")
                             .arg(identity.name)
                             .arg(kShortestSecretBytes);
@@ -105,6 +120,18 @@ WorkstationClients WorkstationClients::Read(const QString& path) {
 const WorkstationIdentity* WorkstationClients::Find(const QString& name) const {
   const auto it = byName_.constFind(name);
   return it == byName_.constEnd() ? nullptr : &*it;
+}
+
+const WorkstationIdentity* WorkstationClients::FindByCertificate(const QString& commonName) const {
+  if (commonName.isEmpty()) return nullptr;
+  for (const WorkstationIdentity& identity : byName_)
+    if (identity.certificateName == commonName) return &identity;
+  return nullptr;
+}
+
+bool WorkstationClients::NamesCertificates() const {
+  return std::any_of(byName_.cbegin(), byName_.cend(),
+                     [](const WorkstationIdentity& identity) { return !identity.certificateName.isEmpty(); });
 }
 
 void WorkstationClients::Wipe() {

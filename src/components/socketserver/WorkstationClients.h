@@ -16,17 +16,20 @@ QString RoleName(WorkstationRole role);
 // Whether role may send the command of code.
 bool RoleAllows(WorkstationRole role, std::int32_t code);
 
-// One line of the clients file: a workstation's name, its own secret and its role.
+// One line of the clients file: a workstation's name, its role, and its own
+// secret or the common name of the client certificate that identifies it.
 struct WorkstationIdentity {
   QString name;
   WorkstationRole role = WorkstationRole::Operator;
   QByteArray secret;
+  QString certificateName;
 };
 
-// The clients file: one workstation a line, `NAME ROLE SECRET`, fields
-// separated by blanks; `#` begins a comment line. NAME is 1 to 64 letters,
-// digits, '.', '_' or '-'; ROLE is operator or administrator; SECRET at least
-// 16 bytes without blanks. The format is in docs/workstation-protocol.md.
+// The clients file: one workstation a line, `NAME ROLE SECRET` or
+// `NAME ROLE certificate:COMMON-NAME`, fields separated by blanks; `#` begins
+// a comment line. NAME is 1 to 64 letters, digits, '.', '_' or '-'; ROLE is
+// operator or administrator; SECRET at least 16 bytes without blanks;
+// COMMON-NAME like NAME. The format is in docs/workstation-protocol.md.
 class WorkstationClients {
  public:
   // Reads path; raises a Failure naming the file and every faulty line (never
@@ -35,6 +38,10 @@ class WorkstationClients {
 
   // The workstation of that name; nullptr when there is none.
   const WorkstationIdentity* Find(const QString& name) const;
+  // The workstation its client certificate's common name identifies; nullptr when there is none.
+  const WorkstationIdentity* FindByCertificate(const QString& commonName) const;
+  // Whether a line names a workstation by its certificate (TLS with client certificates is then needed).
+  bool NamesCertificates() const;
   int size() const { return static_cast<int>(byName_.size()); }
   void Wipe();
 

@@ -35,11 +35,15 @@ class WorkstationLink : public QObject {
   virtual void CloseAfterOutput(int lingerMs) = 0;
   // False while a TLS handshake is still to finish; a plain link has none.
   virtual bool HandshakeDone() const { return true; }
+  // The common name of the client certificate the peer showed and the CA verified; empty without one.
+  virtual QString PeerCertificateName() const { return {}; }
   // Why the TLS handshake failed, for the log; empty on a plain link or a handshake that did not fail.
   virtual QString HandshakeFailure() const { return {}; }
 
  signals:
   void readyRead();
+  // The TLS handshake finished; a plain link never says it.
+  void handshakeDone();
   void peerGone();
 };
 

@@ -21,7 +21,10 @@ WorkstationTlsSocket::WorkstationTlsSocket(int descriptor, const QSslConfigurati
   });
   // The socket forgets it was encrypted once it is disconnected: a peer that
   // leaves after a whole session must not read as a failed handshake.
-  connect(&socket_, &QSslSocket::encrypted, this, [this] { encrypted_ = true; });
+  connect(&socket_, &QSslSocket::encrypted, this, [this] {
+    encrypted_ = true;
+    emit handshakeDone();
+  });
   // Whatever ends the connection before the handshake is done is the handshake's failure.
   connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
     if (!encrypted_ && handshakeFailure_.isEmpty()) handshakeFailure_ = socket_.errorString();
@@ -38,6 +41,12 @@ WorkstationTlsSocket::WorkstationTlsSocket(int descriptor, const QSslConfigurati
 }
 
 WorkstationTlsSocket::~WorkstationTlsSocket() { socket_.disconnect(this); }
+
+QString WorkstationTlsSocket::PeerCertificateName() const {
+  // Without a CA the peer is not asked for a certificate, and one it shows anyway proves nothing.
+  if (!encrypted_ || socket_.peerVerifyMode() != QSslSocket::VerifyPeer) return {};
+  return socket_.peerCertificate().subjectInfo(QSslCertificate::CommonName).value(0);
+}
 
 qsizetype WorkstationTlsSocket::Read(char* into, qsizetype capacity) {
   if (gone_ || !socket_.isEncrypted()) return 0;

@@ -32,6 +32,7 @@ class WorkstationTlsSocket : public WorkstationLink {
   void CloseAfterOutput(int lingerMs) override;
 
   bool HandshakeDone() const override { return encrypted_; }
+  QString PeerCertificateName() const override;
   QString HandshakeFailure() const override { return handshakeFailure_; }
 
  private:

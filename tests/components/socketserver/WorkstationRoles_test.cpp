@@ -200,6 +200,13 @@ TEST_F(WorkstationRolesTest, AClientsFileWithAFaultStartsNoListener) {
        "alice operator " + kOperatorSecret + "\nalice administrator " + kAdministratorSecret + "\n",
        ownerOnly, "line 2: alice is named twice"},
       {"a name with a slash", "a/b operator " + kOperatorSecret + "\n", ownerOnly, "line 1: the name is not"},
+      {"a certificate name with a slash", "alice operator certificate:a/b\n", ownerOnly,
+       "line 1: the certificate name of alice is not"},
+      {"an empty certificate name", "alice operator certificate:\n", ownerOnly,
+       "line 1: the certificate name of alice is not"},
+      {"a certificate name twice",
+       "alice operator certificate:desk-1\nbob administrator certificate:desk-1\n", ownerOnly,
+       "line 2: the certificate name desk-1 is given twice"},
       {"nobody", "# nothing\n", ownerOnly, "names no workstation"},
   };
   for (const auto& c : cases) {

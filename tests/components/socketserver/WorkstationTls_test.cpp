@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -57,7 +58,8 @@ class WorkstationTlsTest : public SocketServerFixture {
     return records.isEmpty() ? QByteArray() : records.first().mid(1).chopped(1);
   }
   QString Combined(const QString& certificate, const QString& key) {
-    QFile out(pathOf(QStringLiteral("client.pem")));
+    // One file for each certificate: a table's cases are all made before the first runs.
+    QFile out(pathOf(QFileInfo(certificate).baseName() + QStringLiteral(".pem")));
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     for (const QString& part : {certificate, key}) {
       QFile in(part);
@@ -143,6 +145,55 @@ TEST_F(WorkstationTlsTest, APeerThatNeverFinishesTheHandshakeIsDroppedAtTheDeadl
       MainLogHas(QStringLiteral(" did not finish the TLS handshake within 5000 ms, connection closed")));
   // The pings left after a whole session: no failed handshake of theirs.
   EXPECT_FALSE(MainLogHas(QStringLiteral("??? ERROR, TLS handshake failed")));
+}
+
+TEST_F(WorkstationTlsTest, AClientCertificateTheClientsFileNamesIsTheWorkstationsIdentity) {
+  SocketServerSettings settings;
+  settings.tls = {certificates_.serverCertificate(), certificates_.serverKey(), certificates_.ca()};
+  settings.clientsFile = pathOf(QStringLiteral("workstations.clients"));
+  writeFile(QStringLiteral("workstations.clients"),
+            "front-desk operator certificate:desk-1\nlocal administrator a-secret-of-the-local-desk\n");
+  QFile::setPermissions(settings.clientsFile, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_TRUE(Start(settings));
+  QStringList identities;
+  sink->onEvent = [&](const RecordingSink::Event& event) {
+    if (event.type != kSocketEventDataArrival) return;
+    identities << server->ClientIdentity(event.index);
+    server->CommandDone(event.index, event.text.mid(1).chopped(1) + QStringLiteral("\x1aOK"));
+  };
+  const struct {
+    const char* what;
+    QString certificate;
+    QByteArray reply;
+  } cases[] = {
+      {"the certificate of desk-1, named in the file",
+       Combined(certificates_.clientCertificate(), certificates_.clientKey()), "41\x1aOK"},
+      {"a certificate the CA signed for a name the file does not give, and no secret",
+       Combined(certificates_.serverCertificate(), certificates_.serverKey()), ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Ping(ws::ClientTlsConfiguration(certificates_.ca(), c.certificate)), c.reply) << c.what;
+  // The two pings of desk-1, whose identity the file gives by its certificate's name.
+  ASSERT_EQ(identities.size(), 2);
+  for (const QString& identity : identities)
+    EXPECT_TRUE(identity.endsWith(u"(front-desk)")) << identity.toStdString();
+  EXPECT_TRUE(MainLogHas(QStringLiteral("??? ERROR, authentication failed, Index=")));
+  // A workstation the file names by its secret still answers the challenge, whatever certificate it shows.
+  WorkstationClient local("a-secret-of-the-local-desk", "local");
+  local.UseTls(ws::ClientTlsConfiguration(
+      certificates_.ca(), Combined(certificates_.serverCertificate(), certificates_.serverKey())));
+  local.ConnectTo(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(WaitUntil([&] { return local.state() == WorkstationClient::State::Ready; }));
+  local.SendRaw(
+      "\x18"
+      "41\x19");
+  EXPECT_TRUE(WaitUntil([&] { return local.RecordCount() > 0; }));
+  EXPECT_TRUE(identities.value(2).endsWith(u"(local)")) << identities.value(2).toStdString();
+  // Certificates that nothing verifies prove nothing: without a CA the file is refused.
+  server->DeviceFormClose();
+  settings.tls.caFile.clear();
+  EXPECT_FALSE(Start(settings));
+  EXPECT_TRUE(MainLogHas(QStringLiteral(" names workstations by certificate, which needs a TLS CA file")));
 }
 
 TEST_F(WorkstationTlsTest, TheChallengeTravelsInsideTls) {
