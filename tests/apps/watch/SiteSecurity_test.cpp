@@ -19,9 +19,11 @@ const QByteArray kClientsSection = "[workstations]\nclients_file=workstations.cl
 // Attacks on the real `vistrand run`, each tried against its workstation port or its start.
 class SiteSecurityTest : public WatchedSite {
  protected:
-  void writeClients(QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
-    writeFile(QStringLiteral("workstations.clients"),
-              "desk-1 operator " + kDeskSecret + "\ncontrol administrator " + kControlSecret + "\n");
+  void writeClients(QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner,
+                    const QByteArray& moreLines = {}) {
+    writeFile(
+        QStringLiteral("workstations.clients"),
+        "desk-1 operator " + kDeskSecret + "\ncontrol administrator " + kControlSecret + "\n" + moreLines);
     QFile::setPermissions(pathOf(QStringLiteral("workstations.clients")), permissions);
   }
   std::unique_ptr<ws::WorkstationClient> connected(const QByteArray& name, const QByteArray& secret) {
@@ -115,6 +117,7 @@ TEST_F(SiteSecurityTest, RunRefusesSecretsAnAttackerCouldReadOrGuess) {
     QByteArray token;
     QFile::Permissions clients;
     const char* said;
+    QByteArray moreClients = {};
   } cases[] = {
       {"a clients file anyone may read",
        kClientsSection,
@@ -122,6 +125,13 @@ TEST_F(SiteSecurityTest, RunRefusesSecretsAnAttackerCouldReadOrGuess) {
        ownerOnly | QFile::ReadOther,
        "may be read or changed by other users; chmod 0640 or 0600 it\nvistrand: the clients file cannot "
        "serve; nothing started"},
+      {"a clients file naming a workstation by a certificate nothing would verify",
+       kClientsSection,
+       {},
+       ownerOnly,
+       "names workstations by certificate, which needs [workstations] tls_ca_file\nvistrand: the clients "
+       "file cannot serve; nothing started",
+       "desk-2 operator certificate:desk-2\n"},
       {"a 15-byte metrics token", "[metrics]\nport=1\ntoken_file=metrics.token\n", "fifteen-bytes-x",
        ownerOnly, "the [metrics] section cannot be served; nothing started"},
   };
@@ -131,7 +141,7 @@ TEST_F(SiteSecurityTest, RunRefusesSecretsAnAttackerCouldReadOrGuess) {
   const QByteArray base = ini.readAll();
   for (const auto& c : cases) {
     writeFile(QStringLiteral("vistrand.ini"), base + c.extra);
-    writeClients(c.clients);
+    writeClients(c.clients, c.moreClients);
     if (!c.token.isEmpty()) {
       writeFile(QStringLiteral("metrics.token"), c.token);
       QFile::setPermissions(pathOf(QStringLiteral("metrics.token")), ownerOnly);
