@@ -25,9 +25,9 @@ const QString kSample = QStringLiteral(VISTRAND_SOURCE_DIR "/packaging/vistrand.
 // The program itself, in the test's program folder, its output collected.
 class ProgramTest : public test::ProgramFolderFixture {
  protected:
-  void start(const QStringList& arguments) {
+  void start(const QStringList& arguments, const QString& home = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VISTRAND_HOME"), folder());
+    environment.insert(QStringLiteral("VISTRAND_HOME"), home.isEmpty() ? folder() : home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program_.setProcessEnvironment(environment);
     program_.setProcessChannelMode(QProcess::MergedChannels);
@@ -103,17 +103,20 @@ TEST_F(ProgramTest, TheSampleConfigurationIsSound) {
 }
 
 TEST_F(ProgramTest, TheDemoShowsItsEventsAndStopsByItself) {
-  start({QStringLiteral("run"), QStringLiteral("--demo"), QStringLiteral("--for"), QStringLiteral("4")});
+  // A first run, as on a fresh machine: the demo's folder does not exist yet.
+  const QString home = pathOf(QStringLiteral("first-run"));
+  start({QStringLiteral("run"), QStringLiteral("--demo"), QStringLiteral("--for"), QStringLiteral("4")},
+        home);
   ASSERT_TRUE(finished(60000)) << output().toStdString();
   const QString text = output();
   EXPECT_EQ(program_.exitCode(), 0) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("state in ") + folder())) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("state in ") + home)) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("CONNECTED AND LOGGED IN"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("workstations event 10322"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("vistrand-ws --port"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Form Closed"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("vistrand: every DVR closed"))) << text.toStdString();
-  EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("demo.db"))));
+  EXPECT_TRUE(QFile::exists(home + QStringLiteral("/demo.db")));
 }
 
 TEST_F(ProgramTest, RunWithTheSampleConfigurationClosesOnSigterm) {

@@ -1,6 +1,7 @@
 #include "host/demo/DemoRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "client/FreePort.h"
@@ -57,6 +58,11 @@ QString WorkstationTool() {
 
 int RunDemo(quint16 workstationPort, const RunOptions& options, QTextStream& out, QTextStream& err) {
   const QString folder = DemoFolder();
+  // The demo makes its folder on the first run; the lock lives in it.
+  if (!QDir().mkpath(folder)) {
+    err << "vistrand demo: cannot create the folder " << folder << "; nothing started" << Qt::endl;
+    return 1;
+  }
   const std::optional<ProgramFolderLock> folderLock = OwnProgramFolder("vistrand demo", err);
   if (!folderLock) return 1;
   if (!JournalReadyForStart("vistrand demo", err)) return 1;
