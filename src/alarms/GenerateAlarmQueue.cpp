@@ -209,13 +209,7 @@ bool GenerateAlarmQueue::GenerateAlarm(std::int16_t iCamera, std::int16_t iDurat
         const QString sCameraAddress =
             dvr.GlobalAddressID.left(14) + PadLeading(QString::number(iCamera), 3, QStringLiteral("0"));
         // A fresh record: nothing of an earlier event rides along.
-        DvrEventRecord& event = UDTDVREvent();
-        event = DvrEventRecord{};
-        event.EventID = eventId;
-        event.DataTime = EventDateTimeText(now);
-        event.Address = sCameraAddress;
-        event.DVRName = dvr.DVRName;
-        event.DVRIP = dvr.DVRIP;
+        DvrEventRecord& event = NewDvrEvent(eventId, now, sCameraAddress, dvr.DVRName, dvr.DVRIP);
         event.Text = sCameraName;
         event.Duration = QString::number(iDuration);
         event.UserName = sUserName;

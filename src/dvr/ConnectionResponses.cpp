@@ -4,7 +4,6 @@
 #include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/Cursor.h"
-#include "foundation/DateTimeText.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/PasswordMask.h"
@@ -119,13 +118,8 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
                                                                             window.GlobalAddressID)
                         .text());
   // A fresh record: nothing of an earlier event rides along.
-  DvrEventRecord& event = UDTDVREvent();
-  event = DvrEventRecord{};
-  event.EventID = kEventConnectionAccepted;
-  event.DataTime = EventDateTimeText(CurrentLocalTime());
-  event.Address = window.GlobalAddressID;
-  event.DVRName = window.DVRName;
-  event.DVRIP = window.DVRIP;
+  NewDvrEvent(kEventConnectionAccepted, CurrentLocalTime(), window.GlobalAddressID, window.DVRName,
+              window.DVRIP);
   if (window.oParent) window.oParent->IDVR_DVRSendEvent();
 }
 

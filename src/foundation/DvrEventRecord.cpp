@@ -1,6 +1,7 @@
 #include "foundation/DvrEventRecord.h"
 
 #include "foundation/Constants.h"
+#include "foundation/DateTimeText.h"
 #include "foundation/Latin1Text.h"
 
 namespace vistrand {
@@ -8,6 +9,18 @@ namespace vistrand {
 DvrEventRecord& UDTDVREvent() {
   static DvrEventRecord record;
   return record;
+}
+
+DvrEventRecord& NewDvrEvent(std::int32_t eventId, const QDateTime& at, const QString& address,
+                            const QString& dvrName, const QString& dvrIP) {
+  DvrEventRecord& event = UDTDVREvent();
+  event = DvrEventRecord{};
+  event.EventID = eventId;
+  event.DataTime = EventDateTimeText(at);
+  event.Address = address;
+  event.DVRName = dvrName;
+  event.DVRIP = dvrIP;
+  return event;
 }
 
 QByteArray EventRecordText(const DvrEventRecord& r) {

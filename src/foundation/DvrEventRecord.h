@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -8,8 +9,8 @@ namespace vistrand {
 
 // The event record sent to the workstations and the host. One process-wide
 // record, filled and sent within the same call. Whoever fills it starts from
-// an empty record (event = DvrEventRecord{}), so that no field of an earlier
-// event, such as a client's Extra texts of a command 44, rides along on the next.
+// an empty record (NewDvrEvent), so that no field of an earlier event, such as
+// a client's Extra texts of a command 44, rides along on the next.
 struct DvrEventRecord {
   std::int32_t EventID = 0;
   QString DataTime;  // "YYYY/MM/DD hh:mm:ss"
@@ -27,6 +28,11 @@ struct DvrEventRecord {
 };
 
 DvrEventRecord& UDTDVREvent();
+
+// The process-wide record started afresh with the fields every event carries;
+// the caller adds the rest.
+DvrEventRecord& NewDvrEvent(std::int32_t eventId, const QDateTime& at, const QString& address,
+                            const QString& dvrName, const QString& dvrIP);
 
 // Start character, "44", the thirteen fields each preceded by the separator,
 // end character; 8-bit text (Latin-1) as the workstations read it.

@@ -84,13 +84,7 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
       if (!found) m_CameraGlobalAddressID = m_GlobalAddressID;
 
       // A fresh record: nothing of an earlier event (a client's texts of a 44) rides along.
-      DvrEventRecord& event = UDTDVREvent();
-      event = DvrEventRecord{};
-      event.EventID = lAlertID;
-      event.DataTime = EventDateTimeText(*start);
-      event.Address = m_CameraGlobalAddressID;
-      event.DVRName = m_DVRName;
-      event.DVRIP = m_DVRIP;
+      DvrEventRecord& event = NewDvrEvent(lAlertID, *start, m_CameraGlobalAddressID, m_DVRName, m_DVRIP);
       event.Text = AlertText(lAlertID, Camera, cameraName);
       event.Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration);
       Trace(kServerLevel, [&] {
@@ -132,13 +126,8 @@ void clsVistrand::LogOrvintaEvent(const QString& localParentID, std::int32_t loc
     });
     QString text = sMessage;
     text.replace(u',', u' ');
-    DvrEventRecord& event = UDTDVREvent();
-    event = DvrEventRecord{};
-    event.EventID = localEventID;
-    event.DataTime = EventDateTimeText(CurrentLocalTime());
-    event.Address = m_GlobalAddressID;
-    event.DVRName = m_DVRName;
-    event.DVRIP = m_DVRIP;
+    DvrEventRecord& event =
+        NewDvrEvent(localEventID, CurrentLocalTime(), m_GlobalAddressID, m_DVRName, m_DVRIP);
     event.Text = text;
     IDVR_DVRSendEvent();
   });

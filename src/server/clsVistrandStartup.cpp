@@ -6,7 +6,6 @@
 #include "dvr/DvrPasswords.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
-#include "foundation/DateTimeText.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/HostReferences.h"
@@ -71,13 +70,7 @@ LoginHolder ServerLoginHolder(const QString& computerName, const QString& server
 }
 
 void SendNoLoginEvent(const QString& address, const QString& dvrName, const QString& dvrIP) {
-  DvrEventRecord& event = UDTDVREvent();
-  event = DvrEventRecord{};
-  event.EventID = kNoDvrLoginEvent;
-  event.DataTime = EventDateTimeText(CurrentLocalTime());
-  event.Address = address;
-  event.DVRName = dvrName;
-  event.DVRIP = dvrIP;
+  NewDvrEvent(kNoDvrLoginEvent, CurrentLocalTime(), address, dvrName, dvrIP);
 }
 
 }  // namespace
