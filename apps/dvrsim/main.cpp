@@ -11,9 +11,9 @@
 #include "dvrsim/DvrSimulatorCount.h"
 #include "dvrsim/DvrSimulatorGroup.h"
 #include "dvrsim/DvrSimulatorScript.h"
+#include "eventloop/EventDispatcherChoice.h"
 #include "foundation/OpenFileLimit.h"
 #include "foundation/ToolCommandLine.h"
-#include "foundation/eventloop/EventDispatcherChoice.h"
 
 using namespace vistrand;
 

@@ -6,8 +6,8 @@
 
 #include "alarms/AlarmListSlot.h"
 #include "alarms/AlarmListWindow.h"
+#include "eventloop/SharedTimer.h"
 #include "foundation/DeferredSlots.h"
-#include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 
 namespace vistrand {

@@ -7,9 +7,9 @@
 
 #include "alarms/GenerateAlarmSlot.h"
 #include "alarms/GenerateAlarmWindow.h"
+#include "eventloop/SharedTimer.h"
 #include "foundation/DeferredSlots.h"
 #include "foundation/RepeatLimiter.h"
-#include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 
 namespace vistrand {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/SharedTimer.h"
+#include "eventloop/SharedTimer.h"
 #include "foundation/database/LoginHolder.h"
 #include "foundation/database/TarsenUserPool.h"
 

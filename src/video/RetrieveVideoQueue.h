@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "eventloop/SharedTimer.h"
 #include "foundation/DeferredSlots.h"
-#include "foundation/SharedTimer.h"
 #include "foundation/SlotRing.h"
 #include "video/RetrieveVideoSlot.h"
 #include "video/RetrieveVideoWindow.h"

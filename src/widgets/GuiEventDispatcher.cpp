@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "foundation/eventloop/EventDispatcherChoice.h"
+#include "eventloop/EventDispatcherChoice.h"
 
 namespace vistrand {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "dvrprotocol/DvrElement.h"
 #include "dvrprotocol/DvrLineBuffer.h"
+#include "eventloop/SharedTimer.h"
 #include "foundation/LimitedLog.h"
-#include "foundation/SharedTimer.h"
 
 class QTcpSocket;
 

@@ -11,9 +11,9 @@
 #include "components/socketserver/SocketServerSettings.h"
 #include "components/socketserver/WorkstationClients.h"
 #include "components/socketserver/WorkstationConnection.h"
+#include "eventloop/SharedTimer.h"
 #include "foundation/ListeningSocket.h"
 #include "foundation/RepeatLimiter.h"
-#include "foundation/SharedTimer.h"
 
 namespace vistrand {
 

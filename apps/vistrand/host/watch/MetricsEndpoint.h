@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "components/socketserver/AuthFailureTracker.h"
+#include "eventloop/SharedTimer.h"
 #include "foundation/ListeningSocket.h"
 #include "foundation/RepeatLimiter.h"
-#include "foundation/SharedTimer.h"
 #include "host/HostConfiguration.h"
 
 class QTcpSocket;

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "foundation/SharedTick.h"
+#include "eventloop/SharedTick.h"
 
 namespace vistrand {
 

@@ -1,4 +1,4 @@
-#include "foundation/eventloop/EpollEventDispatcher.h"
+#include "eventloop/EpollEventDispatcher.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

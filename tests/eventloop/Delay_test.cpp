@@ -1,4 +1,4 @@
-#include "foundation/Delay.h"
+#include "eventloop/Delay.h"
 
 #include <gtest/gtest.h>
 

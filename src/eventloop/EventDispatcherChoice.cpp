@@ -1,4 +1,4 @@
-#include "foundation/eventloop/EventDispatcherChoice.h"
+#include "eventloop/EventDispatcherChoice.h"
 
 #include <QCoreApplication>
 #include <cstdio>

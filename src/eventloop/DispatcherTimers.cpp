@@ -1,4 +1,4 @@
-#include "foundation/eventloop/DispatcherTimers.h"
+#include "eventloop/DispatcherTimers.h"
 
 #include <QCoreApplication>
 #include <QTimerEvent>

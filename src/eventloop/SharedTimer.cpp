@@ -1,6 +1,6 @@
-#include "foundation/SharedTimer.h"
+#include "eventloop/SharedTimer.h"
 
-#include "foundation/SharedTick.h"
+#include "eventloop/SharedTick.h"
 
 namespace vistrand {
 

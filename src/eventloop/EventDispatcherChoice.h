@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/eventloop/EpollEventDispatcher.h"
+#include "eventloop/EpollEventDispatcher.h"
 
 namespace vistrand {
 

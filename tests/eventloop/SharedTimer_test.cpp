@@ -1,11 +1,11 @@
-#include "foundation/SharedTimer.h"
+#include "eventloop/SharedTimer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "foundation/SharedTick.h"
+#include "eventloop/SharedTick.h"
 
 namespace vistrand {
 namespace {

@@ -1,11 +1,11 @@
-#include "foundation/SharedTick.h"
+#include "eventloop/SharedTick.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 #include <map>
 
-#include "foundation/SharedTimer.h"
+#include "eventloop/SharedTimer.h"
 
 namespace vistrand {
 namespace {

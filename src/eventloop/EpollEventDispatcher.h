@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/eventloop/DispatcherTimers.h"
+#include "eventloop/DispatcherTimers.h"
 
 namespace vistrand {
 

@@ -1,4 +1,4 @@
-#include "foundation/eventloop/EpollEventDispatcher.h"
+#include "eventloop/EpollEventDispatcher.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
