@@ -23,11 +23,9 @@ constexpr std::int32_t kEmptyUserName = 3581;
 // reported by the runner as before.
 bool LeasesOn(DatabaseConnection* connection) {
   if (!connection) return true;
-  try {
-    return LoginPoolCapabilitiesOf(*connection).leases;
-  } catch (...) {
-    return true;
-  }
+  bool leases = true;
+  if (CatchFailure([&] { leases = LoginPoolCapabilitiesOf(*connection).leases; })) return true;
+  return leases;
 }
 
 // The parameters that say who holds a login; none for a taker without a name,
@@ -160,8 +158,9 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
 QString LoginHoldersText(std::int32_t localID_DVR_Config) {
   auto& db = Database();
   if (!db.oConnection) return {};
-  try {
-    QStringList held;
+  QStringList held;
+  // A failure shows no holder on the status line; the take's own failure is what the log says.
+  const auto failure = CatchFailure([&] {
     for (RecordSet rows =
              RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
                           {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
@@ -170,10 +169,8 @@ QString LoginHoldersText(std::int32_t localID_DVR_Config) {
         held << rows.Text(QStringLiteral("UserName")) + QStringLiteral(" by ") +
                     rows.Text(QStringLiteral("Holder"));
     }
-    return held.join(QStringLiteral(", "));
-  } catch (...) {
-    return {};  // the status line shows no holder; the take's own failure is what the log says
-  }
+  });
+  return failure ? QString() : held.join(QStringLiteral(", "));
 }
 
 LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
@@ -195,13 +192,14 @@ std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
   std::vector<LeaseRenewal> answers(logins.size(), LeaseRenewal::Failed);
   if (!LeasesOn(&connection)) return std::vector<LeaseRenewal>(logins.size(), LeaseRenewal::Renewed);
   for (std::size_t i = 0; i < logins.size(); ++i) {
-    try {
+    const auto caught = CatchFailure([&] {
       const RecordSet records =
           RunProcedure(connection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease,
                        RenewalParameters(logins[i].dvrConfig, logins[i].userName, logins[i].holder));
       answers[i] = RenewalOf(&records);
-    } catch (...) {
-      failure = DescribeCurrentFailure().description;
+    });
+    if (caught) {
+      failure = caught->description;
       break;
     }
   }
