@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseState.h"
 
 namespace vistrand {
 

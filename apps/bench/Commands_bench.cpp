@@ -32,7 +32,7 @@
 #include "foundation/ComponentFactory.h"
 #include "foundation/Decryption.h"
 #include "foundation/HostObject.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 #include "server/clsVistrand.h"
 
 namespace vistrand {

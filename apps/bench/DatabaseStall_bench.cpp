@@ -32,10 +32,10 @@
 #include "foundation/Decryption.h"
 #include "foundation/HostObject.h"
 #include "foundation/HostReferences.h"
-#include "foundation/database/AlarmOutbox.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseState.h"
 #include "foundation/watch/SiteWatch.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/outbox/AlarmOutbox.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 

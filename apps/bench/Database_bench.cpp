@@ -9,10 +9,10 @@
 #include "BenchDatabase.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DBspCommandOutput.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseState.h"
-#include "foundation/database/TarsenUserPool.h"
+#include "hostdb/DBspCommandOutput.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
 namespace {

@@ -15,9 +15,9 @@
 #include "BenchDatabase.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseConnection.h"
-#include "foundation/database/OutboxDelivery.h"
-#include "foundation/database/OutboxJournal.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/outbox/OutboxDelivery.h"
+#include "hostdb/outbox/OutboxJournal.h"
 
 namespace vistrand {
 namespace {

@@ -11,7 +11,7 @@
 #include "echo-floor/EchoFloorProcess.h"
 #include "echo-floor/RoundTripLoad.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 #include "load/AlarmRowCount.h"
 #include "load/DescriptorBudget.h"
 #include "load/FreePorts.h"

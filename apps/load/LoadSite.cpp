@@ -10,7 +10,7 @@
 #include "dvrsim/DvrSimulatorCount.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/ProgramFolder.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 
 namespace vistrand::load {
 namespace {

@@ -12,8 +12,8 @@
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/ToolCommandLine.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseSchema.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseSchema.h"
 
 namespace vistrand::app {
 namespace {

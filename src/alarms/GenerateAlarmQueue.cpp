@@ -1,7 +1,5 @@
 #include "alarms/GenerateAlarmQueue.h"
 
-#include "alarms/AlarmRow.h"
-#include "alarms/AlarmRowGroup.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/DvrEventRecord.h"
@@ -9,6 +7,8 @@
 #include "foundation/LogModules.h"
 #include "foundation/TextUtilities.h"
 #include "foundation/Trace.h"
+#include "hostdb/outbox/AlarmRow.h"
+#include "hostdb/outbox/AlarmRowGroup.h"
 
 namespace vistrand {
 namespace {

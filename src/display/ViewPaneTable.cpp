@@ -6,7 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/DatabaseState.h"
 
 namespace vistrand {
 

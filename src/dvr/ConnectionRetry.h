@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "foundation/Backoff.h"
-#include "foundation/database/TarsenUserPool.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
 

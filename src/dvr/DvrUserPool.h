@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/database/TarsenUserPool.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
 

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "alarms/AlarmRowGroup.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
+#include "hostdb/outbox/AlarmRowGroup.h"
 
 namespace vistrand {
 namespace {

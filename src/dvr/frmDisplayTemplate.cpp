@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 
-#include "alarms/AlarmRowGroup.h"
 #include "components/dvrcontrol/TarsenApi.h"
 #include "display/ActionPopupMenus.h"
 #include "display/OperatorDisplay.h"
@@ -19,6 +18,7 @@
 #include "foundation/PasswordMask.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
+#include "hostdb/outbox/AlarmRowGroup.h"
 
 namespace vistrand {
 

@@ -2,8 +2,8 @@
 
 #include "display/ViewPaneTable.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseErrors.h"
-#include "foundation/database/DatabaseWorker.h"
+#include "hostdb/DatabaseErrors.h"
+#include "hostdb/DatabaseWorker.h"
 
 namespace vistrand {
 namespace {

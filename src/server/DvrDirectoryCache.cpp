@@ -4,9 +4,9 @@
 
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
-#include "foundation/database/DatabaseConnection.h"
-#include "foundation/database/DatabaseState.h"
-#include "foundation/database/DatabaseWorker.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/DatabaseWorker.h"
 #include "server/ServerProcessState.h"
 
 namespace vistrand {

@@ -5,8 +5,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/database/DatabaseState.h"
-#include "foundation/database/DatabaseWorker.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/DatabaseWorker.h"
 #include "server/LoginLeaseRenewal.h"
 
 namespace vistrand {

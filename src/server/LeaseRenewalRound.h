@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "eventloop/SharedTimer.h"
-#include "foundation/database/LoginHolder.h"
-#include "foundation/database/TarsenUserPool.h"
+#include "hostdb/loginpool/LoginHolder.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
 

@@ -5,8 +5,8 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
-#include "foundation/database/LoginPoolCapabilities.h"
 #include "foundation/watch/SiteWatch.h"
+#include "hostdb/loginpool/LoginPoolCapabilities.h"
 #include "server/LeaseRenewalRound.h"
 
 namespace vistrand {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/database/LoginHolder.h"
-#include "foundation/database/TarsenUserPool.h"
+#include "hostdb/loginpool/LoginHolder.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
 

@@ -11,7 +11,7 @@
 #include "foundation/DvrEventRecord.h"
 #include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/DatabaseState.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"

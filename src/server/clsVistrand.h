@@ -15,7 +15,7 @@
 #include "dvr/DisplayWindowParent.h"
 #include "foundation/ComObject.h"
 #include "foundation/HostObject.h"
-#include "foundation/database/LoginHolder.h"
+#include "hostdb/loginpool/LoginHolder.h"
 #include "server/ClientErrorLog.h"
 #include "server/DvrDirectoryCache.h"
 #include "server/LoginLeaseRenewal.h"

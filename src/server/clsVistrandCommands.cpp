@@ -1,4 +1,3 @@
-#include "alarms/AlarmRowGroup.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
@@ -8,6 +7,7 @@
 #include "foundation/TokenParser.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
+#include "hostdb/outbox/AlarmRowGroup.h"
 #include "server/CommandRecord.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "foundation/DateTimeText.h"
-#include "foundation/database/AlarmOutbox.h"
-#include "foundation/database/DBspCommandOutput.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/DBspCommandOutput.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/outbox/AlarmOutbox.h"
 
 namespace vistrand::test {
 

@@ -3,9 +3,9 @@
 #include "foundation/Clock.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseState.h"
-#include "foundation/database/HostDatabaseWorkers.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/HostDatabaseWorkers.h"
 
 namespace vistrand::test {
 

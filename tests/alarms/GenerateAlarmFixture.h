@@ -5,7 +5,7 @@
 #include "alarms/GenerateAlarmQueue.h"
 #include "alarms/QtPrinters.h"
 #include "alarms/RecordingAlarmWindow.h"
-#include "foundation/database/ScratchDatabase.h"
+#include "hostdb/ScratchDatabase.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::test {

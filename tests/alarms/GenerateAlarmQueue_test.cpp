@@ -6,9 +6,9 @@
 #include "alarms/AlarmRowReader.h"
 #include "alarms/GenerateAlarmFixture.h"
 #include "foundation/Clock.h"
-#include "foundation/database/DatabaseState.h"
-#include "foundation/database/HostDatabaseWorkers.h"
-#include "foundation/database/OutboxJournal.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/HostDatabaseWorkers.h"
+#include "hostdb/outbox/OutboxJournal.h"
 
 namespace vistrand::test {
 namespace {

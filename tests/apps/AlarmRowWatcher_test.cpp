@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::host {

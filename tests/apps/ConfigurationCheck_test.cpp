@@ -12,10 +12,10 @@
 #include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/LoginPoolCapabilities.h"
 #include "host/StartPreconditions.h"
 #include "host/TcpReachabilityProbe.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/loginpool/LoginPoolCapabilities.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
 

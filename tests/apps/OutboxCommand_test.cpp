@@ -2,8 +2,8 @@
 
 #include <QProcess>
 
-#include "foundation/database/DatabaseErrors.h"
-#include "foundation/database/OutboxJournal.h"
+#include "hostdb/DatabaseErrors.h"
+#include "hostdb/outbox/OutboxJournal.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::test {

@@ -10,7 +10,7 @@
 #include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
 #include "support/RunningProgram.h"

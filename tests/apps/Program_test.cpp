@@ -10,10 +10,10 @@
 #include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseConnection.h"
-#include "foundation/database/ScratchDatabase.h"
 #include "host/HostConfigurationReader.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/ScratchDatabase.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
 

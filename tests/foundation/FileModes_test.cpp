@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "foundation/database/SqliteBackend.h"
+#include "hostdb/SqliteBackend.h"
 
 namespace vistrand {
 namespace {

@@ -4,8 +4,8 @@
 #include "client/EventWait.h"
 #include "dvr/ResponseTick.h"
 #include "foundation/Clock.h"
-#include "foundation/database/AlarmOutbox.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/outbox/AlarmOutbox.h"
 #include "server/WorkstationDvrFixture.h"
 
 namespace vistrand::test {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseConnection.h"
-#include "foundation/database/ScratchDatabase.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/ScratchDatabase.h"
 #include "server/DvrDirectoryCache.h"
 #include "server/ServerProcessState.h"
 #include "server/VistrandProcess.h"

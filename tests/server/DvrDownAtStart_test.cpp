@@ -4,7 +4,7 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
-#include "foundation/database/TarsenUserPool.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ServerFixture.h"
 
 namespace vistrand::test {

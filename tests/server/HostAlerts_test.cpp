@@ -4,8 +4,8 @@
 #include "alarms/AlarmRowReader.h"
 #include "client/EventWait.h"
 #include "foundation/Constants.h"
-#include "foundation/database/ConnectionString.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/ConnectionString.h"
+#include "hostdb/DatabaseState.h"
 #include "server/WorkstationDvrFixture.h"
 
 namespace vistrand::test {

@@ -4,7 +4,7 @@
 #include "dvr/DisplayWindows.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 
 namespace vistrand::test {
 

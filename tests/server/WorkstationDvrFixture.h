@@ -7,7 +7,7 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/DvrEventRecord.h"
-#include "foundation/database/ScratchDatabase.h"
+#include "hostdb/ScratchDatabase.h"
 #include "server/ServerFixture.h"
 
 namespace vistrand::test {

@@ -5,7 +5,7 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
-#include "foundation/database/DatabaseState.h"
+#include "hostdb/DatabaseState.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 #include "server/TimerCloseForm.h"

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseConnection.h"
 #include "host/HostConfigurationReader.h"
 #include "host/StartPreconditions.h"
 #include "host/TcpReachabilityProbe.h"
+#include "hostdb/DatabaseConnection.h"
 
 namespace vistrand::host {
 

@@ -1,7 +1,7 @@
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseConnection.h"
-#include "foundation/database/LoginPoolCapabilities.h"
 #include "host/ConfigurationCheck.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/loginpool/LoginPoolCapabilities.h"
 
 namespace vistrand::host {
 

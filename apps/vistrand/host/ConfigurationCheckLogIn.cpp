@@ -3,11 +3,11 @@
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/database/DatabaseConnection.h"
-#include "foundation/database/DatabaseState.h"
-#include "foundation/database/TarsenUserPool.h"
 #include "host/ConfigurationCheck.h"
 #include "host/DvrLoginProbe.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ComputerName.h"
 
 namespace vistrand::host {

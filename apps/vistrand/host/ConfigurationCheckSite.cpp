@@ -5,8 +5,8 @@
 #include "components/socketserver/SecretFile.h"
 #include "components/socketserver/SocketServerSettings.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseAdministration.h"
 #include "host/ConfigurationCheck.h"
+#include "hostdb/DatabaseAdministration.h"
 
 namespace vistrand::host {
 namespace {

@@ -1,8 +1,8 @@
 #include "host/JournalAtStart.h"
 
 #include "foundation/Log.h"
-#include "foundation/database/OutboxJournal.h"
-#include "foundation/database/OutboxJournalCheck.h"
+#include "hostdb/outbox/OutboxJournal.h"
+#include "hostdb/outbox/OutboxJournalCheck.h"
 
 namespace vistrand::host {
 

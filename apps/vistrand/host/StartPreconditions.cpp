@@ -7,9 +7,9 @@
 #include "components/socketserver/TlsConfiguration.h"
 #include "components/socketserver/WorkstationClients.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/ConnectionString.h"
-#include "foundation/database/DatabaseBackendFactory.h"
-#include "foundation/database/DatabaseSchema.h"
+#include "hostdb/ConnectionString.h"
+#include "hostdb/DatabaseBackendFactory.h"
+#include "hostdb/DatabaseSchema.h"
 
 namespace vistrand::host {
 

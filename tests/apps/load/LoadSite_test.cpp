@@ -9,8 +9,8 @@
 
 #include "components/encryption/EncryptionObject.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/database/DatabaseConnection.h"
 #include "host/HostConfigurationReader.h"
+#include "hostdb/DatabaseConnection.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::test {

@@ -3,7 +3,7 @@
 #include "foundation/ComponentFactory.h"
 #include "foundation/Decryption.h"
 #include "foundation/HostObject.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 
 namespace vistrand::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <QSet>
 
 #include "client/EventWait.h"
-#include "foundation/database/OutboxJournal.h"
+#include "hostdb/outbox/OutboxJournal.h"
 #include "watch/WatchedSite.h"
 
 namespace vistrand::test {

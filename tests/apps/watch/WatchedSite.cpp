@@ -3,7 +3,7 @@
 #include "client/EventWait.h"
 #include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
-#include "foundation/database/DatabaseAdministration.h"
+#include "hostdb/DatabaseAdministration.h"
 
 namespace vistrand::test {
 namespace {

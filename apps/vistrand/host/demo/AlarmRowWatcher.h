@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "foundation/database/DatabaseConnection.h"
+#include "hostdb/DatabaseConnection.h"
 
 namespace vistrand::host {
 

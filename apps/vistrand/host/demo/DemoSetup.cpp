@@ -12,8 +12,8 @@
 #include "components/encryption/KeyFile.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/ProgramFolder.h"
-#include "foundation/database/DatabaseAdministration.h"
-#include "foundation/database/DatabaseConnection.h"
+#include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseConnection.h"
 
 namespace vistrand::host {
 namespace {

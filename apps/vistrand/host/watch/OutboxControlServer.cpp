@@ -15,10 +15,10 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramFolder.h"
-#include "foundation/database/AlarmOutbox.h"
-#include "foundation/database/DatabaseState.h"
 #include "host/OutboxActions.h"
 #include "host/watch/StatusSocketTrust.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/outbox/AlarmOutbox.h"
 
 namespace vistrand::host {
 namespace {

@@ -1,0 +1,126 @@
+#include "hostdb/DatabaseConnection.h"
+
+#include <chrono>
+
+#include "foundation/FailureTrap.h"
+#include "foundation/PasswordMask.h"
+#include "foundation/watch/SiteWatch.h"
+#include "hostdb/ConnectionString.h"
+#include "hostdb/DatabaseBackendFactory.h"
+#include "hostdb/DatabaseErrors.h"
+#include "hostdb/DatabaseSchema.h"
+
+namespace vistrand {
+
+DatabaseConnection::DatabaseConnection() = default;
+
+DatabaseConnection::DatabaseConnection(std::unique_ptr<DatabaseBackend> backend, QString description)
+    : backend_(std::move(backend)), description_(std::move(description)) {}
+
+DatabaseConnection::~DatabaseConnection() = default;
+
+bool DatabaseConnection::Open(const QString& connectionString, CallLimits limits) {
+  return Trap(
+      QStringLiteral("DatabaseConnection, Open"), false,
+      [&] {
+        OpenOrFail(connectionString, limits);
+        Watch().HostDatabaseCall(true);
+        return true;
+      },
+      [](CaughtFailure& failure) { Watch().HostDatabaseCall(false, failure.description); });
+}
+
+void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits limits) {
+  Close();
+  const ConnectionString connection = ConnectionString::Parse(connectionString);
+  try {
+    if (connection.kind() == ConnectionString::Kind::None) Raise(connection.problem());
+    auto backend = OpenDatabaseBackend(connection, BackendOpenMode::ExistingDatabase, limits);
+    CheckSchemaVersion(*backend);
+    backend_ = std::move(backend);
+    description_ = connection.safeText();
+    connectionString_ = connectionString;
+  } catch (const Failure& failure) {
+    const QString where =
+        connection.safeText().isEmpty() ? QString() : connection.safeText() + QStringLiteral(": ");
+    throw Failure(MaskPassword(where + failure.description(), connection.password()), failure.line(),
+                  failure.number());
+  }
+}
+
+void DatabaseConnection::Close() {
+  backend_.reset();
+  description_.clear();
+  connectionString_.clear();
+}
+
+DatabaseBackend& DatabaseConnection::Backend() {
+  if (!backend_)
+    RaiseDatabaseFailure(DatabaseError::kConnectionClosed,
+                         QStringLiteral("Operation is not allowed when the object is closed."));
+  return *backend_;
+}
+
+namespace {
+
+// The site watch's view of a failed call. A database that refuses a row (a
+// duplicate, a value too long) has answered: it is up.
+void WatchFailure(const QString& procedure, const Failure& failure) {
+  const bool unreachable = failure.number() == DatabaseError::kUnavailable ||
+                           failure.number() == DatabaseError::kConnectionClosed ||
+                           failure.number() == DatabaseError::kBusy || failure.number() == 0;
+  Watch().HostDatabaseCall(
+      !unreachable, unreachable ? procedure + QStringLiteral(": ") + failure.description() : QString());
+}
+
+}  // namespace
+
+QStringList DatabaseConnection::ParameterNames(const QString& procedure) {
+  // Not timed (mostly answered from the backend's cache), but a lost server shows here first.
+  try {
+    return Backend().ParameterNames(procedure);
+  } catch (const Failure& failure) {
+    WatchFailure(procedure, failure);
+    throw;
+  }
+}
+
+template <typename Call>
+auto DatabaseConnection::Observed(const QString& procedure, Call&& call) {
+  // Measured on the real steady clock: tests that stop the monotonic clock still get true durations.
+  const auto started = std::chrono::steady_clock::now();
+  const auto timed = [&started] {
+    Watch().databaseCallDuration.Observe(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  };
+  try {
+    auto outcome = call(Backend());
+    timed();
+    Watch().HostDatabaseCall(true);
+    return outcome;
+  } catch (const Failure& failure) {
+    timed();
+    WatchFailure(procedure, failure);
+    throw;
+  } catch (...) {
+    timed();
+    Watch().HostDatabaseCall(false, procedure + QStringLiteral(": failed"));
+    throw;
+  }
+}
+
+ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
+                                             const std::vector<BoundParameter>& parameters) {
+  return Observed(procedure,
+                  [&](DatabaseBackend& backend) { return backend.Execute(procedure, parameters); });
+}
+
+void DatabaseConnection::ExecuteBatch(const QString& procedure,
+                                      const std::vector<std::vector<BoundParameter>>& runs) {
+  Observed(procedure, [&](DatabaseBackend& backend) {
+    backend.ExecuteBatch(procedure, runs);
+    return true;
+  });
+}
+
+}  // namespace vistrand

@@ -1,0 +1,209 @@
+#include "hostdb/loginpool/TarsenUserPool.h"
+
+#include "foundation/FailureTrap.h"
+#include "foundation/Log.h"
+#include "foundation/MsgBoxSafe.h"
+#include "foundation/ResourceText.h"
+#include "foundation/Trace.h"
+#include "hostdb/DBspCommandOutput.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/DatabaseWorker.h"
+#include "hostdb/loginpool/LoginPoolCapabilities.h"
+
+namespace vistrand {
+namespace {
+
+constexpr int kTraceLevel = 8;
+constexpr std::int32_t kDatabaseErrorPrompt = 3427;
+constexpr std::int32_t kDatabaseErrorTitle = 3429;
+constexpr std::int32_t kEmptyUserName = 3581;
+
+// Whether the connection's procedures take leases. A database that cannot be
+// asked is taken to have them: the run that follows fails the same way and is
+// reported by the runner as before.
+bool LeasesOn(DatabaseConnection* connection) {
+  if (!connection) return true;
+  bool leases = true;
+  if (CatchFailure([&] { leases = LoginPoolCapabilitiesOf(*connection).leases; })) return true;
+  return leases;
+}
+
+// The parameters that say who holds a login; none for a taker without a name,
+// none where the procedures declare no leases.
+void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
+  if (holder.name.isEmpty() || !LeasesOn(Database().oConnection.get())) return;
+  pairs.push_back({QStringLiteral("@Holder"), holder.name});
+}
+
+constexpr std::int16_t kRenewLease = 2;  // usp_DVR_Tarsen_Users_Update's variant
+constexpr std::int16_t kListLogins = 1;  // usp_DVR_Tarsen_Users_Select's variant
+
+ProcedureParameters RenewalParameters(std::int32_t dvrConfig, const QString& userName,
+                                      const LoginHolder& holder) {
+  ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), QString::number(dvrConfig)},
+                            {QStringLiteral("@UserName"), userName}};
+  AddHolder(pairs, holder);
+  return pairs;
+}
+
+// The renewal's row is there while the holder still holds the login.
+LeaseRenewal RenewalOf(const RecordSet* records) {
+  return records && !records->AtEnd() ? LeaseRenewal::Renewed : LeaseRenewal::Lost;
+}
+
+}  // namespace
+
+LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password,
+                              const QString& text, const QString& text2, std::int16_t callSite,
+                              const LoginHolder& holder) {
+  const QString head = ProcedureText(u"modTarsenAll", u"GetTarsenUser()", QString::number(callSite)) + u' ';
+  const QString id = QString::number(localID_DVR_Config);
+  return Trap(QStringLiteral("GetTarsenUser"), LoginPoolAnswer(LoginPoolAnswer::Failed), [&] {
+    Trace(kTraceLevel, [&] { return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + u';'; });
+    LoginPoolAnswer result = LoginPoolAnswer::NoneFree;
+    UserName.clear();
+    Password.clear();
+    Trace(kTraceLevel, [&] {
+      return head + QStringLiteral("\r\nusp_DVR_Tarsen_Users_Select @CmdIndex=9, @ID_DVR_Config=") + id +
+             u';';
+    });
+    auto& db = Database();
+    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id}};
+    if (LeasesOn(db.oConnection.get()))
+      pairs.push_back({QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)});
+    AddHolder(pairs, holder);
+    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
+                                           {}, db.lOutputValue, pairs);
+    if (db.lReturnCode != 0) {
+      result = LoginPoolAnswer::Failed;
+      MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle), text, text2);
+      Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
+    } else if (records && !records->AtEnd()) {
+      const QVariant user = records->Field(QStringLiteral("UserName"));
+      if (!user.isValid() || user.toString().isEmpty()) {
+        result = LoginPoolAnswer::Failed;
+        const QString message = GRS2(kEmptyUserName);
+        MsgBoxSafe(message, kMsgBoxCritical, QStringLiteral("ERROR!"), text, text2);
+        LogAlwaysEventFile(head + QStringLiteral(", ??? ERROR, ") + message + u';');
+      } else {
+        UserName = user.toString();
+        Password = records->Text(QStringLiteral("Password"));
+        result = LoginPoolAnswer::Taken;
+      }
+    }
+    Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, UserName=") + UserName + u';'; });
+    return result;
+  });
+}
+
+bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
+                       const LoginHolder& holder) {
+  const QString head =
+      ProcedureText(u"modTarsenAll", u"ReleaseTarsenUser()", QString::number(callSite)) + u' ';
+  const QString id = QString::number(localID_DVR_Config);
+  return Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
+    auto& db = Database();
+    Trace(kTraceLevel, [&] {
+      return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + QStringLiteral(", UserName=") +
+             UserName + QStringLiteral(", (oConnection Is Nothing)=") + BoolText(db.oConnection == nullptr) +
+             u';';
+    });
+    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id},
+                              {QStringLiteral("@UserName"), UserName}};
+    AddHolder(pairs, holder);
+    DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1, {}, db.lOutputValue,
+                      pairs);
+    if (db.lReturnCode != 0) {
+      // MsgBoxSafe shows nothing while the process runs unattended.
+      MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle));
+      Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
+      return false;
+    }
+    return true;
+  });
+}
+
+int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString& computerName,
+                                 const QString& serverObjectId) {
+  return Trap(QStringLiteral("GiveBackLoginsOfEndedHolders"), 0, [&] {
+    auto& db = Database();
+    // Without leases no login names its holder: one left taken by a crash waits for db release-user.
+    if (!db.oConnection || !LeasesOn(db.oConnection.get())) return 0;
+    const RecordSet listing =
+        RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
+                     {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
+    std::vector<std::pair<QString, QString>> ended;  // user, holder
+    for (RecordSet rows = listing; !rows.AtEnd(); rows.MoveNext()) {
+      const QString holder = rows.Text(QStringLiteral("Holder"));
+      if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0 &&
+          IsHolderOfEndedProcess(holder, computerName, serverObjectId))
+        ended.emplace_back(rows.Text(QStringLiteral("UserName")), holder);
+    }
+    int givenBack = 0;
+    for (const auto& [user, holder] : ended) {
+      RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
+                   {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)},
+                    {QStringLiteral("@UserName"), user},
+                    {QStringLiteral("@Holder"), holder}});
+      ++givenBack;
+      LogAlwaysEventFile(QStringLiteral("modTarsenAll, GiveBackLoginsOfEndedHolders() the DVR login ") +
+                         user + QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(localID_DVR_Config) +
+                         QStringLiteral(") held by ") + holder +
+                         QStringLiteral(", a process of this computer that has ended, is given back;"));
+    }
+    return givenBack;
+  });
+}
+
+QString LoginHoldersText(std::int32_t localID_DVR_Config) {
+  auto& db = Database();
+  if (!db.oConnection) return {};
+  QStringList held;
+  // A failure shows no holder on the status line; the take's own failure is what the log says.
+  const auto failure = CatchFailure([&] {
+    for (RecordSet rows =
+             RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
+                          {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
+         !rows.AtEnd(); rows.MoveNext()) {
+      if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0)
+        held << rows.Text(QStringLiteral("UserName")) + QStringLiteral(" by ") +
+                    rows.Text(QStringLiteral("Holder"));
+    }
+  });
+  return failure ? QString() : held.join(QStringLiteral(", "));
+}
+
+LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
+                             const LoginHolder& holder) {
+  return Trap(QStringLiteral("RenewTarsenUser"), LeaseRenewal::Failed, [&] {
+    auto& db = Database();
+    if (!LeasesOn(db.oConnection.get()))
+      return LeaseRenewal::Renewed;  // nothing to renew: the login is simply taken
+    const auto records =
+        DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease, {},
+                          db.lOutputValue, RenewalParameters(localID_DVR_Config, UserName, holder));
+    if (db.lReturnCode != 0) return LeaseRenewal::Failed;
+    return RenewalOf(records ? &*records : nullptr);
+  });
+}
+
+std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
+                                           const std::vector<HeldLogin>& logins, QString& failure) {
+  std::vector<LeaseRenewal> answers(logins.size(), LeaseRenewal::Failed);
+  if (!LeasesOn(&connection)) return std::vector<LeaseRenewal>(logins.size(), LeaseRenewal::Renewed);
+  for (std::size_t i = 0; i < logins.size(); ++i) {
+    const auto caught = CatchFailure([&] {
+      const RecordSet records =
+          RunProcedure(connection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease,
+                       RenewalParameters(logins[i].dvrConfig, logins[i].userName, logins[i].holder));
+      answers[i] = RenewalOf(&records);
+    });
+    if (caught) {
+      failure = caught->description;
+      break;
+    }
+  }
+  return answers;
+}
+
+}  // namespace vistrand

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "hostdb/loginpool/LoginHolder.h"
+
+namespace vistrand {
+
+// The DVR login pool. Which logins are free is the database's business:
+// GetTarsenUser takes a login of the DVR for a holder (atomically, so two
+// processes never get the same one), RenewTarsenUser renews the holder's
+// lease on it, ReleaseTarsenUser hands it back. A login whose lease was not
+// renewed for three periods is free for any taker; a holder that takes again
+// gets its own login back first.
+
+// What a take came to. A caller that must not log in without a login tells
+// "none free" (look again later) from a failure (already logged; the
+// database's texts shown) and from a login whose password cannot be used
+// (given back at once; said by the taker).
+class LoginPoolAnswer {
+ public:
+  enum Kind { Taken, NoneFree, Failed, Unusable };
+  constexpr LoginPoolAnswer(Kind kind) : kind_(kind) {}  // NOLINT: an answer is one of its kinds
+  constexpr Kind kind() const { return kind_; }
+  // True when a login was taken, as the pool's Boolean.
+  explicit constexpr operator bool() const { return kind_ == Taken; }
+  friend constexpr bool operator==(LoginPoolAnswer, LoginPoolAnswer) = default;
+
+ private:
+  Kind kind_;
+};
+
+// Taken with UserName and Password (as stored, encrypted) filled when a login
+// was taken; NoneFree when every login of the DVR is held under a live lease;
+// Failed when the database failed or the row had no user name. text and
+// text2 are the details of the error box; callSite is only printed.
+LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password,
+                              const QString& text, const QString& text2, std::int16_t callSite,
+                              const LoginHolder& holder = {});
+
+// Gives the login back. With a holder's name, only while that holder holds it:
+// a login taken over after its lease lapsed stays with its new holder (true,
+// nothing to give back). False when the database failed.
+bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
+                       const LoginHolder& holder = {});
+
+// Gives back, in their holders' names, the logins of the DVR that the same
+// server object of this computer held in a process that has ended (a kill -9,
+// a power cut): no link of theirs is left at the DVR, so the server object
+// starting again may take one at once instead of waiting for its lease to
+// lapse. Each is logged; the number given back.
+int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString& computerName,
+                                 const QString& serverObjectId);
+
+// Who holds the DVR's logins, for a standby's status: "USER by HOLDER" for
+// each login taken, joined by ", "; empty when none is or the pool cannot be
+// listed (logs nothing).
+QString LoginHoldersText(std::int32_t localID_DVR_Config);
+
+// What a renewal came to: renewed; lost (the holder holds the login no longer:
+// it was given back, or taken over after the lease lapsed); or failed (logged
+// by the runner; the lease stands until it lapses, so the next renewal may still save it).
+enum class LeaseRenewal { Renewed, Lost, Failed };
+
+// Renews the holder's lease on its login: one statement, the database's clock.
+LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
+                             const LoginHolder& holder);
+
+class DatabaseConnection;
+
+// Renews the leases of several logins on a connection of one's own (a
+// worker's), one statement each, and logs nothing: an answer per login, in
+// order. The first failure ends the round: that login and those after it are
+// Failed, and failure says why.
+std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
+                                           const std::vector<HeldLogin>& logins, QString& failure);
+
+}  // namespace vistrand
