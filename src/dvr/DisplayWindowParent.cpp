@@ -1,6 +1,6 @@
 #include "dvr/DisplayWindowParent.h"
 
-#include "foundation/LateBound.h"
+#include "com/LateBound.h"
 
 namespace vistrand {
 QString DisplayWindowParent::ID() { RaiseMemberNotOffered("ID"); }

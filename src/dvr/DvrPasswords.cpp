@@ -1,6 +1,6 @@
 #include "dvr/DvrPasswords.h"
 
-#include "foundation/Decryption.h"
+#include "com/Decryption.h"
 
 namespace vistrand {
 

@@ -12,6 +12,7 @@
 #include "alarms/AlarmListQueue.h"
 #include "alarms/GenerateAlarmQueue.h"
 #include "alarms/GenerateAlarmWindow.h"
+#include "com/WeakReference.h"
 #include "display/DisplayWindowBase.h"
 #include "dvr/ConnectionRetry.h"
 #include "dvr/DisplayWindowParent.h"
@@ -22,7 +23,6 @@
 #include "dvr/ResponseRing.h"
 #include "dvr/ResponseTick.h"
 #include "foundation/LimitedLog.h"
-#include "foundation/WeakReference.h"
 #include "video/RetrieveVideoQueue.h"
 
 class QPlainTextEdit;

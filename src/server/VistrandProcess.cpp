@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "com/ComponentFactory.h"
+#include "com/HostReferences.h"
 #include "display/ConsoleMenus.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrUserPool.h"
 #include "dvr/frmDisplayTemplate.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/DvrEventRecord.h"
-#include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerProcessState.h"

@@ -1,8 +1,8 @@
 #include "server/clsVistrand.h"
 
+#include "com/ComponentFactory.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/Constants.h"
 #include "foundation/FailureTrap.h"

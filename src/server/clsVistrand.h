@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "com/ComObject.h"
+#include "com/HostObject.h"
 #include "components/socketserver/SocketComponent.h"
 #include "components/socketserver/SocketEventSink.h"
 #include "dvr/DisplayWindowParent.h"
-#include "foundation/ComObject.h"
-#include "foundation/HostObject.h"
 #include "hostdb/loginpool/LoginHolder.h"
 #include "server/ClientErrorLog.h"
 #include "server/DvrDirectoryCache.h"

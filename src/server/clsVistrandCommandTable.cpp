@@ -2,12 +2,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "com/HostReferences.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostReferences.h"
 #include "foundation/Log.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"

@@ -1,6 +1,7 @@
 #include <limits>
 #include <optional>
 
+#include "com/HostReferences.h"
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrPasswords.h"
@@ -8,7 +9,6 @@
 #include "foundation/Clock.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"

@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 
 #include "HostObjectAdaptor.h"
+#include "com/HostReferences.h"
+#include "com/ResourceText.h"
 #include "dbus/SessionBus.h"
 #include "dbus/TestHostPeer.h"
-#include "foundation/HostReferences.h"
-#include "foundation/ResourceText.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::host {

@@ -5,10 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "com/HostReferences.h"
+#include "com/ResourceText.h"
 #include "foundation/Clock.h"
 #include "foundation/DvrEventRecord.h"
-#include "foundation/HostReferences.h"
-#include "foundation/ResourceText.h"
 #include "host/HostCallbackObject.h"
 #include "host/HostExtensionObject.h"
 #include "host/HostProductObject.h"

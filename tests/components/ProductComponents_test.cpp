@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ComponentFactory.h"
+#include "com/ComponentFactory.h"
 
 namespace vistrand {
 namespace {

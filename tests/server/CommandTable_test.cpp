@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "client/EventWait.h"
+#include "com/HostReferences.h"
 #include "components/socketserver/WinSockServer.h"
-#include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/VistrandVersion.h"
 #include "server/WorkstationDvrFixture.h"

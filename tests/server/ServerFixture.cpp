@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 
 #include "client/EventWait.h"
+#include "com/ComponentFactory.h"
+#include "com/Decryption.h"
+#include "com/HostReferences.h"
 #include "components/ProductComponents.h"
 #include "dvr/DisplayWindows.h"
-#include "foundation/ComponentFactory.h"
-#include "foundation/Decryption.h"
 #include "foundation/DvrEventRecord.h"
-#include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"

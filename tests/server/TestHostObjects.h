@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "foundation/HostObject.h"
+#include "com/HostObject.h"
 
 namespace vistrand::test {
 

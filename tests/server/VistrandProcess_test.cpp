@@ -4,12 +4,12 @@
 
 #include <QPointer>
 
+#include "com/ComponentFactory.h"
+#include "com/HostReferences.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/DvrEventRecord.h"
-#include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerFixture.h"

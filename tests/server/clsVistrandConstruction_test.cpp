@@ -2,8 +2,8 @@
 
 #include <QSysInfo>
 
+#include "com/ComponentFactory.h"
 #include "components/socketserver/WinSockServer.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/VistrandVersion.h"

@@ -5,13 +5,13 @@
 #include <QTcpServer>
 
 #include "client/EventWait.h"
+#include "com/ComponentFactory.h"
+#include "com/HostReferences.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/Clock.h"
-#include "foundation/ComponentFactory.h"
-#include "foundation/HostReferences.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/VistrandVersion.h"
 #include "hostdb/DatabaseAdministration.h"

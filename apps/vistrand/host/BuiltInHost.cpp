@@ -5,11 +5,11 @@
 #include <QSet>
 #include <algorithm>
 
+#include "com/ComponentFactory.h"
 #include "components/ProductComponents.h"
 #include "components/encryption/EncryptionObject.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/watch/SiteWatch.h"

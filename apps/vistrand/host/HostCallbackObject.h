@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/HostObject.h"
+#include "com/HostObject.h"
 #include "host/HostEventLog.h"
 
 namespace vistrand::host {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/HostObject.h"
+#include "com/HostObject.h"
 #include "host/HostEventLog.h"
 
 namespace vistrand::host {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/HostObject.h"
+#include "com/HostObject.h"
 
 namespace vistrand::host {
 

@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 
+#include "com/ComponentFactory.h"
+#include "com/Decryption.h"
 #include "components/encryption/KeyFile.h"
-#include "foundation/ComponentFactory.h"
-#include "foundation/Decryption.h"
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "com/HostObject.h"
 #include "components/encryption/KeyFile.h"
-#include "foundation/HostObject.h"
 
 namespace vistrand {
 

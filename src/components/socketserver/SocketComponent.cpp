@@ -1,6 +1,6 @@
 #include "components/socketserver/SocketComponent.h"
 
-#include "foundation/LateBound.h"
+#include "com/LateBound.h"
 
 namespace vistrand {
 QString SocketComponent::ClientIdentity(std::int16_t Index) const {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "com/ComObject.h"
 #include "components/socketserver/SocketEventSink.h"
-#include "foundation/ComObject.h"
 
 namespace vistrand {
 

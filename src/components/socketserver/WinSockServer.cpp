@@ -2,13 +2,13 @@
 
 #include <QHostAddress>
 
+#include "com/ComponentFactory.h"
 #include "components/socketserver/ChallengeAuth.h"
 #include "components/socketserver/CommandAudit.h"
 #include "components/socketserver/SecretFile.h"
 #include "components/socketserver/WorkstationSocket.h"
 #include "components/socketserver/WorkstationTlsSocket.h"
 #include "foundation/Clock.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/Constants.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Latin1Text.h"

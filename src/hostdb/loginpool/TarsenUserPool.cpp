@@ -1,9 +1,9 @@
 #include "hostdb/loginpool/TarsenUserPool.h"
 
+#include "com/ResourceText.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/MsgBoxSafe.h"
-#include "foundation/ResourceText.h"
 #include "foundation/Trace.h"
 #include "hostdb/DBspCommandOutput.h"
 #include "hostdb/DatabaseState.h"

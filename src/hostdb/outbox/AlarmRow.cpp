@@ -1,9 +1,9 @@
 #include "hostdb/outbox/AlarmRow.h"
 
+#include "com/ResourceText.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/MsgBoxSafe.h"
-#include "foundation/ResourceText.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/outbox/AlarmOutbox.h"
 

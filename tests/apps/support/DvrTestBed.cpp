@@ -1,8 +1,8 @@
 #include "support/DvrTestBed.h"
 
-#include "foundation/ComponentFactory.h"
-#include "foundation/Decryption.h"
-#include "foundation/HostObject.h"
+#include "com/ComponentFactory.h"
+#include "com/Decryption.h"
+#include "com/HostObject.h"
 #include "hostdb/DatabaseAdministration.h"
 
 namespace vistrand::test {

@@ -5,8 +5,8 @@
 #include <QSet>
 
 #include "client/EventWait.h"
+#include "com/ComponentFactory.h"
 #include "components/socketserver/SocketServerFixture.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/LogSwitches.h"
 
 namespace vistrand::test {

@@ -6,8 +6,8 @@
 #include <QSet>
 #include <thread>
 
+#include "com/HostReferences.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostReferences.h"
 #include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseBackendFactory.h"

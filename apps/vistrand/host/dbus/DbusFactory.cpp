@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "ServerObjectAdaptor.h"
+#include "com/ComponentFactory.h"
+#include "com/Decryption.h"
 #include "dvr/DisplayWindows.h"
 #include "foundation/Clock.h"
-#include "foundation/ComponentFactory.h"
 #include "foundation/ControlCharacters.h"
-#include "foundation/Decryption.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "host/dbus/DbusHostObject.h"

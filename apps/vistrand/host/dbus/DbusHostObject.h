@@ -4,7 +4,7 @@
 #include <QDBusObjectPath>
 #include <memory>
 
-#include "foundation/HostObject.h"
+#include "com/HostObject.h"
 
 class HostObjectInterface;
 

@@ -1,12 +1,12 @@
-#include "foundation/LateBound.h"
+#include "com/LateBound.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <functional>
 
+#include "com/HostObject.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostObject.h"
 
 namespace vistrand {
 namespace {

@@ -1,8 +1,8 @@
-#include "foundation/Decryption.h"
+#include "com/Decryption.h"
 
-#include "foundation/ComponentFactory.h"
+#include "com/ComponentFactory.h"
+#include "com/HostObject.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostObject.h"
 
 namespace vistrand {
 

@@ -1,9 +1,9 @@
-#include "foundation/ComponentFactory.h"
+#include "com/ComponentFactory.h"
 
 #include <gtest/gtest.h>
 
+#include "com/FakeHostObjects.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/FakeHostObjects.h"
 
 namespace vistrand {
 namespace {

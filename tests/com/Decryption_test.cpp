@@ -1,9 +1,9 @@
-#include "foundation/Decryption.h"
+#include "com/Decryption.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/ComponentFactory.h"
-#include "foundation/FakeHostObjects.h"
+#include "com/ComponentFactory.h"
+#include "com/FakeHostObjects.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand {

@@ -1,4 +1,4 @@
-#include "foundation/WeakReference.h"
+#include "com/WeakReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/LateBound.h"
+#include "com/LateBound.h"
 
 #include "foundation/FailureTrap.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "foundation/ComObject.h"
+#include "com/ComObject.h"
 
 namespace vistrand {
 

@@ -1,9 +1,9 @@
-#include "foundation/ResourceText.h"
+#include "com/ResourceText.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/FakeHostObjects.h"
-#include "foundation/HostReferences.h"
+#include "com/FakeHostObjects.h"
+#include "com/HostReferences.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand {

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <cstdint>
 
-#include "foundation/ComObject.h"
+#include "com/ComObject.h"
 
 namespace vistrand {
 

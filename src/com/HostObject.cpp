@@ -1,6 +1,6 @@
-#include "foundation/HostObject.h"
+#include "com/HostObject.h"
 
-#include "foundation/LateBound.h"
+#include "com/LateBound.h"
 
 namespace vistrand {
 void HostObject::IDVR_Callback(std::int16_t, std::int16_t, const QString&, std::int16_t) {

@@ -1,4 +1,4 @@
-#include "foundation/ComponentFactory.h"
+#include "com/ComponentFactory.h"
 
 #include <QHash>
 

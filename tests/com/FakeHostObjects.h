@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "com/HostObject.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostObject.h"
 
 namespace vistrand::test {
 

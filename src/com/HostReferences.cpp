@@ -1,4 +1,4 @@
-#include "foundation/HostReferences.h"
+#include "com/HostReferences.h"
 
 namespace vistrand {
 

@@ -1,7 +1,7 @@
-#include "foundation/ResourceText.h"
+#include "com/ResourceText.h"
 
+#include "com/HostReferences.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/HostReferences.h"
 
 namespace vistrand {
 
