@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "dvrprotocol/DvrElementWriter.h"
+#include "dvrprotocol/PasswordMask.h"
 #include "dvrsim/DvrSimulatorLink.h"
 #include "foundation/Clock.h"
-#include "foundation/PasswordMask.h"
 
 namespace vistrand {
 namespace {

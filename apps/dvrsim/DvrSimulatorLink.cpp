@@ -7,9 +7,9 @@
 #include "dvrprotocol/DvrElementReader.h"
 #include "dvrprotocol/DvrElementWriter.h"
 #include "dvrprotocol/DvrVocabulary.h"
+#include "dvrprotocol/PasswordMask.h"
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/NumberText.h"
-#include "foundation/PasswordMask.h"
 
 namespace vistrand {
 

@@ -2,11 +2,11 @@
 
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrprotocol/DvrVocabulary.h"
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/Clock.h"
 #include "foundation/Cursor.h"
 #include "foundation/DvrEventRecord.h"
 #include "foundation/MsgBoxSafe.h"
-#include "foundation/PasswordMask.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
 

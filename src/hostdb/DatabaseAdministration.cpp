@@ -1,7 +1,7 @@
 #include "hostdb/DatabaseAdministration.h"
 
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/PasswordMask.h"
 #include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseBackendFactory.h"
 #include "hostdb/DatabaseErrors.h"

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/PasswordMask.h"
 #include "foundation/watch/SiteWatch.h"
 #include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseBackendFactory.h"

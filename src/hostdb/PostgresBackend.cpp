@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/PasswordMask.h"
 #include "hostdb/DatabaseErrors.h"
 
 namespace vistrand {

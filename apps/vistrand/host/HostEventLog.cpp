@@ -8,11 +8,11 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/FileModes.h"
 #include "foundation/Log.h"
-#include "foundation/PasswordMask.h"
 #include "foundation/ProgramFolder.h"
 #include "host/HostExtensionObject.h"
 

@@ -10,10 +10,10 @@
 #include "dvrprotocol/DvrAnswers.h"
 #include "dvrprotocol/DvrElementReader.h"
 #include "dvrprotocol/DvrVocabulary.h"
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
-#include "foundation/PasswordMask.h"
 
 namespace vistrand {
 namespace {

@@ -13,11 +13,11 @@
 #include "dvrprotocol/DvrElementReader.h"
 #include "dvrprotocol/DvrElementWriter.h"
 #include "dvrprotocol/DvrVocabulary.h"
+#include "dvrprotocol/PasswordMask.h"
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
-#include "foundation/PasswordMask.h"
 #include "foundation/Trace.h"
 
 namespace vistrand {

@@ -1,4 +1,4 @@
-#include "foundation/PasswordMask.h"
+#include "dvrprotocol/PasswordMask.h"
 
 #include <gtest/gtest.h>
 

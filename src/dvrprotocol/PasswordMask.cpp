@@ -1,4 +1,4 @@
-#include "foundation/PasswordMask.h"
+#include "dvrprotocol/PasswordMask.h"
 
 namespace vistrand {
 
