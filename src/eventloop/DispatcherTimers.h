@@ -4,12 +4,16 @@
 #include <QList>
 #include <QObject>
 #include <cstdint>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace vistrand {
 
 // The timers of one event dispatcher: when each is due, and the timer events
 // that fire them. Times are monotonic milliseconds handed in by the caller.
+// Ten thousand DVRs keep tens of thousands of timers: each is found by its id
+// and the next due by an ordered queue, so no call walks them all.
 class DispatcherTimers {
  public:
   void Register(int id, qint64 intervalMs, Qt::TimerType type, QObject* object, qint64 nowMs);
@@ -26,7 +30,6 @@ class DispatcherTimers {
 
  private:
   struct Timer {
-    int id = 0;
     qint64 intervalMs = 0;
     Qt::TimerType type = Qt::CoarseTimer;
     QObject* object = nullptr;
@@ -36,9 +39,23 @@ class DispatcherTimers {
     // so the id alone cannot tell a timer due in this pass from one started by a handler since.
     std::uint64_t serial = 0;
   };
-  Timer* Find(int id);
+  // A timer's place in the queue: due first, then started first.
+  struct Due {
+    qint64 dueMs;
+    std::uint64_t serial;
+    int id;
+    bool operator<(const Due& other) const {
+      return dueMs != other.dueMs ? dueMs < other.dueMs : serial < other.serial;
+    }
+  };
+  static Due DueOf(int id, const Timer& timer) { return {timer.dueMs, timer.serial, id}; }
+  void Forget(int id, const Timer& timer);
 
-  std::vector<Timer> timers_;
+  std::unordered_map<int, Timer> timers_;
+  // The timers not firing now, in the order they are due.
+  std::set<Due> queue_;
+  // Each object's timer ids in the order they were started.
+  std::unordered_map<QObject*, std::vector<int>> byObject_;
   std::uint64_t nextSerial_ = 0;
 };
 

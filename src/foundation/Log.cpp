@@ -1,15 +1,18 @@
 #include "foundation/Log.h"
 
-#include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/Cursor.h"
 #include "foundation/FileModes.h"
+#include "foundation/KeptOpenFile.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/OperatorScreen.h"
@@ -53,18 +56,51 @@ LostEntries& Losses() {
   return losses;
 }
 
+// The log files held open, the most recently written last. A handful of paths
+// are ever written (the main, service and audit logs, a Location elsewhere);
+// the bound closes those of paths no longer in use (a location changed).
+class LogFiles {
+ public:
+  // Empty when the bytes were appended, else why not.
+  QString Append(const QString& path, QByteArrayView bytes) {
+    const std::lock_guard lock(mutex_);
+    KeptOpenFile& file = Held(path);
+    if (file.Open() && file.Write(bytes)) return {};
+    QString why = file.ErrorString();
+    file.Close();
+    return why.isEmpty() ? QStringLiteral("unknown error") : why;
+  }
+
+ private:
+  KeptOpenFile& Held(const QString& path) {
+    const auto found =
+        std::find_if(files_.begin(), files_.end(), [&](const auto& file) { return file->Path() == path; });
+    if (found != files_.end()) {
+      if (found + 1 != files_.end()) std::rotate(found, found + 1, files_.end());
+      return *files_.back();
+    }
+    if (files_.size() >= kHeld) files_.erase(files_.begin());
+    files_.push_back(std::make_unique<KeptOpenFile>(path, kGroupReadableFile));
+    return *files_.back();
+  }
+  static constexpr std::size_t kHeld = 8;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<KeptOpenFile>> files_;
+};
+
+LogFiles& Files() {
+  // Never destroyed: an entry written while the process exits still finds its file.
+  static auto* files = new LogFiles;
+  return *files;
+}
+
 // The message is escaped here, the one place every entry passes: no outside
 // text in it can end the line early or begin one of its own.
 void AppendLine(const QString& path, const QString& head, const QString& message) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile)) {
-    Losses().Lost(path, file.errorString());
-    return;
-  }
   QByteArray bytes = (head + CaretEscaped(message)).toUtf8();
   bytes.append("\r\n");
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    Losses().Lost(path, file.errorString());
+  if (const QString why = Files().Append(path, bytes); !why.isEmpty()) {
+    Losses().Lost(path, why);
     return;
   }
   Losses().Written();

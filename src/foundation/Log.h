@@ -6,9 +6,10 @@
 
 namespace vistrand {
 
-// The main log and the service log. Each entry opens its file, appends one
-// line ending in CR LF and closes it; an entry that cannot be written is lost
-// and the caller carries on.
+// The main log and the service log. Each entry appends one line ending in
+// CR LF to its file, held open between entries and opened again once the path
+// names another file (renamed aside or removed); an entry that cannot be
+// written is lost and the caller carries on.
 
 // True when LogDebug would write an entry of this level.
 bool DebugLevelEnabled(int level);

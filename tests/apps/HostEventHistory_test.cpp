@@ -97,6 +97,21 @@ TEST_F(HostEventHistoryTest, TheLogRotatesItselfAndTheHistoryReadsItBackInOrder)
   EXPECT_TRUE(some[1].contains(QStringLiteral("event 11")));
 }
 
+// logrotate renames the file aside without a signal: the next event begins a new one.
+TEST_F(HostEventHistoryTest, AFileRenamedAsideByLogrotateIsFollowedByANewOne) {
+  HostEventLog log(DefaultHostEventLogPath());
+  writeAt(log, QStringLiteral("2027-01-02T10:00:00"), QStringLiteral("1-0-9001"), 1);
+  const QString aside = DefaultHostEventLogPath() + QStringLiteral(".1");
+  ASSERT_TRUE(QFile::rename(DefaultHostEventLogPath(), aside));
+  writeAt(log, QStringLiteral("2027-01-02T10:01:00"), QStringLiteral("1-0-9001"), 2);
+  const QStringList old = linesOf(aside);
+  const QStringList current = linesOf(DefaultHostEventLogPath());
+  ASSERT_EQ(old.size(), 1);
+  EXPECT_TRUE(old[0].endsWith(QStringLiteral("sData=event 1)"))) << old[0].toStdString();
+  ASSERT_EQ(current.size(), 1);
+  EXPECT_TRUE(current[0].endsWith(QStringLiteral("sData=event 2)"))) << current[0].toStdString();
+}
+
 TEST_F(HostEventHistoryTest, FollowingGoesOnAcrossARotationAndHandsOnWholeLinesOnly) {
   HostEventLog log(DefaultHostEventLogPath(), nullptr, EventLogLimits{300, 3});
   writeAt(log, QStringLiteral("2027-01-02T09:00:00"), QStringLiteral("1-0-9001"), 0);

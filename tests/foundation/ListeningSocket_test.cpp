@@ -1,9 +1,7 @@
 #include "foundation/ListeningSocket.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,38 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "support/DescriptorExhaustion.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::test {
 namespace {
-
-// Takes every descriptor the process may still open (the soft limit lowered
-// to just above the highest one in use) until destroyed.
-class DescriptorExhaustion {
- public:
-  DescriptorExhaustion() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    int highest = 0;
-    if (DIR* folder = ::opendir("/proc/self/fd")) {
-      while (const dirent* entry = ::readdir(folder)) highest = std::max(highest, std::atoi(entry->d_name));
-      ::closedir(folder);
-    }
-    rlimit lowered = saved_;
-    lowered.rlim_cur = rlim_t(highest + 1);
-    ::setrlimit(RLIMIT_NOFILE, &lowered);
-    for (int descriptor; (descriptor = ::dup(0)) >= 0;) taken_.push_back(descriptor);
-  }
-  ~DescriptorExhaustion() { Release(); }
-  void Release() {
-    for (const int descriptor : taken_) ::close(descriptor);
-    taken_.clear();
-    ::setrlimit(RLIMIT_NOFILE, &saved_);
-  }
-
- private:
-  rlimit saved_{};
-  std::vector<int> taken_;
-};
 
 struct Peer {
   int descriptor = -1;

@@ -10,10 +10,12 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "foundation/Clock.h"
 #include "foundation/FixedLogTime.h"
 #include "foundation/LogSwitches.h"
+#include "support/DescriptorExhaustion.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand {
@@ -82,6 +84,72 @@ TEST_F(LogTest, EachEntryIsAppendedToWhatIsThere) {
   LogAlwaysEventFile(QStringLiteral("two"));
   LogAlwaysEventFile(QStringLiteral("three"));
   EXPECT_EQ(mainLogLines(), (QStringList{kFixedStamp + "\ttwo", kFixedStamp + "\tthree"}));
+}
+
+// The file is held open between entries; whatever is done to its path, the
+// next entry goes to the file the path names then, as logrotate expects.
+TEST_F(LogTest, TheNextEntryFollowsThePathWhateverWasDoneToTheFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString& path)> change;
+    QStringList aside;  // what the old file holds afterwards, when it was kept under another name
+    QStringList found;  // what the new file held before the next entry
+  };
+  const QString aside = pathOf(QStringLiteral("DebugUnitdesk.log.1"));
+  const Case cases[] = {
+      {"renamed aside",
+       [&](const QString& path) { QFile::rename(path, aside); },
+       {kFixedStamp + "\tbefore"},
+       {}},
+      {"removed", [](const QString& path) { QFile::remove(path); }, {}, {}},
+      {"replaced by a file renamed over it",
+       [&](const QString& path) {
+         writeFile(QStringLiteral("replacement"), "replacement line\r\n");
+         ::rename(pathOf(QStringLiteral("replacement")).toUtf8().constData(), path.toUtf8().constData());
+       },
+       {},
+       {QStringLiteral("replacement line")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(MainLogPath());
+    QFile::remove(aside);
+    LogAlwaysEventFile(QStringLiteral("before"));
+    c.change(MainLogPath());
+    LogAlwaysEventFile(QStringLiteral("after"));
+    LogAlwaysEventFile(QStringLiteral("and after"));
+    const QStringList written{kFixedStamp + "\tafter", kFixedStamp + "\tand after"};
+    EXPECT_EQ(mainLogLines(), c.found + written);
+    EXPECT_EQ(QFile::exists(aside) ? linesOf(aside) : QStringList{}, c.aside);
+  }
+}
+
+TEST_F(LogTest, EntriesAreStillWrittenWhenTheProcessIsOutOfDescriptors) {
+  LogAlwaysEventFile(QStringLiteral("first"));
+  LogServiceFile(QStringLiteral("first"));
+  {
+    test::DescriptorExhaustion exhausted;
+    LogAlwaysEventFile(QStringLiteral("the process cannot open another file"));
+    LogServiceFile(QStringLiteral("nor can this one"));
+  }
+  EXPECT_EQ(mainLogLines(),
+            (QStringList{kFixedStamp + "\tfirst", kFixedStamp + "\tthe process cannot open another file"}));
+  EXPECT_EQ(serviceLogLines(), (QStringList{kFixedStamp + "\tfirst", kFixedStamp + "\tnor can this one"}));
+}
+
+// More locations than files are held open at once: each still gets its own lines.
+TEST_F(LogTest, EveryLocationGetsItsEntriesWhenMoreAreWrittenThanAreHeldOpen) {
+  Switches().LogFileLocationSet = true;
+  QStringList paths;
+  for (int n = 0; n < 12; ++n) paths << pathOf(QStringLiteral("location-%1.log").arg(n));
+  for (int round = 0; round < 2; ++round)
+    for (const QString& path : paths) {
+      Switches().LogFileLocation = path;
+      LogAlwaysEventFile(QStringLiteral("round %1").arg(round));
+    }
+  for (const QString& path : paths)
+    EXPECT_EQ(linesOf(path), (QStringList{kFixedStamp + "\tround 0", kFixedStamp + "\tround 1"}))
+        << path.toStdString();
 }
 
 TEST_F(LogTest, WhichLevelsAreWritten) {

@@ -38,7 +38,11 @@ QStringList RotatedHostEventLogs(const QString& path) {
 }
 
 HostEventLog::HostEventLog(QString path, QIODevice* json, EventLogLimits limits, QObject* parent)
-    : QObject(parent), path_(std::move(path)), json_(json), limits_(limits) {}
+    : QObject(parent),
+      path_(std::move(path)),
+      file_(path_, kGroupReadableFile),
+      json_(json),
+      limits_(limits) {}
 
 QString HostEventLog::PlainText(const HostEvent& event) {
   QStringList items;
@@ -67,17 +71,15 @@ void HostEventLog::write(HostEvent event) {
   for (QString& field : event.fields) field = MaskPasswordElements(field);
 
   const QByteArray text = (LogTimeStamp() + u'\t' + PlainText(event)).toUtf8() + "\r\n";
-  QFile file(path_);
-  bool open = file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile);
-  if (open && file.size() > 0 && file.size() + text.size() > limits_.maxBytes) {
-    const qint64 size = file.size();
-    file.close();
+  bool open = file_.Open();
+  if (open && file_.Size() > 0 && file_.Size() + text.size() > limits_.maxBytes) {
+    const qint64 size = file_.Size();
+    file_.Close();
     rotate(size);
-    open = file.open(QIODevice::WriteOnly | QIODevice::Append, kGroupReadableFile);
+    open = file_.Open();
   }
-  if (open) {
-    file.write(text);
-  } else {
+  if (!open || !file_.Write(text)) {
+    file_.Close();
     LogAlwaysEventFile(QStringLiteral("Vistrand host, HostEventLog() ??? ERROR, cannot write ") + path_);
   }
   if (json_) {

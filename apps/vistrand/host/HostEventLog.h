@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "foundation/KeptOpenFile.h"
 #include "host/HostConfiguration.h"
 #include "host/HostEvent.h"
 
@@ -12,9 +13,10 @@ namespace vistrand::host {
 // The built-in host's own event log: every call the system makes on a host
 // object, and every event record a server object sends its workstations,
 // becomes one line in a file under the program folder ("HostEvents.log") and,
-// when a JSON device is given, one JSON object per line on it. Each entry
-// opens and closes the file, so it can be rotated by renaming; it also
-// rotates itself: a file that reached its size limit is renamed aside
+// when a JSON device is given, one JSON object per line on it. The file is
+// held open between entries and opened again once its path names another
+// file, so it can be rotated by renaming; it also rotates itself: a file that reached its size limit is
+// renamed aside
 // ("HostEvents.log.YYYYMMDD-HHMMSS-mmm") and only the newest such files are
 // kept, so that a flooding DVR cannot fill the disk through it.
 class HostEventLog : public QObject {
@@ -42,6 +44,7 @@ class HostEventLog : public QObject {
   void rotate(qint64 size);
 
   QString path_;
+  KeptOpenFile file_;
   QIODevice* json_;
   EventLogLimits limits_;
 };
