@@ -6,69 +6,29 @@
 
 namespace vistrand {
 
-ResponseRing::ResponseRing() : slots_(kInitialSlots), beside_(kInitialSlots) {}
+ResponseRing::ResponseRing() : slots_(kInitialSlots) {}
 
 ResponseRing::Intake ResponseRing::Put(const QString& text, DvrElements elements, qint64 receivedMs) {
-  if (in_ >= Slots()) in_ = 0;
+  auto ring = Ring();
   Intake intake = Intake::Stored;
-  if (!slots_[static_cast<std::size_t>(in_)].isEmpty()) {
-    if (!Grow()) return Intake::Refused;
+  if (ring.Full()) {
+    // The write slot is taken only when every slot is: the ring grows, the texts in arrival order.
+    if (Slots() >= kMaximumSlots) return Intake::Refused;
+    ring.Grow(static_cast<std::int16_t>(std::min(Slots() * 2, kMaximumSlots) - 1));
     intake = Intake::StoredAfterGrowth;
   }
-  slots_[static_cast<std::size_t>(in_)] = text;
-  beside_[static_cast<std::size_t>(in_)] = {std::move(elements), receivedMs};
-  ++in_;
+  ring.Put({text, std::move(elements), receivedMs});
   ++backlog_;
   return intake;
 }
 
-bool ResponseRing::Grow() {
-  // The write slot is taken only when every slot is: copy the texts out in
-  // arrival order, starting with the read slot.
-  const int size = Slots();
-  if (size >= kMaximumSlots) return false;
-  const auto grownSize = static_cast<std::size_t>(std::min(size * 2, kMaximumSlots));
-  std::vector<QString> grown(grownSize);
-  std::vector<Beside> grownBeside(grownSize);
-  for (int k = 0; k < size; ++k) {
-    const auto from = static_cast<std::size_t>((out_ + k) % size);
-    grown[static_cast<std::size_t>(k)] = std::move(slots_[from]);
-    grownBeside[static_cast<std::size_t>(k)] = std::move(beside_[from]);
-  }
-  slots_ = std::move(grown);
-  beside_ = std::move(grownBeside);
-  out_ = 0;
-  in_ = static_cast<std::int16_t>(size);
-  return true;
-}
-
-const QString& ResponseRing::Next() const {
-  static const QString none;
-  if (out_ >= Slots()) return none;
-  return slots_[static_cast<std::size_t>(out_)];
-}
-
-qint64 ResponseRing::NextReceivedMs() const {
-  return out_ < Slots() ? beside_[static_cast<std::size_t>(out_)].receivedMs : 0;
-}
-
-DvrElements ResponseRing::TakeNextElements() {
-  return out_ < Slots() ? std::move(beside_[static_cast<std::size_t>(out_)].elements) : DvrElements{};
-}
-
 void ResponseRing::Drop() {
-  if (out_ >= Slots()) out_ = 0;
-  QString& slot = slots_[static_cast<std::size_t>(out_)];
-  if (!slot.isEmpty()) --backlog_;
-  slot.clear();
-  beside_[static_cast<std::size_t>(out_)].elements.clear();
-  ++out_;
-  if (out_ >= Slots()) out_ = 0;
+  if (!Ring().ToRead().IsEmpty()) --backlog_;
+  Ring().Skip();
 }
 
 void ResponseRing::Clear() {
-  slots_.assign(kInitialSlots, QString());
-  beside_.assign(kInitialSlots, Beside{});
+  slots_.assign(kInitialSlots, Response{});
   in_ = 0;
   out_ = 0;
   backlog_ = 0;
@@ -76,7 +36,7 @@ void ResponseRing::Clear() {
 
 const QString& ResponseRing::Slot(int index) const {
   if (index < 0 || index >= Slots()) Raise(QStringLiteral("Subscript out of range"));
-  return slots_[static_cast<std::size_t>(index)];
+  return slots_[static_cast<std::size_t>(index)].text;
 }
 
 }  // namespace vistrand

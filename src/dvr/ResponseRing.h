@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dvrprotocol/DvrElement.h"
+#include "foundation/SlotRing.h"
 
 namespace vistrand {
 
@@ -28,11 +29,11 @@ class ResponseRing {
   Intake Put(const QString& text, qint64 receivedMs = 0) { return Put(text, {}, receivedMs); }
   Intake Put(const QString& text, DvrElements elements, qint64 receivedMs);
   // The text in the read slot, or an empty text when that slot is free.
-  const QString& Next() const;
+  const QString& Next() const { return slots_[static_cast<std::size_t>(out_)].text; }
   // When the text in the read slot was received.
-  qint64 NextReceivedMs() const;
+  qint64 NextReceivedMs() const { return slots_[static_cast<std::size_t>(out_)].receivedMs; }
   // The elements read from the text in the read slot; taken, they leave the slot.
-  DvrElements TakeNextElements();
+  DvrElements TakeNextElements() { return std::move(slots_[static_cast<std::size_t>(out_)].elements); }
   // Empties the read slot and moves the read index on.
   void Drop();
   void Clear();
@@ -45,18 +46,25 @@ class ResponseRing {
   std::int16_t iResponseOut() const { return out_; }
 
  private:
-  bool Grow();
-
-  struct Beside {
-    DvrElements elements;
+  struct Response {
+    QString text;
+    DvrElements elements;  // read by the link, when it read the text
     qint64 receivedMs = 0;
-  };
 
-  std::vector<QString> slots_;
-  std::vector<Beside> beside_;  // beside slots_, the same index
+    bool IsEmpty() const { return text.isEmpty(); }
+    void Clear() {
+      text.clear();
+      elements.clear();
+    }
+  };
+  using Responses = std::vector<Response>;
+
+  SlotRing<Responses> Ring() { return {slots_, in_, out_}; }
+
+  Responses slots_;
   std::int16_t in_ = 0;
   std::int16_t out_ = 0;
-  int backlog_ = 0;
+  int backlog_ = 0;  // kept beside the ring: the response tick asks for it for every window
 };
 
 }  // namespace vistrand
