@@ -11,6 +11,7 @@
 
 #include "SoakRun.h"
 #include "components/socketserver/SecretFile.h"
+#include "foundation/FailureTrap.h"
 #include "foundation/ToolCommandLine.h"
 
 int main(int argc, char** argv) {
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(secret)) {
     try {
       settings.secret = vistrand::ReadSecretFile(parser.value(secret));
-    } catch (...) {
+    } catch (const vistrand::Failure&) {
       err << "vistrand-soak: the secret file cannot be read" << Qt::endl;
       return 2;
     }

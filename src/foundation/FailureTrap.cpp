@@ -11,7 +11,7 @@ CaughtFailure DescribeCurrentFailure() {
     return {f.description(), f.line(), f.number(), false};
   } catch (const std::exception& e) {
     return {QString::fromLocal8Bit(e.what()), 0, 0, false};
-  } catch (...) {
+  } catch (...) {  // the trap's own: a throw of anything else
     return {QStringLiteral("Unknown failure"), 0, 0, false};
   }
 }

@@ -48,6 +48,19 @@ struct CaughtFailure {
 };
 CaughtFailure DescribeCurrentFailure();
 
+// Runs body and returns the failure it raised, without a log line: for a
+// caller that says the failure itself, once, where it changes something (a
+// state change, a refusal), not at every attempt.
+template <typename Body>
+requires std::is_invocable_v<Body&> std::optional<CaughtFailure> CatchFailure(Body&& body) {
+  try {
+    std::forward<Body>(body)();
+    return std::nullopt;
+  } catch (...) {  // the trap's own, without the log line
+    return DescribeCurrentFailure();
+  }
+}
+
 // The failure trap. Runs body; any failure is caught, handed to the
 // on-failure hook, logged once through LogError with the procedure text, and
 // the procedure's default result is returned. The hook runs before the log
@@ -64,30 +77,14 @@ requires std::is_invocable_r_v<QString, ProcedureText&> && std::is_invocable_v<B
         Result Trap(ProcedureText&& procedureText, Result defaultResult, Body&& body, OnFailure&& onFailure) {
   try {
     return std::forward<Body>(body)();
-  } catch (...) {
+  } catch (...) {  // the trap's own: whatever the body throws ends here
     CaughtFailure failure = DescribeCurrentFailure();
-    try {
-      onFailure(failure);
-    } catch (...) {
-      failure.description +=
-          QStringLiteral(" (and on recovering: ") + DescribeCurrentFailure().description + u')';
+    if (const auto recovering = CatchFailure([&] { onFailure(failure); })) {
+      failure.description += QStringLiteral(" (and on recovering: ") + recovering->description + u')';
       failure.logged = false;
     }
     if (!failure.logged) LogError(procedureText(), failure.description, failure.line);
     return defaultResult;
-  }
-}
-
-// Runs body and returns the failure it raised, without a log line: for a
-// caller that says the failure itself, once, where it changes something (a
-// state change, a refusal), not at every attempt.
-template <typename Body>
-requires std::is_invocable_v<Body&> std::optional<CaughtFailure> CatchFailure(Body&& body) {
-  try {
-    std::forward<Body>(body)();
-    return std::nullopt;
-  } catch (...) {
-    return DescribeCurrentFailure();
   }
 }
 

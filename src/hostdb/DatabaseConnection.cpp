@@ -1,5 +1,6 @@
 #include "hostdb/DatabaseConnection.h"
 
+#include <QScopeGuard>
 #include <chrono>
 
 #include "dvrprotocol/PasswordMask.h"
@@ -93,18 +94,21 @@ auto DatabaseConnection::Observed(const QString& procedure, Call&& call) {
     Watch().databaseCallDuration.Observe(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   };
+  // A call ended by anything but a Failure (out of memory) is a failed call all the same.
+  auto unexplained = qScopeGuard([&] {
+    timed();
+    Watch().HostDatabaseCall(false, procedure + QStringLiteral(": failed"));
+  });
   try {
     auto outcome = call(Backend());
+    unexplained.dismiss();
     timed();
     Watch().HostDatabaseCall(true);
     return outcome;
   } catch (const Failure& failure) {
+    unexplained.dismiss();
     timed();
     WatchFailure(procedure, failure);
-    throw;
-  } catch (...) {
-    timed();
-    Watch().HostDatabaseCall(false, procedure + QStringLiteral(": failed"));
     throw;
   }
 }

@@ -1,5 +1,6 @@
 #include "hostdb/PostgresBackend.h"
 
+#include <QScopeGuard>
 #include <optional>
 #include <utility>
 
@@ -116,13 +117,13 @@ PostgresBackend::PostgresBackend(const QString& conninfo, QString password, Call
   }
   PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
-  try {
-    PrepareSession();
-  } catch (...) {
+  // A session that cannot be prepared leaves no connection open behind it.
+  auto closing = qScopeGuard([this] {
     PQfinish(conn_);
     conn_ = nullptr;
-    throw;
-  }
+  });
+  PrepareSession();
+  closing.dismiss();
 }
 
 PostgresBackend::~PostgresBackend() { PQfinish(conn_); }

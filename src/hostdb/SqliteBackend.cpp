@@ -91,15 +91,11 @@ SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing, CallLimi
     : db_(OpenSqliteFile(
           path, SQLITE_OPEN_READWRITE | (createIfMissing ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX,
           limits.sqliteBusyWaitMs)) {
-  try {
-    Exec("PRAGMA foreign_keys=ON");
-    RegisterFunction(db_, "vistrand_datetime", DateTimeFunction);
-    RegisterFunction(db_, "vistrand_integer", IntegerFunction);
-  } catch (...) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw;
-  }
+  auto closing = CloseSqliteUnlessKept(db_);
+  Exec("PRAGMA foreign_keys=ON");
+  RegisterFunction(db_, "vistrand_datetime", DateTimeFunction);
+  RegisterFunction(db_, "vistrand_integer", IntegerFunction);
+  closing.dismiss();
 }
 
 SqliteBackend::~SqliteBackend() {

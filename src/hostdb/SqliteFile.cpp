@@ -33,14 +33,11 @@ sqlite3* OpenSqliteFile(const QString& path, int flags, int busyWaitMs) {
     sqlite3_close_v2(db);
     RaiseDatabaseFailure(DatabaseError::kUnavailable, message + QStringLiteral(": ") + path);
   }
-  try {
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyWaitMs);
-    ExecSqlite(db, "PRAGMA journal_mode=WAL");
-  } catch (...) {
-    sqlite3_close_v2(db);
-    throw;
-  }
+  auto closing = CloseSqliteUnlessKept(db);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyWaitMs);
+  ExecSqlite(db, "PRAGMA journal_mode=WAL");
+  closing.dismiss();
   return db;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QString>
 
 namespace vistrand {
@@ -12,6 +13,16 @@ namespace vistrand {
 // read).
 sqlite3* OpenSqliteFile(const QString& path, int flags, int busyWaitMs);
 
+// Closes the connection in db (and forgets it) when it goes out of scope
+// undismissed: a constructor that opened it and fails after that leaves no
+// connection open behind it.
+[[nodiscard]] inline auto CloseSqliteUnlessKept(sqlite3*& db) {
+  return qScopeGuard([&db] {
+    sqlite3_close_v2(db);
+    db = nullptr;
+  });
+}
+
 // Runs SQL text (one or several statements); raises the failure its result code stands for.
 void ExecSqlite(sqlite3* db, const char* sql, const QString& what = {});
 
@@ -20,13 +31,10 @@ void ExecSqlite(sqlite3* db, const char* sql, const QString& what = {});
 template <typename Body>
 void InSqliteTransaction(sqlite3* db, Body&& body) {
   ExecSqlite(db, "BEGIN IMMEDIATE");
-  try {
-    body();
-    ExecSqlite(db, "COMMIT");
-  } catch (...) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  auto rollBack = qScopeGuard([db] { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
+  body();
+  ExecSqlite(db, "COMMIT");
+  rollBack.dismiss();
 }
 
 }  // namespace vistrand

@@ -68,36 +68,28 @@ OutboxJournal::OutboxJournal(const QString& path, Sync sync, int busyWaitMs) : p
         return 0;
       },
       &commits_);
-  try {
-    Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    InSqliteTransaction(db_, [&] {
-      Exec(kSchema);
-      SqliteStatement insert(
-          db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
-      insert.Bind(QStringLiteral("@key"), QStringLiteral("format"));
-      insert.Bind(QStringLiteral("@value"), QString::number(kFormat));
-      insert.Run();
-      insert.Bind(QStringLiteral("@key"), QStringLiteral("journal_id"));
-      insert.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-      insert.Run();
-    });
-    ReadIdentity();
-  } catch (...) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw;
-  }
+  auto closing = CloseSqliteUnlessKept(db_);
+  Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  InSqliteTransaction(db_, [&] {
+    Exec(kSchema);
+    SqliteStatement insert(
+        db_, QStringLiteral("INSERT OR IGNORE INTO journal (key, value) VALUES (@key, @value)"));
+    insert.Bind(QStringLiteral("@key"), QStringLiteral("format"));
+    insert.Bind(QStringLiteral("@value"), QString::number(kFormat));
+    insert.Run();
+    insert.Bind(QStringLiteral("@key"), QStringLiteral("journal_id"));
+    insert.Bind(QStringLiteral("@value"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    insert.Run();
+  });
+  ReadIdentity();
+  closing.dismiss();
 }
 
 OutboxJournal::OutboxJournal(const QString& path, ReadOnly) : path_(path) {
   db_ = OpenSqliteFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kBusyWaitMs);
-  try {
-    ReadIdentity();
-  } catch (...) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw;
-  }
+  auto closing = CloseSqliteUnlessKept(db_);
+  ReadIdentity();
+  closing.dismiss();
 }
 
 std::unique_ptr<OutboxJournal> OutboxJournal::OpenToRead(const QString& path) {

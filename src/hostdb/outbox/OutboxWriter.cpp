@@ -82,7 +82,8 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
   for (;;) {
     std::optional<DeliveryFailure> failure;
     bool busy = false;  // delivered something: look again at once
-    try {
+    // Whatever fails, the rows stay in the journal and the writer tries again.
+    const auto caught = CatchFailure([&] {
       if (!journal)
         journal = std::make_unique<OutboxJournal>(shared->journalPath, OutboxJournal::Sync::Normal);
       if (!host.IsOpen()) host.OpenOrFail(shared->connectionString, shared->timing.hostLimits);
@@ -96,12 +97,10 @@ void OutboxWriter::Run(std::shared_ptr<Shared> shared) {
         log.OnDelivered(OutboxDeliveryLog::Clock::now(), step.delivered, waiting);
         backoff.reset();
       }
-    } catch (...) {
-      // Whatever failed, the rows stay in the journal and the writer tries again.
-      const CaughtFailure caught = DescribeCurrentFailure();
+    });
+    if (caught)
       failure =
-          DeliveryFailure{caught.number ? caught.number : DatabaseError::kUnavailable, caught.description};
-    }
+          DeliveryFailure{caught->number ? caught->number : DatabaseError::kUnavailable, caught->description};
     std::chrono::milliseconds wait = busy ? std::chrono::milliseconds(0) : shared->timing.idlePoll;
     if (failure) {
       std::int64_t waiting = -1;
