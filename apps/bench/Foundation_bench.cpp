@@ -5,8 +5,8 @@
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/TokenParser.h"
 #include "foundation/Trace.h"
+#include "wsprotocol/TokenParser.h"
 
 namespace vistrand {
 namespace {

@@ -4,7 +4,6 @@
 #include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/NumberText.h"
-#include "foundation/TokenParser.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
@@ -12,6 +11,7 @@
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
+#include "wsprotocol/TokenParser.h"
 
 namespace vistrand {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "FuzzProcess.h"
-#include "components/socketserver/RecordFramer.h"
 #include "foundation/Constants.h"
+#include "wsprotocol/RecordFramer.h"
 
 using namespace vistrand;
 

@@ -8,7 +8,7 @@
 
 #include "FuzzProcess.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/TokenParser.h"
+#include "wsprotocol/TokenParser.h"
 
 using namespace vistrand;
 

@@ -11,13 +11,13 @@
 
 #include "FuzzProcess.h"
 #include "com/ComponentFactory.h"
-#include "components/socketserver/RecordFramer.h"
 #include "components/socketserver/SocketComponent.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
 #include "server/clsVistrand.h"
+#include "wsprotocol/RecordFramer.h"
 
 using namespace vistrand;
 

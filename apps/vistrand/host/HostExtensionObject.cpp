@@ -1,8 +1,8 @@
 #include "host/HostExtensionObject.h"
 
 #include "foundation/Constants.h"
-#include "foundation/TokenParser.h"
 #include "server/ServerProcessState.h"
+#include "wsprotocol/TokenParser.h"
 
 namespace vistrand::host {
 

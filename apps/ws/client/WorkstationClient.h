@@ -7,7 +7,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-#include "components/socketserver/RecordFramer.h"
+#include "wsprotocol/RecordFramer.h"
 
 namespace vistrand::ws {
 

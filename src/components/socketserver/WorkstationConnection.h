@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "components/socketserver/RecordFramer.h"
 #include "components/socketserver/WorkstationClients.h"
 #include "components/socketserver/WorkstationSocket.h"
 #include "foundation/UnauthenticatedConnections.h"
+#include "wsprotocol/RecordFramer.h"
 
 namespace vistrand {
 

@@ -1,4 +1,4 @@
-#include "components/socketserver/RecordFramer.h"
+#include "wsprotocol/RecordFramer.h"
 
 #include "foundation/Constants.h"
 

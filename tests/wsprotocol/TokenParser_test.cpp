@@ -1,4 +1,4 @@
-#include "foundation/TokenParser.h"
+#include "wsprotocol/TokenParser.h"
 
 #include <gtest/gtest.h>
 
