@@ -118,6 +118,8 @@ const JournalFault kJournalFaults[] = {
      [](AlarmOutboxJournalFaultTest& test, bool failing) {
        if (failing) {
          sqlite3_open(qPrintable(test.path()), &test.locker);
+         // The journal's writer may be inside a commit of its own just now: wait it out.
+         sqlite3_busy_timeout(test.locker, 5000);
          ASSERT_EQ(sqlite3_exec(test.locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
        } else {
          sqlite3_exec(test.locker, "ROLLBACK", nullptr, nullptr, nullptr);
