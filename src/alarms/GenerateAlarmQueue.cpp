@@ -2,13 +2,13 @@
 
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/LogModules.h"
 #include "foundation/TextUtilities.h"
 #include "foundation/Trace.h"
 #include "hostdb/outbox/AlarmRow.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 namespace {

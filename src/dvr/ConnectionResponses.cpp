@@ -5,10 +5,10 @@
 #include "dvrprotocol/PasswordMask.h"
 #include "foundation/Clock.h"
 #include "foundation/Cursor.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 

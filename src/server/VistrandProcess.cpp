@@ -9,12 +9,12 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrUserPool.h"
 #include "dvr/frmDisplayTemplate.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 

@@ -1,12 +1,12 @@
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
 #include "hostdb/outbox/AlarmRow.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 namespace {

@@ -6,7 +6,6 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/LogSwitches.h"
@@ -19,6 +18,7 @@
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
 #include "timesync/TimeZoneConversion.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 namespace {

@@ -1,7 +1,6 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
@@ -11,6 +10,7 @@
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
+#include "wsprotocol/DvrEventRecord.h"
 #include "wsprotocol/TokenParser.h"
 
 namespace vistrand {

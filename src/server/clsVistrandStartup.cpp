@@ -7,7 +7,6 @@
 #include "dvr/DvrPasswords.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
@@ -25,6 +24,7 @@
 #include "server/clsVistrandText.h"
 #include "timesync/TimeSyncSettings.h"
 #include "timesync/TimeZoneList.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 namespace {

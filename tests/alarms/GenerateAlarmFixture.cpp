@@ -1,11 +1,11 @@
 #include "alarms/GenerateAlarmFixture.h"
 
 #include "foundation/Clock.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 

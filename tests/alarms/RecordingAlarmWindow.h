@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "alarms/GenerateAlarmWindow.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/FailureTrap.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 

@@ -8,11 +8,11 @@
 #include "com/HostReferences.h"
 #include "com/ResourceText.h"
 #include "foundation/Clock.h"
-#include "foundation/DvrEventRecord.h"
 #include "host/HostCallbackObject.h"
 #include "host/HostExtensionObject.h"
 #include "host/HostProductObject.h"
 #include "support/ProgramFolderFixture.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::host {
 namespace {

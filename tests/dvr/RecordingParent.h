@@ -6,7 +6,7 @@
 
 #include "dvr/DisplayWindowParent.h"
 #include "dvr/DvrUserPool.h"
-#include "foundation/DvrEventRecord.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 

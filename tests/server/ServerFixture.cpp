@@ -8,7 +8,6 @@
 #include "com/HostReferences.h"
 #include "components/ProductComponents.h"
 #include "dvr/DisplayWindows.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"
@@ -16,6 +15,7 @@
 #include "server/ServerProcessState.h"
 #include "server/VistrandProcess.h"
 #include "timesync/TimeZoneState.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 

@@ -9,12 +9,12 @@
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
-#include "foundation/DvrEventRecord.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 #include "timesync/TimeZoneState.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 namespace {

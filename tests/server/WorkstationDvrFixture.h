@@ -6,9 +6,9 @@
 #include "alarms/QtPrinters.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
-#include "foundation/DvrEventRecord.h"
 #include "hostdb/ScratchDatabase.h"
 #include "server/ServerFixture.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "client/EventWait.h"
-#include "foundation/DvrEventRecord.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/DvrEventRecord.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 #include "foundation/Constants.h"
 #include "foundation/DateTimeText.h"
