@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "server/VistrandProcess.h"
 #include "widgets/GuiEventDispatcher.h"
 #include "widgets/WidgetScreen.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vistrand::ChooseGuiEventDispatcher();
   QApplication app(argc, argv);
+  vistrand::VistrandProcess process;
   vistrand::InstallWidgetScreen();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -13,6 +13,7 @@
 #include "dvrsim/DvrSimulatorScript.h"
 #include "eventloop/EventDispatcherChoice.h"
 #include "foundation/OpenFileLimit.h"
+#include "foundation/ProcessParts.h"
 #include "foundation/ToolCommandLine.h"
 
 using namespace vistrand;
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   vistrand::RaiseOpenFileLimit();
   vistrand::ChooseEventDispatcher();
   QCoreApplication app(argc, argv);
+  vistrand::ProcessParts process;
   QCommandLineParser options;
   options.setApplicationDescription(QStringLiteral("Simulated Tarsen TX8100 DVRs on loopback addresses"));
   options.addOptions({

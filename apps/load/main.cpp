@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "foundation/ProcessParts.h"
 #include "foundation/QtRuntimeFolder.h"
 #include "foundation/ToolCommandLine.h"
 #include "load/LoadFigures.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vistrand::GiveQtARuntimeFolder();
   QGuiApplication app(argc, argv);  // the plot's fonts
+  vistrand::ProcessParts process;
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Runs the service against N simulated DVRs and measures it."));

@@ -12,10 +12,12 @@
 #include "SoakRun.h"
 #include "components/socketserver/SecretFile.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/ProcessParts.h"
 #include "foundation/ToolCommandLine.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  vistrand::ProcessParts process;
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Soaks a server object's workstation port and watches its memory."));

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   int qtArgumentCount = 1;
   QApplication app(qtArgumentCount, argv);
+  // Everything process-wide; it goes before the application object, windows, sockets and connections in
+  // order.
+  vistrand::VistrandProcess process;
   vistrand::InstallWidgetScreen();
   const QStringList& args = arguments;
   const QString command = args.value(0);
@@ -93,7 +96,5 @@ int main(int argc, char** argv) {
     err << ProgramUsage();
     exitCode = vistrand::kExitUsage;
   }
-  // Windows, sockets and connections close here, in order, while the application object exists.
-  vistrand::Process().Teardown();
   return exitCode;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/LogSwitches.h"
+#include "foundation/ProcessParts.h"
 #include "foundation/QtRuntimeFolder.h"
 #include "widgets/WidgetScreen.h"
 #include "window-snapshot/WindowSnapshot.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("VISTRAND_HOME")) qputenv("VISTRAND_HOME", home.path().toUtf8());
   vistrand::GiveQtARuntimeFolder();
   QApplication app(argc, argv);
+  vistrand::ProcessParts process;
   vistrand::InstallWidgetScreen();
   vistrand::Switches().blnUnattended = true;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/images");

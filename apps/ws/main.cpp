@@ -16,6 +16,7 @@
 #include "components/socketserver/SecretFile.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Latin1Text.h"
+#include "foundation/ProcessParts.h"
 #include "foundation/ToolCommandLine.h"
 
 namespace {
@@ -57,6 +58,7 @@ bool CommandRecord(const QStringList& positional, std::optional<QList<QByteArray
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  vistrand::ProcessParts process;
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Sends a workstation command to a server object and prints the replies and events.\n"

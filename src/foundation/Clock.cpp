@@ -1,39 +1,35 @@
 #include "foundation/Clock.h"
 
-namespace vistrand {
-namespace {
-std::function<QDateTime()>& LocalClock() {
-  static std::function<QDateTime()> clock;
-  return clock;
-}
-}  // namespace
-
-QDateTime CurrentLocalTime() {
-  auto& clock = LocalClock();
-  return clock ? clock() : QDateTime::currentDateTime();
-}
-
-void SetLocalClock(std::function<QDateTime()> clock) { LocalClock() = std::move(clock); }
-
-}  // namespace vistrand
-
 #include <chrono>
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
-namespace {
-std::function<qint64()>& Monotonic() {
-  static std::function<qint64()> clock;
-  return clock;
+
+QDateTime CurrentLocalTime() {
+  const ProcessClocks* clocks = FindProcessPart<ProcessClocks>();
+  return clocks && clocks->local ? clocks->local() : QDateTime::currentDateTime();
 }
-}  // namespace
+
+void SetLocalClock(std::function<QDateTime()> clock) {
+  if (clock)
+    ProcessPart<ProcessClocks>().local = std::move(clock);
+  else if (ProcessClocks* clocks = FindProcessPart<ProcessClocks>())
+    clocks->local = nullptr;
+}
 
 qint64 MonotonicMilliseconds() {
-  auto& clock = Monotonic();
-  if (clock) return clock();
+  const ProcessClocks* clocks = FindProcessPart<ProcessClocks>();
+  if (clocks && clocks->monotonic) return clocks->monotonic();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SetMonotonicClock(std::function<qint64()> clock) { Monotonic() = std::move(clock); }
+void SetMonotonicClock(std::function<qint64()> clock) {
+  if (clock)
+    ProcessPart<ProcessClocks>().monotonic = std::move(clock);
+  else if (ProcessClocks* clocks = FindProcessPart<ProcessClocks>())
+    clocks->monotonic = nullptr;
+}
 
 }  // namespace vistrand

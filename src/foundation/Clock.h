@@ -5,6 +5,13 @@
 
 namespace vistrand {
 
+// The clocks a test put in place of the system's (empty: the system's), a part
+// of the process object.
+struct ProcessClocks {
+  std::function<QDateTime()> local;
+  std::function<qint64()> monotonic;
+};
+
 // The wall clock that log time stamps, event records and alarm rows read.
 // Tests replace it to get fixed times; production uses the system's local time.
 QDateTime CurrentLocalTime();

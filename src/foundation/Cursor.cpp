@@ -4,6 +4,7 @@
 
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 namespace {
@@ -12,15 +13,15 @@ namespace {
 // cursor again; those do not start a round of their own inside it. Thousands
 // of DVRs closing at once would otherwise nest one round per waiting answer
 // until the stack ran out.
-bool eventsRunning = false;
-
 void SetOverride(bool busy) {
   if (!Switches().blnUnattended)
     if (OperatorScreen* screen = InstalledOperatorScreen()) screen->SetOverrideCursor(busy);
-  if (!QCoreApplication::instance() || eventsRunning) return;
-  eventsRunning = true;
+  if (!QCoreApplication::instance()) return;
+  OperatorScreenHook& hook = ProcessPart<OperatorScreenHook>();
+  if (hook.cursorRoundRunning) return;
+  hook.cursorRoundRunning = true;
   QCoreApplication::processEvents();
-  eventsRunning = false;
+  hook.cursorRoundRunning = false;
 }
 
 }  // namespace

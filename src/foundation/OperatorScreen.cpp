@@ -1,17 +1,19 @@
 #include "foundation/OperatorScreen.h"
 
-namespace vistrand {
-namespace {
+#include "foundation/ProcessParts.h"
 
-std::unique_ptr<OperatorScreen>& Installed() {
-  static std::unique_ptr<OperatorScreen> screen;
-  return screen;
+namespace vistrand {
+
+void InstallOperatorScreen(std::unique_ptr<OperatorScreen> screen) {
+  if (screen)
+    ProcessPart<OperatorScreenHook>().installed = std::move(screen);
+  else if (OperatorScreenHook* hook = FindProcessPart<OperatorScreenHook>())
+    hook->installed.reset();
 }
 
-}  // namespace
-
-void InstallOperatorScreen(std::unique_ptr<OperatorScreen> screen) { Installed() = std::move(screen); }
-
-OperatorScreen* InstalledOperatorScreen() { return Installed().get(); }
+OperatorScreen* InstalledOperatorScreen() {
+  const OperatorScreenHook* hook = FindProcessPart<OperatorScreenHook>();
+  return hook ? hook->installed.get() : nullptr;
+}
 
 }  // namespace vistrand

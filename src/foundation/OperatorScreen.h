@@ -21,6 +21,13 @@ class OperatorScreen {
   virtual void SetOverrideCursor(bool busy) = 0;
 };
 
+// The screen in place, a part of the process object.
+struct OperatorScreenHook {
+  std::unique_ptr<OperatorScreen> installed;
+  // A cursor change runs a round of events; one inside that round runs none of its own.
+  bool cursorRoundRunning = false;
+};
+
 // Replaces the screen in place (null: none).
 void InstallOperatorScreen(std::unique_ptr<OperatorScreen> screen);
 // The screen in place, or null.

@@ -9,7 +9,9 @@
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrUserPool.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
+#include "foundation/OperatorScreen.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
@@ -17,6 +19,17 @@
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
+
+VistrandProcess::VistrandProcess() {
+  // Made first, gone last: every other part may read a clock or show a message while it ends.
+  Get<ProcessClocks>();
+  Get<OperatorScreenHook>();
+}
+
+VistrandProcess::~VistrandProcess() {
+  Teardown();
+  DestroyParts();
+}
 
 LogSwitches& VistrandProcess::Switches() { return vistrand::Switches(); }
 HostReferences& VistrandProcess::Host() { return vistrand::Host(); }
@@ -56,8 +69,9 @@ void VistrandProcess::ResetForTests() {
 }
 
 VistrandProcess& Process() {
-  static VistrandProcess process;
-  return process;
+  auto* process = dynamic_cast<VistrandProcess*>(ProcessParts::Current());
+  if (!process) NoProcessObject();
+  return *process;
 }
 
 }  // namespace vistrand

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 
 class ConsoleMenus;
@@ -15,17 +17,20 @@ struct LogSwitches;
 struct ServerProcessState;
 struct TimeZoneState;
 
-// Everything the whole process shares, under the names the server object and
-// its windows know it by.
-//
-// The design is layered: each value is kept beside the subsystem that owns it,
-// because a lower layer reaches its own value without naming a layer above
-// (foundation cannot name a server type). This aggregate sits at the top and
-// is the one place that names them all, resets them for a test and takes them
-// down in order before the application object ends. Add new process-wide
-// state here, not as another free-standing static.
-class VistrandProcess {
+// The process object of a program that runs server objects: it owns
+// everything the whole process shares, and names it under the names the
+// server object and its windows know it by. Each program's main builds it
+// after the application object and lets it go before; a test builds its own.
+// The layers below reach their parts through ProcessPart (foundation cannot
+// name a server type); the constructor lists them in the order they are made,
+// the destructor takes the process down (Teardown) and then the parts in the
+// reverse order. Add new process-wide state as a part listed here, not as
+// another free-standing static.
+class VistrandProcess : public ProcessParts {
  public:
+  VistrandProcess();
+  ~VistrandProcess() override;
+
   LogSwitches& Switches();
   HostReferences& Host();
   DvrEventRecord& UDTDVREvent();
@@ -50,6 +55,8 @@ class VistrandProcess {
   void ResetForTests();
 };
 
+// The process object in place; the program stops with a line on standard
+// error when there is none (or it is not a VistrandProcess).
 VistrandProcess& Process();
 
 }  // namespace vistrand

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Constants.h"
+#include "foundation/ProcessParts.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string folder = "/tmp/vistrand-fuzz.XXXXXX";
@@ -14,5 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Appending to /dev/null makes Qt warn on every entry; the warnings say nothing here.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   vistrand::InitializeConstants();
+  // The run's process-wide state; libFuzzer ends the process without returning, so it stays until then.
+  new vistrand::ProcessParts();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
+#include "server/VistrandProcess.h"
 #include "server/clsVistrand.h"
 #include "wsprotocol/RecordFramer.h"
 
@@ -38,18 +39,20 @@ class CaughtReplies : public SocketComponent {
   QList<QString> events;
 };
 
-struct Process {
-  Process() {
+struct FuzzedProcess {
+  FuzzedProcess() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz_workstation_commands";
     static char* argv[] = {name, nullptr};
     application = std::make_unique<QApplication>(argc, argv);
+    process = std::make_unique<VistrandProcess>();
     ComponentFactory::Register(kSocketServerProgId, [] { return std::make_shared<CaughtReplies>(); });
     GrowFrmMain(0);
     frmMain()[0] = frmDisplayTemplate::Create();
   }
   std::unique_ptr<QApplication> application;
+  std::unique_ptr<VistrandProcess> process;
 };
 
 // The fields of a framed record (start and end taken off).
@@ -66,7 +69,7 @@ bool IsCode(const QByteArray& field) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Never destroyed: the process-wide windows outlive any application object destroyed at exit.
-  static Process& process = *new Process;
+  static FuzzedProcess& process = *new FuzzedProcess;
   (void)process;
   fuzz::ResetSwitches();
   auto server = std::make_shared<clsVistrand>();
