@@ -59,6 +59,19 @@ QString DvrLine(const QJsonObject& dvr) {
       .arg(dvr.value(u"workstations").toInt());
 }
 
+// Which server the service writes to: a PostgreSQL server's address and whether it is the
+// primary, or the SQLite file.
+QString DatabaseServerLine(const QJsonObject& database) {
+  const QJsonObject server = database.value(u"server").toObject();
+  if (server.isEmpty()) return QStringLiteral("host database server: none reached yet");
+  const QString role = server.value(u"role").toString();
+  if (role == u"file")
+    return QStringLiteral("host database file: %1 since %2")
+        .arg(server.value(u"address").toString(), TimeText(server.value(u"since")));
+  return QStringLiteral("host database server: %1, %2 since %3")
+      .arg(server.value(u"address").toString(), role, TimeText(server.value(u"since")));
+}
+
 void PrintLines(const QJsonObject& document, QTextStream& out) {
   for (const QJsonValue& dvr : document.value(u"dvrs").toArray()) out << DvrLine(dvr.toObject()) << '\n';
   const QJsonObject outbox = document.value(u"outbox").toObject();
@@ -74,7 +87,7 @@ void PrintLines(const QJsonObject& document, QTextStream& out) {
   const QString failure = database.value(u"last_failure").toString();
   if (database.value(u"state").toString() != u"connected" && !failure.isEmpty())
     out << " (" << failure << ')';
-  out << Qt::endl;
+  out << '\n' << DatabaseServerLine(database) << Qt::endl;
 }
 
 }  // namespace

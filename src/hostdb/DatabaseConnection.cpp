@@ -21,14 +21,10 @@ DatabaseConnection::DatabaseConnection(std::unique_ptr<DatabaseBackend> backend,
 DatabaseConnection::~DatabaseConnection() = default;
 
 bool DatabaseConnection::Open(const QString& connectionString, CallLimits limits) {
-  return Trap(
-      QStringLiteral("DatabaseConnection, Open"), false,
-      [&] {
-        OpenOrFail(connectionString, limits);
-        Watch().HostDatabaseCall(true);
-        return true;
-      },
-      [](CaughtFailure& failure) { Watch().HostDatabaseCall(false, failure.description); });
+  return Trap(QStringLiteral("DatabaseConnection, Open"), false, [&] {
+    OpenOrFail(connectionString, limits);
+    return true;
+  });
 }
 
 void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits limits) {
@@ -44,9 +40,14 @@ void DatabaseConnection::OpenOrFail(const QString& connectionString, CallLimits 
   } catch (const Failure& failure) {
     const QString where =
         connection.safeText().isEmpty() ? QString() : connection.safeText() + QStringLiteral(": ");
-    throw Failure(MaskPassword(where + failure.description(), connection.password()), failure.line(),
-                  failure.number());
+    Failure masked(MaskPassword(where + failure.description(), connection.password()), failure.line(),
+                   failure.number());
+    // Every failed open is the database's current failure: a worker that reopens its
+    // connection through an outage keeps status up to date.
+    Watch().HostDatabaseCall(false, masked.description());
+    throw masked;
   }
+  Watch().HostDatabaseCall(true);
 }
 
 void DatabaseConnection::Close() {

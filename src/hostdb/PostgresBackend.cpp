@@ -6,6 +6,7 @@
 
 #include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseErrors.h"
 
 namespace vistrand {
@@ -134,8 +135,28 @@ void PostgresBackend::PrepareSession() {
   if (PQsetClientEncoding(conn_, "UTF8") != 0) RaiseFailure(nullptr);
   // Date-times are read and written month first, and come back in ISO form.
   Run("SET datestyle TO 'ISO, MDY'", {}, {});
-  Run("SELECT set_config('statement_timeout', $1, false)", {QByteArray::number(limits_.statementTimeoutMs)},
-      {false});
+  // The same round trip asks whether the server is a standby, for a server too old to report it.
+  const Result session = Run("SELECT set_config('statement_timeout', $1, false), pg_is_in_recovery()",
+                             {QByteArray::number(limits_.statementTimeoutMs)}, {false});
+  inRecoveryAtConnect_ = QByteArray(PQgetvalue(session.get(), 0, 1)) == "t";
+  ShowServer();
+}
+
+bool PostgresBackend::InRecovery() const {
+  // Servers from version 14 on report it, and report it again when a promotion ends it.
+  const char* hotStandby = PQparameterStatus(conn_, "in_hot_standby");
+  return hotStandby ? qstrcmp(hotStandby, "on") == 0 : inRecoveryAtConnect_;
+}
+
+void PostgresBackend::ShowServer() {
+  standby_ = InRecovery();
+  const QString host = QString::fromUtf8(PQhost(conn_));
+  const QString port = QString::fromUtf8(PQport(conn_));
+  // A socket folder, an IPv6 address or a name (or IPv4 address) with the port.
+  const QString address = host.startsWith(u'/') ? host + QStringLiteral("/.s.PGSQL.") + port
+                          : host.contains(u':') ? u'[' + host + QStringLiteral("]:") + port
+                                                : host + u':' + port;
+  Watch().databaseServer.Reached(address, standby_ ? QStringLiteral("standby") : QStringLiteral("primary"));
 }
 
 void PostgresBackend::ForgetStatements() {
@@ -282,6 +303,7 @@ ProcedureOutcome PostgresBackend::Execute(const QString& procedure,
       if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseFailure(result.get());
       ProcedureOutcome outcome;
       outcome.records = ToRecordSet(result.get());
+      if (InRecovery() != standby_) ShowServer();  // promoted under this connection
       return outcome;
     } catch (const Failure& failure) {
       // The function may have been replaced with other parameters: learn them afresh next time.
@@ -338,7 +360,10 @@ void PostgresBackend::ExecuteBatch(const QString& procedure,
       firstFailure.emplace(std::move(result));
   }
   PQexitPipelineMode(conn_);
-  if (!firstFailure && synced) return;
+  if (!firstFailure && synced) {
+    if (InRecovery() != standby_) ShowServer();  // promoted under this connection
+    return;
+  }
   RollBackOpenTransaction();
   try {
     RaiseFailure(firstFailure ? firstFailure->get() : nullptr);

@@ -37,6 +37,9 @@ class PostgresBackend : public DatabaseBackend {
   class Result;
 
   void PrepareSession();
+  // Whether the server is a standby now; tells the site watch where the connection is.
+  bool InRecovery() const;
+  void ShowServer();
   void EnsureConnected();
   Result Run(const QByteArray& sql, const std::vector<QByteArray>& values, const std::vector<bool>& nulls);
   // The prepared statement calling the procedure with these parameters; prepares it on first use.
@@ -51,6 +54,8 @@ class PostgresBackend : public DatabaseBackend {
   QString password_;
   CallLimits limits_;
   QByteArray lastState_;  // SQLSTATE of the last failure raised
+  bool inRecoveryAtConnect_ = false;
+  bool standby_ = false;  // as last shown to the site watch
   QHash<QString, QStringList> parameterNames_;
   // Prepared statement names by procedure and parameter list.
   QHash<QString, QByteArray> statements_;

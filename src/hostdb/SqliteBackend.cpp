@@ -6,6 +6,7 @@
 #include <QTime>
 #include <limits>
 
+#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/SqliteErrors.h"
 #include "hostdb/SqliteFile.h"
@@ -96,6 +97,7 @@ SqliteBackend::SqliteBackend(const QString& path, bool createIfMissing, CallLimi
   RegisterFunction(db_, "vistrand_datetime", DateTimeFunction);
   RegisterFunction(db_, "vistrand_integer", IntegerFunction);
   closing.dismiss();
+  Watch().databaseServer.Reached(path, QStringLiteral("file"));
 }
 
 SqliteBackend::~SqliteBackend() {

@@ -166,6 +166,9 @@ QByteArray PrometheusText(const SiteWatch& watch) {
 
   Gauge(out, "vistrand_host_database_up", "1 while the last call on the host database succeeded, else 0.",
         watch.HostDatabase().state == QStringLiteral("connected") ? 1 : 0);
+  out.Metric("vistrand_host_database_server", "gauge",
+             "Always 1; the host database server the connections reach (address, role) as labels.");
+  if (const auto server = watch.databaseServer.Current()) out.Sample(DatabaseServerLabels(*server), 1);
   out.Metric("vistrand_host_database_call_duration_seconds", "histogram",
              "Duration of one stored-procedure call on the host database.");
   out.Histogram(watch.databaseCallDuration.Read());

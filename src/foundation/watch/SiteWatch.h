@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/watch/DatabaseServerWatch.h"
 #include "foundation/watch/DvrWatch.h"
 #include "foundation/watch/WatchCounter.h"
 #include "foundation/watch/WatchHistogram.h"
@@ -90,6 +91,8 @@ class SiteWatch {
   // A call succeeded (failure empty) or failed with failure.
   void HostDatabaseCall(bool ok, const QString& failure = {});
   HostDatabaseWatch HostDatabase() const;
+  // The server the connections reach (a promoted standby after a failover).
+  DatabaseServerWatch databaseServer;
 
  private:
   DvrWatch* Find(const QString& id);  // under mutex_

@@ -64,6 +64,7 @@ QJsonObject StatusDocument(const SiteWatch& watch) {
       {QStringLiteral("state"), database.state},
       {QStringLiteral("since"), Time(database.since)},
       {QStringLiteral("last_failure"), database.lastFailure},
+      {QStringLiteral("server"), DatabaseServerDocument(watch.databaseServer.Current())},
   };
   return QJsonObject{
       {QStringLiteral("dvrs"), dvrs},

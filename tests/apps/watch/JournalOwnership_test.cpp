@@ -87,19 +87,6 @@ class JournalOwnershipTest : public WatchedSite {
     EXPECT_TRUE(files.contains(journal() + QStringLiteral("-wal"))) << files.join(u' ').toStdString();
     EXPECT_TRUE(files.filter(QStringLiteral("(deleted)")).isEmpty()) << files.join(u' ').toStdString();
   }
-
-  // The alarm set and reset of Lobby's channels first to last (one row each),
-  // each sent once the service's link polls for events.
-  void reportAlarms(int first, int last) {
-    for (int channel = first; channel <= last; ++channel)
-      for (const char* status : {"Set", "Reset"})
-        ASSERT_TRUE(ws::WaitUntil(
-            [&] {
-              return simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel,
-                                                      QString::fromLatin1(status)) > 0;
-            },
-            20000));
-  }
 };
 
 TEST_F(JournalOwnershipTest, ASecondRunOnTheSameFolderIsRefusedAndTakesNothingFromTheFirst) {

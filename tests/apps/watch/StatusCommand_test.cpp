@@ -73,7 +73,7 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
   const StatusRun lines = status();
   EXPECT_EQ(lines.exitCode, 1) << lines.err.toStdString();
   const QStringList text = lines.out.split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(text.size(), 6) << lines.out.toStdString();
+  ASSERT_EQ(text.size(), 7) << lines.out.toStdString();
   EXPECT_EQ(text.filter(u"Lobby  127.0.0.1  logged in since"_qs).size(), 1) << lines.out.toStdString();
   EXPECT_EQ(text.filter(u"Yard  127.0.0.1  retrying (UNABLE TO FIND SERVER), next attempt"_qs).size(), 1);
   EXPECT_EQ(text.filter(u"Gate  127.0.0.1  retrying (CONNECTED BUT LOG IN FAILED), next attempt"_qs).size(),
@@ -81,6 +81,10 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
   EXPECT_TRUE(text[3].startsWith(u"outbox: 0 rows waiting")) << text[3].toStdString();
   EXPECT_EQ(text[4], u"journal: writable, 0 rows held in memory, 0 rows lost");
   EXPECT_TRUE(text[5].startsWith(u"host database: connected")) << text[5].toStdString();
+  // An SQLite host database is a file: status names it.
+  EXPECT_TRUE(text[6].startsWith(u"host database file: "_qs +
+                                 QFileInfo(pathOf(u"host.db"_qs)).absoluteFilePath() + u" since "_qs))
+      << text[6].toStdString();
 
   // The socket is the service user's alone.
   const QFileInfo socket(pathOf(QStringLiteral("vistrand-status.sock")));

@@ -22,16 +22,16 @@ constexpr SiteDvr kSiteDvrs[] = {
 
 }  // namespace
 
-void WatchedSite::build(Dvrs dvrs, const QByteArray& extra) {
+void WatchedSite::build(Dvrs dvrs, const QByteArray& extra, const QString& connection) {
   const QString key = pathOf(QStringLiteral("vistrand.key"));
   KeyFile::Create(key);
-  DatabaseAdministration::InitializeDatabase(QStringLiteral("sqlite:host.db"));
-  DatabaseAdministration database(QStringLiteral("sqlite:host.db"));
+  DatabaseAdministration::InitializeDatabase(connection);
+  DatabaseAdministration database(connection);
   EncryptionObject encryption(key);
   nothingListens_ = std::make_unique<ReservedPort>();
-  QByteArray ini =
-      "[database]\nconnection=\"sqlite:host.db\"\nkey_file=vistrand.key\n"
-      "[host]\nclose_timeout_seconds=30\n";
+  QByteArray ini = "[database]\nconnection=\"" + connection.toUtf8() +
+                   "\"\nkey_file=vistrand.key\n"
+                   "[host]\nclose_timeout_seconds=30\n";
   for (int index = 0; index < dvrs; ++index) {
     const SiteDvr& dvr = kSiteDvrs[index];
     // Rows need addresses of their own; only the first DVR's row is looked up by its live address.
@@ -101,6 +101,18 @@ WatchedSite::StatusRun WatchedSite::tool(const QStringList& arguments) {
   run.out = QString::fromUtf8(command.readAllStandardOutput());
   run.err = QString::fromUtf8(command.readAllStandardError());
   return run;
+}
+
+void WatchedSite::reportAlarms(int first, int last) {
+  for (int channel = first; channel <= last; ++channel)
+    for (const char* status : {"Set", "Reset"})
+      ASSERT_TRUE(ws::WaitUntil(
+          [&] {
+            return simulators_.front()->reportEvent(QStringLiteral("Alarm"), channel,
+                                                    QString::fromLatin1(status)) > 0;
+          },
+          20000))
+          << serviceOutput().toStdString();
 }
 
 void WatchedSite::stopService() {

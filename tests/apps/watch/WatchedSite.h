@@ -21,8 +21,9 @@ class WatchedSite : public ProgramFolderFixture {
  protected:
   enum Dvrs { kLobbyOnly = 1, kAllThree = 3 };
 
-  // Writes the database and vistrand.ini; extra is appended to the file.
-  void build(Dvrs dvrs, const QByteArray& extra = {});
+  // Writes the database (at connection, initialised there) and vistrand.ini; extra is appended to the file.
+  void build(Dvrs dvrs, const QByteArray& extra = {},
+             const QString& connection = QStringLiteral("sqlite:host.db"));
   // Starts `vistrand run` on the file, with environment additions.
   void startService(const QProcessEnvironment& additions = {});
   // Runs the event loop until the service has said text (or the time is up).
@@ -38,6 +39,9 @@ class WatchedSite : public ProgramFolderFixture {
   // Runs `vistrand` with arguments (another command beside the service) the same way.
   StatusRun tool(const QStringList& arguments);
   QProcessEnvironment environment() const;
+  // The alarm set and reset of Lobby's channels first to last (one row each),
+  // each sent once the service's link polls for events.
+  void reportAlarms(int first, int last);
   void stopService();
   void TearDown() override;
 
