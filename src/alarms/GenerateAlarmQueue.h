@@ -22,8 +22,6 @@ class GenerateAlarmQueue {
  public:
   static constexpr std::int16_t iGenerateAlarmQueueSize = 300;  // highest slot index
   static constexpr int kQueueIntervalMs = 1000;
-  static constexpr std::int32_t kEventOperatorAlarm = 10317;  // asked for by a named operator
-  static constexpr std::int32_t kEventGeneratedAlarm = 10318;
   inline static const QString kAlarmType = QStringLiteral("Gen. Alarm");
 
   explicit GenerateAlarmQueue(GenerateAlarmWindow& window);

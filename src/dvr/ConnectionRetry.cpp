@@ -1,12 +1,12 @@
 #include "dvr/ConnectionRetry.h"
 
 #include "dvr/frmDisplayTemplate.h"
-#include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 
@@ -35,7 +35,7 @@ bool ConnectionRetry::Report(const QString& sMessage) {
   const bool report = FailureToReport(sMessage);
   if (!report) return false;
   if (window_.oParent)
-    window_.oParent->LogOrvintaEvent(window_.IdParent, dvr_vocabulary::kEventConnectionFailed, sMessage, {});
+    window_.oParent->LogOrvintaEvent(window_.IdParent, kEventConnectionFailed, sMessage, {});
   return true;
 }
 

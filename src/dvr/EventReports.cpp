@@ -11,6 +11,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
+#include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
 

@@ -14,10 +14,7 @@ namespace vistrand {
 // start time, so inputs in alarm at the same time are each reported.
 class EventReports : public ResponseCases {
  public:
-  static constexpr std::int32_t kAlertStarted = 10334;        // alarm set, video loss detected
-  static constexpr std::int32_t kAlertAlarmEnded = 10312;     // alarm reset
-  static constexpr std::int32_t kAlertVideoRestored = 10324;  // video loss restored
-  static constexpr int kAlarmKind = 2;                        // rows of sEventStartTime
+  static constexpr int kAlarmKind = 2;  // rows of sEventStartTime
   static constexpr int kVideoLossKind = 3;
 
   bool HandlesEvent() const override { return true; }

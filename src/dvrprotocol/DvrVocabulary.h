@@ -65,8 +65,4 @@ inline const QString TagViewCreated = QStringLiteral("VIEWCREATED");
 inline const QString TagViewDeleted = QStringLiteral("VIEWDELETED");
 inline const QString TagLiveStreamEnded = QStringLiteral("LIVE STREAM ENDED");
 
-// Host event numbers of the connection.
-inline constexpr std::int32_t kEventConnectionAccepted = 10322;
-inline constexpr std::int32_t kEventConnectionFailed = 10316;
-
 }  // namespace vistrand::dvr_vocabulary

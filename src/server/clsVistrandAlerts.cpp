@@ -11,10 +11,6 @@
 namespace vistrand {
 namespace {
 
-constexpr std::int32_t kAlertStarted = 10334;
-constexpr std::int32_t kAlertAlarmEnded = 10312;
-constexpr std::int32_t kAlertVideoRestored = 10324;
-
 // The text of the host event for an alert number.
 QString AlertText(std::int32_t lAlertID, std::int16_t Camera, const QString& cameraName) {
   switch (lAlertID) {

@@ -31,8 +31,6 @@ namespace {
 
 using namespace configuration;
 
-constexpr std::int32_t kNoDvrLoginEvent = 10320;
-
 // The DVR's keep-alive period from its entry in seconds; none (the DVR's default) when empty.
 std::optional<int> KeepAlivePeriodMs(const QString& seconds) {
   bool ok = false;
@@ -70,7 +68,7 @@ LoginHolder ServerLoginHolder(const QString& computerName, const QString& server
 }
 
 void SendNoLoginEvent(const QString& address, const QString& dvrName, const QString& dvrIP) {
-  NewDvrEvent(kNoDvrLoginEvent, CurrentLocalTime(), address, dvrName, dvrIP);
+  NewDvrEvent(kEventNoDvrLogin, CurrentLocalTime(), address, dvrName, dvrIP);
 }
 
 }  // namespace

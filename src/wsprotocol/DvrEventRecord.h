@@ -7,6 +7,16 @@
 
 namespace vistrand {
 
+// The host event numbers (EventID), each defined here only.
+inline constexpr std::int32_t kAlertAlarmEnded = 10312;          // an alarm input reset
+inline constexpr std::int32_t kEventConnectionFailed = 10316;    // the DVR cannot be reached
+inline constexpr std::int32_t kEventOperatorAlarm = 10317;       // an alarm asked for by a named operator
+inline constexpr std::int32_t kEventGeneratedAlarm = 10318;      // an alarm asked for by the host
+inline constexpr std::int32_t kEventNoDvrLogin = 10320;          // no free DVR login for the DVR
+inline constexpr std::int32_t kEventConnectionAccepted = 10322;  // linked and logged in
+inline constexpr std::int32_t kAlertVideoRestored = 10324;       // video loss restored
+inline constexpr std::int32_t kAlertStarted = 10334;             // alarm set, video loss detected
+
 // The event record sent to the workstations and the host. One process-wide
 // record, filled and sent within the same call. Whoever fills it starts from
 // an empty record (NewDvrEvent), so that no field of an earlier event, such as
