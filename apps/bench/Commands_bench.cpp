@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHost.h"
 #include "RoundTripBatches.h"
 #include "client/EventWait.h"
 #include "client/FreePort.h"
@@ -40,23 +41,6 @@ namespace {
 
 using ws::WaitUntil;
 using ws::WorkstationClient;
-
-// The host as far as a server object needs it: the database's connection string.
-class BenchHost : public HostObject {
- public:
-  explicit BenchHost(QString connectionString) : connectionString_(std::move(connectionString)) {}
-  QString ConnectionString() override { return connectionString_; }
-  void IDVR_Callback(std::int16_t, std::int16_t, const QString&, std::int16_t) override {}
-
- private:
-  QString connectionString_;
-};
-
-// Stored DVR passwords are kept in the clear for the benchmark.
-class PlainPasswords : public HostObject {
- public:
-  QVariant Decrypt(const QString& text) override { return text; }
-};
 
 // One server object on an SQLite host database, logged in to a simulated DVR
 // with sixteen cameras; built once for the whole run.

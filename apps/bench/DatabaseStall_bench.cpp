@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "BenchHost.h"
 #include "client/EventWait.h"
 #include "client/FreePort.h"
 #include "com/ComponentFactory.h"
@@ -50,21 +51,6 @@ constexpr int kSendEveryMs = 50;
 constexpr int kSendsPerPhase = 80;  // four seconds
 constexpr int kReportEveryMs = 100;
 
-class StallHost : public HostObject {
- public:
-  explicit StallHost(QString connectionString) : connectionString_(std::move(connectionString)) {}
-  QString ConnectionString() override { return connectionString_; }
-  void IDVR_Callback(std::int16_t, std::int16_t, const QString&, std::int16_t) override {}
-
- private:
-  QString connectionString_;
-};
-
-class ClearPasswords : public HostObject {
- public:
-  QVariant Decrypt(const QString& text) override { return text; }
-};
-
 // A server object on a host database of its own, logged in to a simulated DVR.
 class StallSystem {
  public:
@@ -85,8 +71,8 @@ class StallSystem {
     dvr_->listen();
     RegisterProductComponents();
     RegisterServerObject();
-    ComponentFactory::Register(kEncryptionProgId, [] { return std::make_shared<ClearPasswords>(); });
-    host_ = std::make_shared<StallHost>(database_.connectionString());
+    ComponentFactory::Register(kEncryptionProgId, [] { return std::make_shared<PlainPasswords>(); });
+    host_ = std::make_shared<BenchHost>(database_.connectionString());
     server_ = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
     QStringList sCmd(18);
     sCmd[0] = QStringLiteral("TARSEN");
@@ -127,7 +113,7 @@ class StallSystem {
  private:
   BenchDatabase database_;
   std::unique_ptr<DvrSimulator> dvr_;
-  std::shared_ptr<StallHost> host_;
+  std::shared_ptr<BenchHost> host_;
   std::shared_ptr<clsVistrand> server_;
   bool ready_ = false;
 };

@@ -21,6 +21,48 @@ const std::array<QString, 9>& DateTimeFormats() {
   return formats;
 }
 
+// Up to `most` digits at text[at...], at least one; -1 when there are none.
+int DigitsAt(QStringView text, qsizetype& at, int most) {
+  int value = 0;
+  int read = 0;
+  for (; read < most && at < text.size() && text[at].isDigit() && text[at].unicode() < 128; ++read, ++at)
+    value = value * 10 + (text[at].unicode() - u'0');
+  return read == 0 ? -1 : value;
+}
+
+bool SeparatorAt(QStringView text, qsizetype& at, char16_t separator) {
+  if (at >= text.size() || text[at] != separator) return false;
+  ++at;
+  return true;
+}
+
+// "M/d/yyyy H:mm:ss" and "M/d/yyyy-H:mm:ss", the forms every DVR report
+// carries, read without the general parser (which asks the time-zone
+// database for each format it tries); nullopt for any other text.
+std::optional<QDateTime> ParseUsWallClock(QStringView text) {
+  qsizetype at = 0;
+  const int month = DigitsAt(text, at, 2);
+  if (month < 0 || !SeparatorAt(text, at, u'/')) return std::nullopt;
+  const int day = DigitsAt(text, at, 2);
+  if (day < 0 || !SeparatorAt(text, at, u'/')) return std::nullopt;
+  const qsizetype yearAt = at;
+  const int year = DigitsAt(text, at, 4);
+  if (year < 0 || at - yearAt != 4) return std::nullopt;
+  if (!SeparatorAt(text, at, u' ') && !SeparatorAt(text, at, u'-')) return std::nullopt;
+  const int hour = DigitsAt(text, at, 2);
+  if (hour < 0 || !SeparatorAt(text, at, u':')) return std::nullopt;
+  const qsizetype minuteAt = at;
+  const int minute = DigitsAt(text, at, 2);
+  if (minute < 0 || at - minuteAt != 2 || !SeparatorAt(text, at, u':')) return std::nullopt;
+  const qsizetype secondAt = at;
+  const int second = DigitsAt(text, at, 2);
+  if (second < 0 || at - secondAt != 2 || at != text.size()) return std::nullopt;
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(date, time, Qt::UTC);
+}
+
 }  // namespace
 
 std::optional<QDateTime> ParseDateTimeText(const QString& text) {
@@ -38,6 +80,7 @@ std::optional<QDateTime> ParseDateTimeText(const QString& text) {
 std::optional<QDateTime> ParseWallClockText(const QString& text) {
   // Read as UTC, which has no daylight-saving gap that would reject the text.
   const QString trimmed = text.trimmed();
+  if (const auto usual = ParseUsWallClock(trimmed)) return usual;
   const QLocale c = QLocale::c();
   const QString asUtc = trimmed + QStringLiteral(" UTC");
   for (const QString& format : DateTimeFormats()) {

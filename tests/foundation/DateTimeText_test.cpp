@@ -69,6 +69,42 @@ TEST_F(DateTimeTextTest, AnHourSkippedByDaylightSavingIsStillReformatted) {
   EXPECT_EQ(DateTimeUSFormat(wallClock->addSecs(3600)), QStringLiteral("03/08/2020 03:30:00 AM"));
 }
 
+TEST_F(DateTimeTextTest, WallClockTextsAsADvrSendsThemAndOthers) {
+  const struct {
+    const char* text;
+    QDateTime expected;  // invalid: not a date-time
+  } cases[] = {
+      {"01/02/2027 20:15:30", QDateTime(QDate(2027, 1, 2), QTime(20, 15, 30), Qt::UTC)},
+      {"01/02/2027-20:15:30", QDateTime(QDate(2027, 1, 2), QTime(20, 15, 30), Qt::UTC)},
+      {"1/2/2027 0:00:00", QDateTime(QDate(2027, 1, 2), QTime(0, 0, 0), Qt::UTC)},
+      {"  12/31/2026 23:59:59 ", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::UTC)},
+      {"02/29/2028 10:00:00", QDateTime(QDate(2028, 2, 29), QTime(10, 0, 0), Qt::UTC)},
+      {"03/08/2020 02:30:00", QDateTime(QDate(2020, 3, 8), QTime(2, 30, 0), Qt::UTC)},
+      {"01/02/2027 08:15:30 PM", QDateTime(QDate(2027, 1, 2), QTime(20, 15, 30), Qt::UTC)},
+      {"2027-01-02 20:15:30", QDateTime(QDate(2027, 1, 2), QTime(20, 15, 30), Qt::UTC)},
+      {"02/29/2027 10:00:00", {}},
+      {"13/01/2027 10:00:00", {}},
+      {"01/32/2027 10:00:00", {}},
+      {"01/02/2027 24:00:00", {}},
+      {"01/02/2027 10:00:61", {}},
+      {"01/02/2027 10:00:00x", {}},
+      {"01/02/2027 10:00", QDateTime(QDate(2027, 1, 2), QTime(10, 0, 0), Qt::UTC)},
+      {"01/02/2027 10:00:", {}},
+      {"\u0661/02/2027 10:00:00", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto read = ParseWallClockText(QString::fromUtf8(c.text));
+    if (!c.expected.isValid()) {
+      EXPECT_FALSE(read.has_value()) << read->toString(Qt::ISODate).toStdString();
+      continue;
+    }
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, c.expected);
+    EXPECT_EQ(read->timeSpec(), Qt::UTC);
+  }
+}
+
 TEST_F(DateTimeTextTest, OtherFormsOfADateTime) {
   const QDateTime when(QDate(2023, 7, 4), QTime(18, 5, 9));
   EXPECT_EQ(DateTimeUSFormat(when), QStringLiteral("07/04/2023 06:05:09 PM"));
