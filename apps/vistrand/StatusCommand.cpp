@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QTextStream>
 
+#include "StatusHostsLine.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/ProgramFolderLock.h"
 #include "foundation/ToolCommandLine.h"
@@ -87,7 +88,10 @@ void PrintLines(const QJsonObject& document, QTextStream& out) {
   const QString failure = database.value(u"last_failure").toString();
   if (database.value(u"state").toString() != u"connected" && !failure.isEmpty())
     out << " (" << failure << ')';
-  out << '\n' << DatabaseServerLine(database) << Qt::endl;
+  out << '\n' << DatabaseServerLine(database) << '\n';
+  if (const QString hosts = StatusHostsLine(document.value(u"hosts").toObject()); !hosts.isEmpty())
+    out << hosts << '\n';
+  out << Qt::flush;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
--- Vistrand host procedures, PostgreSQL flavour (schema version 2).
+-- Vistrand host procedures, PostgreSQL flavour (schema version 3).
 -- Each procedure is a PL/pgSQL function named as the callers name it, with
 -- one argument per parameter (the parameter's name without its "@"), every
 -- argument defaulting to NULL. @CmdIndex selects the variant; a variant that
@@ -9,8 +9,9 @@
 DROP FUNCTION IF EXISTS "usp_DVR_Config_Select", "usp_DVR_Config_Insert", "usp_DVR_Cameras_Select",
   "usp_DVR_Cameras_Insert", "usp_DVR_Alarms_Insert", "usp_DVR_Alarms_Select", "usp_DVR_Tarsen_Users_Select",
   "usp_DVR_Tarsen_Users_Insert", "usp_DVR_Tarsen_Users_Update", "usp_DVR_Alarms_Insert_Batch", vistrand_datetime,
-  "usp_DVR_Config_Delete", "usp_DVR_Config_Update", "usp_DVR_Cameras_Delete", "usp_DVR_Tarsen_Users_Delete";
-DROP TYPE IF EXISTS usp_dvr_config_row, usp_dvr_camera_row, usp_dvr_alarm_row, usp_dvr_user_row;
+  "usp_DVR_Config_Delete", "usp_DVR_Config_Update", "usp_DVR_Cameras_Delete", "usp_DVR_Tarsen_Users_Delete",
+  "usp_DVR_Hosts_Select", "usp_DVR_Hosts_Update", "usp_DVR_Hosts_Delete";
+DROP TYPE IF EXISTS usp_dvr_config_row, usp_dvr_camera_row, usp_dvr_alarm_row, usp_dvr_user_row, usp_dvr_host_row;
 
 CREATE TYPE usp_dvr_config_row AS ("ID" integer, "GlobalAddressID" varchar, "DVRName" varchar, "DVRIP" varchar);
 CREATE TYPE usp_dvr_camera_row AS (
@@ -21,6 +22,8 @@ CREATE TYPE usp_dvr_alarm_row AS (
 CREATE TYPE usp_dvr_user_row AS (
   "UserName" varchar, "Password" varchar, "blnTaken" integer, "TakenTime" timestamp(0), "Holder" varchar,
   "LeaseSeconds" integer, "LeaseAge" integer);
+CREATE TYPE usp_dvr_host_row AS (
+  "Host" varchar, "LeaseSeconds" integer, "BeatAgeMs" integer, "DVRs" varchar, "Serving" varchar);
 
 -- The host's date-time texts ("MM/DD/YYYY hh:mm:ss AM/PM", also on the
 -- 24-hour clock, a date alone, or "YYYY-MM-DD HH:MM:SS") as timestamps, month
@@ -358,4 +361,58 @@ BEGIN
                             OR clock_timestamp() - u.lease_renewed <= 3 * u.lease_seconds * interval '1 second'))
     RETURNING u.user_name::varchar, NULL::varchar, u.taken::integer, u.taken_time, u.holder::varchar,
               u.lease_seconds, NULL::integer;
+END $$;
+
+-- The live hosts (docs/database.md, "Live hosts"). A host is live while its
+-- row was beaten within three of its periods, by the database's clock.
+-- 1 lists the live hosts with the age of their last beat in milliseconds,
+-- by host name.
+CREATE FUNCTION "usp_DVR_Hosts_Select"("CmdIndex" smallint DEFAULT NULL)
+RETURNS SETOF usp_dvr_host_row LANGUAGE plpgsql AS $$
+BEGIN
+  IF "CmdIndex" IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'usp_DVR_Hosts_Select has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END IF;
+  RETURN QUERY SELECT h.host::varchar, h.lease_seconds,
+                      floor(extract(epoch FROM clock_timestamp() - h.beat) * 1000)::integer, h.dvrs::varchar,
+                      h.serving::varchar
+    FROM dvr_hosts h
+   WHERE clock_timestamp() - h.beat <= 3 * h.lease_seconds * interval '1 second'
+   ORDER BY h.host;
+END $$;
+
+-- 1 beats @Host's row, in one statement: made or brought up to date with
+-- @LeaseSeconds (30 when not given), @DVRs and @Serving, beat now. Returns it.
+CREATE FUNCTION "usp_DVR_Hosts_Update"("CmdIndex" smallint DEFAULT NULL, "Host" varchar DEFAULT NULL,
+                                       "LeaseSeconds" integer DEFAULT NULL, "DVRs" varchar DEFAULT NULL,
+                                       "Serving" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_host_row LANGUAGE plpgsql AS $$
+BEGIN
+  IF "CmdIndex" IS DISTINCT FROM 1 THEN
+    RAISE EXCEPTION 'usp_DVR_Hosts_Update has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END IF;
+  RETURN QUERY INSERT INTO dvr_hosts AS h (host, beat, lease_seconds, dvrs, serving)
+    VALUES ("Host", clock_timestamp(), coalesce("LeaseSeconds", 30), coalesce("DVRs", ''), coalesce("Serving", ''))
+    ON CONFLICT (host) DO UPDATE
+      SET beat = excluded.beat, lease_seconds = excluded.lease_seconds, dvrs = excluded.dvrs,
+          serving = excluded.serving
+    RETURNING h.host::varchar, h.lease_seconds, 0, h.dvrs::varchar, h.serving::varchar;
+END $$;
+
+-- 1 removes @Host's row (a clean exit); 2 removes the rows of every host
+-- gone (not beaten for three of its periods). The rows removed.
+CREATE FUNCTION "usp_DVR_Hosts_Delete"("CmdIndex" smallint DEFAULT NULL, "Host" varchar DEFAULT NULL)
+RETURNS SETOF usp_dvr_host_row LANGUAGE plpgsql AS $$
+BEGIN
+  CASE "CmdIndex"
+    WHEN 1 THEN
+      RETURN QUERY DELETE FROM dvr_hosts h WHERE h.host = "Host"
+        RETURNING h.host::varchar, h.lease_seconds, NULL::integer, h.dvrs::varchar, h.serving::varchar;
+    WHEN 2 THEN
+      RETURN QUERY DELETE FROM dvr_hosts h
+        WHERE clock_timestamp() - h.beat > 3 * h.lease_seconds * interval '1 second'
+        RETURNING h.host::varchar, h.lease_seconds, NULL::integer, h.dvrs::varchar, h.serving::varchar;
+    ELSE
+      RAISE EXCEPTION 'usp_DVR_Hosts_Delete has no variant for @CmdIndex=%', coalesce("CmdIndex"::text, '(not set)');
+  END CASE;
 END $$;

@@ -1,4 +1,4 @@
--- Vistrand host schema, PostgreSQL flavour (schema version 2).
+-- Vistrand host schema, PostgreSQL flavour (schema version 3).
 -- Run by "vistrand db init CONNECTION" in the connection's current schema;
 -- every statement may run again on a database of this version without
 -- touching its rows.
@@ -6,7 +6,7 @@
 CREATE TABLE IF NOT EXISTS schema_version (
   version integer NOT NULL
 );
-INSERT INTO schema_version (version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
+INSERT INTO schema_version (version) SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
 
 -- The DVRs the host knows.
 CREATE TABLE IF NOT EXISTS dvr_config (
@@ -59,4 +59,17 @@ CREATE TABLE IF NOT EXISTS dvr_tarsen_users (
   lease_renewed timestamptz,
   lease_seconds integer CHECK (lease_seconds > 0),
   PRIMARY KEY (id_dvr_config, user_name)
+);
+
+-- The live hosts: every running service beats its row every lease_seconds
+-- (beat is the database's own clock at the last beat), naming the DVRs it is
+-- configured for (dvrs) and those whose login it holds (serving), as config
+-- keys joined by ",". A row not beaten for three periods is a host gone; a
+-- service gives its row up at a clean exit.
+CREATE TABLE IF NOT EXISTS dvr_hosts (
+  host varchar(320) PRIMARY KEY,
+  beat timestamptz NOT NULL,
+  lease_seconds integer NOT NULL CHECK (lease_seconds > 0),
+  dvrs text NOT NULL DEFAULT '',
+  serving text NOT NULL DEFAULT ''
 );

@@ -1,4 +1,4 @@
--- Vistrand host procedures, SQLite flavour (schema version 2).
+-- Vistrand host procedures, SQLite flavour (schema version 3).
 -- SQLite has no stored procedures: each (name, command index) keeps one SQL
 -- statement whose parameters are written @Name. The program prepares the
 -- statement of the command index it is given and binds every value by name.
@@ -174,4 +174,34 @@ INSERT INTO procedures (name, cmd_index, body) VALUES
  'UPDATE dvr_tarsen_users SET password = coalesce(@Password, '''')
    WHERE id_dvr_config = vistrand_integer(@ID_DVR_Config) AND user_name = @UserName
   RETURNING user_name AS UserName, NULL AS Password, taken AS blnTaken, taken_time AS TakenTime,
-            holder AS Holder, lease_seconds AS LeaseSeconds, NULL AS LeaseAge');
+            holder AS Holder, lease_seconds AS LeaseSeconds, NULL AS LeaseAge'),
+
+-- The live hosts (docs/database.md, "Live hosts"). A host is live while its
+-- row was beaten within three of its periods, by the database's clock.
+-- 1 lists the live hosts with the age of their last beat in milliseconds,
+-- by host name.
+('usp_DVR_Hosts_Select', 1,
+ 'SELECT host AS Host, lease_seconds AS LeaseSeconds,
+         CAST((julianday(''now'') - julianday(beat)) * 86400000 AS INTEGER) AS BeatAgeMs,
+         dvrs AS DVRs, serving AS Serving
+    FROM dvr_hosts
+   WHERE (julianday(''now'') - julianday(beat)) * 86400 <= 3 * lease_seconds
+   ORDER BY host'),
+-- 1 beats @Host's row, in one statement: made or brought up to date with
+-- @LeaseSeconds (30 when not given), @DVRs and @Serving, beat now. Returns it.
+('usp_DVR_Hosts_Update', 1,
+ 'INSERT INTO dvr_hosts (host, beat, lease_seconds, dvrs, serving)
+  VALUES (@Host, strftime(''%Y-%m-%d %H:%M:%f'', ''now''), coalesce(vistrand_integer(@LeaseSeconds), 30),
+          coalesce(@DVRs, ''''), coalesce(@Serving, ''''))
+  ON CONFLICT (host) DO UPDATE
+     SET beat = excluded.beat, lease_seconds = excluded.lease_seconds, dvrs = excluded.dvrs,
+         serving = excluded.serving
+  RETURNING host AS Host, lease_seconds AS LeaseSeconds, 0 AS BeatAgeMs, dvrs AS DVRs, serving AS Serving'),
+-- 1 removes the row of @Host (a clean exit); 2 removes the rows of every host
+-- gone (not beaten for three of its periods). The rows removed.
+('usp_DVR_Hosts_Delete', 1,
+ 'DELETE FROM dvr_hosts WHERE host = @Host
+  RETURNING host AS Host, lease_seconds AS LeaseSeconds, NULL AS BeatAgeMs, dvrs AS DVRs, serving AS Serving'),
+('usp_DVR_Hosts_Delete', 2,
+ 'DELETE FROM dvr_hosts WHERE (julianday(''now'') - julianday(beat)) * 86400 > 3 * lease_seconds
+  RETURNING host AS Host, lease_seconds AS LeaseSeconds, NULL AS BeatAgeMs, dvrs AS DVRs, serving AS Serving');

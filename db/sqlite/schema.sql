@@ -1,4 +1,4 @@
--- Vistrand host schema, SQLite flavour (schema version 2).
+-- Vistrand host schema, SQLite flavour (schema version 3).
 -- Run by "vistrand db init sqlite:PATH"; every statement may run again on a
 -- database of this version without touching its rows.
 -- Tables are STRICT, so a value of the wrong type is refused instead of stored.
@@ -8,7 +8,7 @@
 CREATE TABLE IF NOT EXISTS schema_version (
   version INTEGER NOT NULL
 ) STRICT;
-INSERT INTO schema_version (version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
+INSERT INTO schema_version (version) SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
 
 -- The DVRs the host knows.
 CREATE TABLE IF NOT EXISTS dvr_config (
@@ -61,6 +61,19 @@ CREATE TABLE IF NOT EXISTS dvr_tarsen_users (
   lease_renewed TEXT CHECK (lease_renewed IS NULL OR julianday(lease_renewed) IS NOT NULL),
   lease_seconds INTEGER CHECK (lease_seconds > 0),
   PRIMARY KEY (id_dvr_config, user_name)
+) STRICT;
+
+-- The live hosts: every running service beats its row every lease_seconds
+-- (beat is the database's own clock, UTC, at the last beat), naming the DVRs
+-- it is configured for (dvrs) and those whose login it holds (serving), as
+-- config keys joined by ",". A row not beaten for three periods is a host
+-- gone; a service gives its row up at a clean exit.
+CREATE TABLE IF NOT EXISTS dvr_hosts (
+  host TEXT PRIMARY KEY CONSTRAINT host_length CHECK (length(host) <= 320),
+  beat TEXT NOT NULL CHECK (julianday(beat) IS NOT NULL),
+  lease_seconds INTEGER NOT NULL CHECK (lease_seconds > 0),
+  dvrs TEXT NOT NULL DEFAULT '',
+  serving TEXT NOT NULL DEFAULT ''
 ) STRICT;
 
 -- The stored procedures: one statement per procedure and command index,

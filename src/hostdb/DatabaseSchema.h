@@ -10,7 +10,7 @@ namespace vistrand {
 
 // The schema version this program reads and writes; a database recording any
 // other version is refused (an older one names "vistrand db upgrade").
-inline constexpr std::int32_t kSchemaVersion = 2;
+inline constexpr std::int32_t kSchemaVersion = 3;
 
 // Raises a Failure unless the database records kSchemaVersion.
 void CheckSchemaVersion(DatabaseBackend& backend);

@@ -13,6 +13,7 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
 #include "hostdb/DatabaseState.h"
+#include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
@@ -53,6 +54,7 @@ void VistrandProcess::Teardown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   process.ServerObjects.clear();
   FormClosedHolds().clear();
+  HostHeartbeat().End();
   Database() = {};  // the outbox's worker ends; undelivered rows stay in its journal
   Host() = HostReferences{};
   ReleaseSharedConsoleMenus();

@@ -8,6 +8,7 @@
 #include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
+#include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
 #include "server/TimerCloseForm.h"
 #include "server/clsVistrand.h"
@@ -175,6 +176,7 @@ void clsVistrand::UnloadForm() {
     const bool blnAllUnloaded =
         std::none_of(windows.begin(), windows.end(), [](const auto& w) { return bool(w); });
     if (blnAllUnloaded) {
+      HostHeartbeat().End();  // the other hosts take this one's share at once
       Database().oConnection.reset();
       StopHostDatabaseWorkers();  // rows not yet delivered wait in the journal for the next start
     }

@@ -18,6 +18,7 @@
 #include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ComputerName.h"
 #include "server/ConfigurationArray.h"
+#include "server/HostHeartbeatRound.h"
 #include "server/PortNumber.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
@@ -136,6 +137,7 @@ clsVistrand::DvrLogin clsVistrand::TakeDvrLogin(const QStringList& sCmd, const Q
   QString userName;
   QString encryptedPassword;
   GiveBackLoginsOfEndedHolders(m_DVR_ID_DVR_Config, computerName, m_ID);
+  HostHeartbeat().Join(m_DVR_ID_DVR_Config, login.holder.leaseSeconds, computerName);
   login.taken = static_cast<bool>(
       GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, login.holder));
   LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(login.taken) +

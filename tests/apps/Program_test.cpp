@@ -236,7 +236,7 @@ TEST_F(ProgramTest, RunRefusesAVersion1DatabaseUntilDbUpgradeHasRun) {
   EXPECT_EQ(program_.exitCode(), 1);
   EXPECT_TRUE(
       output().contains(QStringLiteral("vistrand: [database] connection: the database has schema version "
-                                       "1; this program needs version 2: back it up, then run vistrand db "
+                                       "1; this program needs version 3: back it up, then run vistrand db "
                                        "upgrade CONNECTION")))
       << output().toStdString();
   QCoreApplication::processEvents();
@@ -247,13 +247,13 @@ TEST_F(ProgramTest, RunRefusesAVersion1DatabaseUntilDbUpgradeHasRun) {
   ASSERT_TRUE(finished(20000));
   EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
   EXPECT_TRUE(
-      output().contains(QStringLiteral("host database upgraded from schema version 1 to 2, every row kept")))
+      output().contains(QStringLiteral("host database upgraded from schema version 1 to 3, every row kept")))
       << output().toStdString();
   output_.clear();
   start({QStringLiteral("db"), QStringLiteral("upgrade"), version1.connectionString()});
   ASSERT_TRUE(finished(20000));
   EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
-  EXPECT_TRUE(output().contains(QStringLiteral("already at schema version 2"))) << output().toStdString();
+  EXPECT_TRUE(output().contains(QStringLiteral("already at schema version 3"))) << output().toStdString();
 }
 
 // A login's password changes from standard input, encrypted with the key file; the old one is gone.

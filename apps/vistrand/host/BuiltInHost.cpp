@@ -17,6 +17,7 @@
 #include "host/HostDatabaseObject.h"
 #include "host/HostExtensionObject.h"
 #include "host/HostProductObject.h"
+#include "hostdb/loginpool/HostShares.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
@@ -80,6 +81,7 @@ int BuiltInHost::start() {
   QElapsedTimer slice;
   slice.start();
   const auto& all = configuration_.dvrs;
+  Shares().SetGraceMs(qint64(configuration_.shareGraceSeconds) * 1000);
   for (auto settings = all.begin(); settings != all.end(); ++settings) {
     if (closing_) break;  // a signal while starting: what started closes, the rest never starts
     if (!startedMeanwhile.contains(settings->section)) {

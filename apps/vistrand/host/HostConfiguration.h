@@ -59,6 +59,8 @@ struct HostConfiguration {
   TimeZoneSettings timeZones;
   MetricsSettings metrics;
   int closeTimeoutSeconds = 60;  // bound on the closing handshake at shutdown
+  int shareGraceSeconds =
+      10;  // how long a DVR served by no host waits before a host beyond its share takes it
   EventLogLimits eventLog;
   std::vector<DvrSettings> dvrs;
 };

@@ -65,7 +65,7 @@ const QStringList kWorkstationKeys = {QStringLiteral("listen_address"),
                                       QStringLiteral("max_pending_per_address")};
 const QStringList kTimeZoneKeys = {QStringLiteral("source"), QStringLiteral("registry_export_file")};
 const QStringList kHostKeys = {QStringLiteral("close_timeout_seconds"), QStringLiteral("event_log_max_bytes"),
-                               QStringLiteral("event_log_kept_files")};
+                               QStringLiteral("event_log_kept_files"), QStringLiteral("share_grace_seconds")};
 const QStringList kMetricsKeys = {QStringLiteral("listen_address"), QStringLiteral("port"),
                                   QStringLiteral("token_file"), QStringLiteral("tls_certificate_file"),
                                   QStringLiteral("tls_key_file")};
@@ -358,6 +358,10 @@ void ReadHost(QSettings& settings, ConfigurationReading& reading) {
     if (const auto n = reader.number(QStringLiteral("event_log_kept_files"), 1, 100,
                                      QStringLiteral("a number of files")))
       eventLog.keptFiles = static_cast<int>(*n);
+  if (reader.has(QStringLiteral("share_grace_seconds")))
+    if (const auto n = reader.number(QStringLiteral("share_grace_seconds"), 0, 3600,
+                                     QStringLiteral("a number of seconds")))
+      reading.configuration.shareGraceSeconds = static_cast<int>(*n);
   const QString key = QStringLiteral("close_timeout_seconds");
   if (!reader.has(key)) return;
   if (const auto n = reader.number(key, 1, 3600, QStringLiteral("a number of seconds")))

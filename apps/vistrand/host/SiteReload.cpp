@@ -9,6 +9,7 @@
 #include "host/HostConfigurationReader.h"
 #include "host/HostEventLog.h"
 #include "host/SiteChange.h"
+#include "hostdb/loginpool/HostShares.h"
 
 namespace vistrand::host {
 namespace {
@@ -71,6 +72,11 @@ void SiteReload::apply(const HostConfiguration& next) {
     running_.closeTimeoutSeconds = next.closeTimeoutSeconds;
     host_.setCloseTimeoutSeconds(next.closeTimeoutSeconds);
     say(QStringLiteral("[host] close_timeout_seconds is now %1").arg(next.closeTimeoutSeconds));
+  }
+  if (running_.shareGraceSeconds != next.shareGraceSeconds) {
+    running_.shareGraceSeconds = next.shareGraceSeconds;
+    Shares().SetGraceMs(qint64(next.shareGraceSeconds) * 1000);
+    say(QStringLiteral("[host] share_grace_seconds is now %1").arg(next.shareGraceSeconds));
   }
   if (running_.eventLog.maxBytes != next.eventLog.maxBytes ||
       running_.eventLog.keptFiles != next.eventLog.keptFiles) {

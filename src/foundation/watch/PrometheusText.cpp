@@ -5,6 +5,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/VistrandVersion.h"
+#include "foundation/watch/HostSharesWatch.h"
 #include "foundation/watch/ProcessFigures.h"
 #include "foundation/watch/SiteWatch.h"
 
@@ -176,7 +177,7 @@ QByteArray PrometheusText(const SiteWatch& watch) {
              "How late the event loop's 100 ms probe timer fired.");
   out.Histogram(watch.eventLoopLag.Read());
   ProcessMetrics(out);
-  return out.Text();
+  return out.Text() + HostSharesMetrics(WatchedHostShares()).toUtf8();
 }
 
 }  // namespace vistrand

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "foundation/Clock.h"
+#include "foundation/watch/HostSharesWatch.h"
 #include "foundation/watch/SiteWatch.h"
 
 namespace vistrand {
@@ -72,6 +73,7 @@ QJsonObject StatusDocument(const SiteWatch& watch) {
       {QStringLiteral("all_served"), allServed && !dvrs.isEmpty()},
       {QStringLiteral("outbox"), outbox},
       {QStringLiteral("host_database"), hostDatabase},
+      {QStringLiteral("hosts"), HostSharesDocument(WatchedHostShares())},
   };
 }
 

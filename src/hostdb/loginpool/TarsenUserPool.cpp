@@ -1,6 +1,7 @@
 #include "hostdb/loginpool/TarsenUserPool.h"
 
 #include "com/ResourceText.h"
+#include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/MsgBoxSafe.h"
@@ -8,6 +9,7 @@
 #include "hostdb/DBspCommandOutput.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseWorker.h"
+#include "hostdb/loginpool/HostShares.h"
 #include "hostdb/loginpool/LoginPoolCapabilities.h"
 
 namespace vistrand {
@@ -63,6 +65,13 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
     LoginPoolAnswer result = LoginPoolAnswer::NoneFree;
     UserName.clear();
     Password.clear();
+    // Shared with other live hosts: this host takes its share, and what nobody else serves.
+    if (QString refused;
+        !holder.name.isEmpty() && !Shares().MayTake(localID_DVR_Config, MonotonicMilliseconds(), &refused)) {
+      Trace(kTraceLevel,
+            [&] { return head + QStringLiteral("DONE, another host's share: ") + refused + u';'; });
+      return result;
+    }
     Trace(kTraceLevel, [&] {
       return head + QStringLiteral("\r\nusp_DVR_Tarsen_Users_Select @CmdIndex=9, @ID_DVR_Config=") + id +
              u';';
@@ -89,6 +98,7 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
         UserName = user.toString();
         Password = records->Text(QStringLiteral("Password"));
         result = LoginPoolAnswer::Taken;
+        if (!holder.name.isEmpty()) Shares().Taken(localID_DVR_Config);
       }
     }
     Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, UserName=") + UserName + u';'; });
@@ -119,6 +129,7 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
       Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
       return false;
     }
+    if (!holder.name.isEmpty()) Shares().GivenBack(localID_DVR_Config);
     return true;
   });
 }

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "client/EventWait.h"
@@ -73,7 +74,10 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
   const StatusRun lines = status();
   EXPECT_EQ(lines.exitCode, 1) << lines.err.toStdString();
   const QStringList text = lines.out.split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(text.size(), 7) << lines.out.toStdString();
+  ASSERT_EQ(text.size(), 8) << lines.out.toStdString();
+  // This host's share: alone on its database, all three DVRs.
+  EXPECT_EQ(text.filter(QRegularExpression(u"^hosts: .* of its 3 DVR\\(s\\)"_qs)).size(), 1)
+      << lines.out.toStdString();
   EXPECT_EQ(text.filter(u"Lobby  127.0.0.1  logged in since"_qs).size(), 1) << lines.out.toStdString();
   EXPECT_EQ(text.filter(u"Yard  127.0.0.1  retrying (UNABLE TO FIND SERVER), next attempt"_qs).size(), 1);
   EXPECT_EQ(text.filter(u"Gate  127.0.0.1  retrying (CONNECTED BUT LOG IN FAILED), next attempt"_qs).size(),
@@ -85,6 +89,7 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
   EXPECT_TRUE(text[6].startsWith(u"host database file: "_qs +
                                  QFileInfo(pathOf(u"host.db"_qs)).absoluteFilePath() + u" since "_qs))
       << text[6].toStdString();
+  EXPECT_TRUE(text[7].startsWith(u"hosts: "_qs)) << text[7].toStdString();
 
   // The socket is the service user's alone.
   const QFileInfo socket(pathOf(QStringLiteral("vistrand-status.sock")));
