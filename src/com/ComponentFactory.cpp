@@ -3,13 +3,15 @@
 #include <QHash>
 
 #include "foundation/FailureTrap.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 namespace {
-QHash<QString, ComponentFactory::Creator>& Creators() {
-  static QHash<QString, ComponentFactory::Creator> creators;
-  return creators;
-}
+struct ComponentRegistry {
+  QHash<QString, ComponentFactory::Creator> creators;
+};
+
+QHash<QString, ComponentFactory::Creator>& Creators() { return ProcessPart<ComponentRegistry>().creators; }
 }  // namespace
 
 void ComponentFactory::Register(const QString& progId, Creator creator) {

@@ -1,10 +1,9 @@
 #include "com/HostReferences.h"
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 
-HostReferences& Host() {
-  static HostReferences references;
-  return references;
-}
+HostReferences& Host() { return ProcessPart<HostReferences>(); }
 
 }  // namespace vistrand

@@ -1,21 +1,20 @@
 #include "display/ConsoleMenus.h"
 
-#include <QCoreApplication>
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 namespace {
 
-ConsoleMenus& Instance() {
-  static ConsoleMenus menus;
-  return menus;
-}
+ConsoleMenus& Instance() { return ProcessPart<ConsoleMenus>(); }
 
 }  // namespace
 
-// Menus are widgets: they must go while the application still exists, not at
-// static destruction after it.
+// Menus are widgets: the process object lets them go while the application
+// still exists.
 void ReleaseSharedConsoleMenus() {
-  ConsoleMenus& menus = Instance();
+  ConsoleMenus* made = FindProcessPart<ConsoleMenus>();
+  if (!made) return;
+  ConsoleMenus& menus = *made;
   menus.hConsoleMenu.reset();
   menus.hDeviceMenu[0].reset();
   menus.hDeviceMenu[1].reset();
@@ -24,13 +23,6 @@ void ReleaseSharedConsoleMenus() {
   menus.hDeviceHostAlarmMenu[0] = menus.hDeviceHostAlarmMenu[1] = menus.hCameraHostAlarmMenu = nullptr;
 }
 
-ConsoleMenus& SharedConsoleMenus() {
-  static const bool releaseRegistered = [] {
-    qAddPostRoutine(ReleaseSharedConsoleMenus);
-    return true;
-  }();
-  (void)releaseRegistered;
-  return Instance();
-}
+ConsoleMenus& SharedConsoleMenus() { return Instance(); }
 
 }  // namespace vistrand

@@ -4,6 +4,7 @@
 
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/FailureTrap.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 
@@ -13,10 +14,7 @@ struct DisplayWindowTable {
   bool displayFormClosed = false;
 };
 
-DisplayWindowTable& Table() {
-  static DisplayWindowTable table;
-  return table;
-}
+DisplayWindowTable& Table() { return ProcessPart<DisplayWindowTable>(); }
 }  // namespace
 
 std::vector<std::shared_ptr<frmDisplayTemplate>>& frmMain() { return Table().windows; }

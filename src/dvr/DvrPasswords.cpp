@@ -1,6 +1,7 @@
 #include "dvr/DvrPasswords.h"
 
 #include "com/Decryption.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 
@@ -13,9 +14,6 @@ std::optional<QString> DvrPasswords::Clear(const QString& storedText,
   return held->Text();
 }
 
-DvrPasswords& ProcessDvrPasswords() {
-  static DvrPasswords passwords;
-  return passwords;
-}
+DvrPasswords& ProcessDvrPasswords() { return ProcessPart<DvrPasswords>(); }
 
 }  // namespace vistrand

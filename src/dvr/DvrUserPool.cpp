@@ -1,6 +1,7 @@
 #include "dvr/DvrUserPool.h"
 
 #include "dvr/DvrPasswords.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 
@@ -39,10 +40,7 @@ class HostDatabaseUserPool : public DvrUserPool {
 };
 }  // namespace
 
-DvrUserPool& DatabaseUserPool() {
-  static HostDatabaseUserPool pool;
-  return pool;
-}
+DvrUserPool& DatabaseUserPool() { return ProcessPart<HostDatabaseUserPool>(); }
 
 std::shared_ptr<DvrUserPool> DatabaseUserPoolDecryptingWith(std::shared_ptr<HostObject> encryption) {
   return std::make_shared<HostDatabaseUserPool>(std::move(encryption));

@@ -15,6 +15,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 namespace {
@@ -50,14 +51,20 @@ bool TransientAcceptError(int error) {
 // build's runtime checks open a pipe of their own).
 constexpr std::size_t kSpareDescriptors = 4;
 
-std::array<int, kSpareDescriptors>& SpareDescriptors() {
-  static std::array<int, kSpareDescriptors> spares = [] {
-    std::array<int, kSpareDescriptors> opened{};
-    for (int& spare : opened) spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    return opened;
-  }();
-  return spares;
-}
+struct SpareDescriptorSet {
+  SpareDescriptorSet() {
+    for (int& spare : spares) spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  ~SpareDescriptorSet() {
+    for (int spare : spares)
+      if (spare >= 0) ::close(spare);
+  }
+  SpareDescriptorSet(const SpareDescriptorSet&) = delete;
+  SpareDescriptorSet& operator=(const SpareDescriptorSet&) = delete;
+  std::array<int, kSpareDescriptors> spares{};
+};
+
+std::array<int, kSpareDescriptors>& SpareDescriptors() { return ProcessPart<SpareDescriptorSet>().spares; }
 
 // Writes line with the spare descriptors given back for it, then takes them again.
 void LogWithSpareDescriptor(const QString& line) {

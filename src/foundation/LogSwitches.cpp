@@ -1,11 +1,10 @@
 #include "foundation/LogSwitches.h"
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 
-LogSwitches& Switches() {
-  static LogSwitches switches;
-  return switches;
-}
+LogSwitches& Switches() { return ProcessPart<LogSwitches>(); }
 
 void ResetSwitchesToProcessStart() { Switches() = LogSwitches{}; }
 

@@ -4,15 +4,26 @@
 
 #include <algorithm>
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 
-UnauthenticatedConnections& UnauthenticatedConnections::Process() {
-  static UnauthenticatedConnections process([] {
+namespace {
+
+// Half of the soft RLIMIT_NOFILE as the process object finds it.
+struct ProcessUnauthenticatedConnections : UnauthenticatedConnections {
+  ProcessUnauthenticatedConnections() : UnauthenticatedConnections(HalfTheDescriptorLimit()) {}
+  static int HalfTheDescriptorLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
     return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 2, 1 << 20));
-  }());
-  return process;
+  }
+};
+
+}  // namespace
+
+UnauthenticatedConnections& UnauthenticatedConnections::Process() {
+  return ProcessPart<ProcessUnauthenticatedConnections>();
 }
 
 }  // namespace vistrand

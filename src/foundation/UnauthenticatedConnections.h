@@ -12,7 +12,7 @@ class UnauthenticatedConnections {
  public:
   explicit UnauthenticatedConnections(int limit) : limit_(limit) {}
 
-  // The process's count, capped at half of its soft RLIMIT_NOFILE as read at first use.
+  // The process's count, capped at half of its soft RLIMIT_NOFILE as read at first use by the process object.
   static UnauthenticatedConnections& Process();
 
   // One more connection, or false (nothing taken) when the cap is reached.

@@ -1,10 +1,9 @@
 #include "hostdb/DatabaseState.h"
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 
-DatabaseState& Database() {
-  static DatabaseState state;
-  return state;
-}
+DatabaseState& Database() { return ProcessPart<DatabaseState>(); }
 
 }  // namespace vistrand

@@ -3,19 +3,22 @@
 #include <limits>
 
 #include "foundation/FailureTrap.h"
+#include "foundation/ProcessParts.h"
 #include "server/clsVistrand.h"
 
 namespace vistrand {
 
+namespace {
+struct FormClosedHoldList {
+  std::vector<std::shared_ptr<clsVistrand>> holds;
+};
+}  // namespace
+
 std::vector<std::shared_ptr<clsVistrand>>& FormClosedHolds() {
-  static auto* holds = new std::vector<std::shared_ptr<clsVistrand>>();
-  return *holds;
+  return ProcessPart<FormClosedHoldList>().holds;
 }
 
-ServerProcessState& ServerProcess() {
-  static ServerProcessState state;
-  return state;
-}
+ServerProcessState& ServerProcess() { return ProcessPart<ServerProcessState>(); }
 
 QString CurrentServerId() {
   const auto& process = ServerProcess();

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "com/ComponentFactory.h"
 #include "com/HostReferences.h"
 #include "display/ConsoleMenus.h"
 #include "dvr/DisplayWindows.h"
@@ -12,6 +11,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
+#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseState.h"
 #include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
@@ -22,9 +22,18 @@
 namespace vistrand {
 
 VistrandProcess::VistrandProcess() {
-  // Made first, gone last: every other part may read a clock or show a message while it ends.
+  // Made in this order and gone in the reverse: the clocks, the screen, the
+  // switches and the watch outlive the database's workers, which log and
+  // report to the watch while they stop.
   Get<ProcessClocks>();
   Get<OperatorScreenHook>();
+  Get<LogSwitches>();
+  Get<SiteWatch>();
+  Get<HostReferences>();
+  Get<DatabaseState>();
+  Get<TimeZoneState>();
+  Get<DvrEventRecord>();
+  Get<ServerProcessState>();
 }
 
 VistrandProcess::~VistrandProcess() {
@@ -32,16 +41,16 @@ VistrandProcess::~VistrandProcess() {
   DestroyParts();
 }
 
-LogSwitches& VistrandProcess::Switches() { return vistrand::Switches(); }
-HostReferences& VistrandProcess::Host() { return vistrand::Host(); }
-DvrEventRecord& VistrandProcess::UDTDVREvent() { return vistrand::UDTDVREvent(); }
+LogSwitches& VistrandProcess::Switches() { return Get<LogSwitches>(); }
+HostReferences& VistrandProcess::Host() { return Get<HostReferences>(); }
+DvrEventRecord& VistrandProcess::UDTDVREvent() { return Get<DvrEventRecord>(); }
 std::vector<std::shared_ptr<frmDisplayTemplate>>& VistrandProcess::frmMain() { return vistrand::frmMain(); }
 bool& VistrandProcess::G_blnDisplayForm() { return vistrand::G_blnDisplayForm(); }
-ServerProcessState& VistrandProcess::ServerProcess() { return vistrand::ServerProcess(); }
-DatabaseState& VistrandProcess::Database() { return vistrand::Database(); }
-TimeZoneState& VistrandProcess::TimeZones() { return vistrand::TimeZones(); }
+ServerProcessState& VistrandProcess::ServerProcess() { return Get<ServerProcessState>(); }
+DatabaseState& VistrandProcess::Database() { return Get<DatabaseState>(); }
+TimeZoneState& VistrandProcess::TimeZones() { return Get<TimeZoneState>(); }
 DvrUserPool& VistrandProcess::LoginPool() { return DatabaseUserPool(); }
-ConsoleMenus& VistrandProcess::SharedConsoleMenus() { return vistrand::SharedConsoleMenus(); }
+ConsoleMenus& VistrandProcess::SharedConsoleMenus() { return Get<ConsoleMenus>(); }
 
 void VistrandProcess::Teardown() {
   ServerProcessState& process = ServerProcess();
@@ -58,16 +67,6 @@ void VistrandProcess::Teardown() {
   Database() = {};  // the outbox's worker ends; undelivered rows stay in its journal
   Host() = HostReferences{};
   ReleaseSharedConsoleMenus();
-}
-
-void VistrandProcess::ResetForTests() {
-  Teardown();
-  ServerProcess() = ServerProcessState{};
-  G_blnDisplayForm() = false;
-  UDTDVREvent() = DvrEventRecord{};
-  ResetTimeZonesToProcessStart();
-  ResetSwitchesToProcessStart();
-  ComponentFactory::UnregisterAll();
 }
 
 VistrandProcess& Process() {

@@ -41,18 +41,17 @@ class VistrandProcess : public ProcessParts {
   TimeZoneState& TimeZones();
   DvrUserPool& LoginPool();
   ConsoleMenus& SharedConsoleMenus();
-  // The component registry is ComponentFactory's: registered creators by ProgID.
+  // The component registry (ComponentFactory), the DVR passwords, the count of
+  // unauthenticated connections and the other parts only their own layer
+  // names are made on first use.
 
   // Takes the process's objects down while the application object still
   // exists: the workstation sockets and close timers, then the display windows
   // (and with them their DVR links), the server objects, the database
-  // connections and the alarm outbox, the host's references, the console menus
-  // and the component registry. Nothing widget- or socket-backed is left for
-  // static destruction. Calling it twice does no harm.
+  // connections and the alarm outbox, the host's references and the console
+  // menus. Nothing widget- or socket-backed is left for the parts' own
+  // destruction. The destructor calls it; calling it twice does no harm.
   void Teardown();
-
-  // Teardown, then every value back as at process start, for the next test.
-  void ResetForTests();
 };
 
 // The process object in place; the program stops with a line on standard

@@ -1,11 +1,10 @@
 #include "timesync/TimeZoneState.h"
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 
-TimeZoneState& TimeZones() {
-  static TimeZoneState state;
-  return state;
-}
+TimeZoneState& TimeZones() { return ProcessPart<TimeZoneState>(); }
 
 void ResetTimeZonesToProcessStart() { TimeZones() = TimeZoneState{}; }
 

@@ -3,13 +3,11 @@
 #include "foundation/Constants.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/Latin1Text.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 
-DvrEventRecord& UDTDVREvent() {
-  static DvrEventRecord record;
-  return record;
-}
+DvrEventRecord& UDTDVREvent() { return ProcessPart<DvrEventRecord>(); }
 
 DvrEventRecord& NewDvrEvent(std::int32_t eventId, const QDateTime& at, const QString& address,
                             const QString& dvrName, const QString& dvrIP) {

@@ -33,7 +33,7 @@ class DvrDirectoryTest : public ProgramFolderFixture, public ::testing::WithPara
     admin.AddCamera(dvr, 3, QStringLiteral("Stairs"), QStringLiteral("CAM-4"));
   }
   void TearDown() override {
-    Process().ResetForTests();
+    Process().Teardown();
     scratch_.reset();
     ProgramFolderFixture::TearDown();
   }

@@ -38,7 +38,7 @@ void ServerFixture::TearDown() {
     if (server->oSocket()) server->oSocket()->DeviceFormClose();
   servers.clear();
   // The journal's folder goes after the outbox.
-  Process().ResetForTests();
+  Process().Teardown();
   reservedPorts_.clear();
   ProgramFolderFixture::TearDown();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QPointer>
 
 #include "com/ComponentFactory.h"
@@ -9,7 +10,9 @@
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
+#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
@@ -46,25 +49,42 @@ TEST_F(VistrandProcessTest, TeardownClosesWindowsSocketsAndConnectionsWhileTheAp
   EXPECT_TRUE(Process().frmMain().empty());
 }
 
-TEST_F(VistrandProcessTest, ResetForTestsPutsEveryValueBackAsAtProcessStart) {
+// Two process objects in a row, as two tests (or two runs of a program's main) in one binary: the
+// second sees nothing the first held.
+TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
   const QString progId = QStringLiteral("Vistrand.TestOnly");
-  ComponentFactory::Register(progId, [] { return ComObjectPtr{}; });
-  Process().Switches().DebugFlags = 12345;
-  Process().G_blnDisplayForm() = true;
-  Process().UDTDVREvent().EventID = 10322;
-  Process().ServerProcess().g_DVRCurrent = 7;
-  Process().ServerProcess().sReply = QStringLiteral("left over");
-  Process().TimeZones().indexToTimeZone = 5;
-
-  Process().ResetForTests();
-
+  const QDateTime fixed(QDate(2027, 1, 2), QTime(8, 15));
+  {
+    VistrandProcess first;
+    ComponentFactory::Register(progId, [] { return ComObjectPtr{}; });
+    SetLocalClock([fixed] { return fixed; });
+    SetMonotonicClock([] { return qint64{1234}; });
+    Switches().DebugFlags = 12345;
+    G_blnDisplayForm() = true;
+    GrowFrmMain(4);
+    UDTDVREvent().EventID = 10322;
+    ServerProcess().g_DVRCurrent = 7;
+    ServerProcess().sReply = QStringLiteral("left over");
+    TimeZones().indexToTimeZone = 5;
+    Watch().DvrStarted(QStringLiteral("dvr-1"), QStringLiteral("Lobby"), QStringLiteral("127.0.0.1"));
+    Watch().HostEventSent(10322);
+    Host().oExt = host;
+    ASSERT_EQ(&Process(), &first);
+  }
+  VistrandProcess second;
   EXPECT_FALSE(ComponentFactory::IsRegistered(progId));
-  EXPECT_EQ(Process().Switches().DebugFlags, LogSwitches{}.DebugFlags);
-  EXPECT_FALSE(Process().G_blnDisplayForm());
-  EXPECT_EQ(Process().UDTDVREvent().EventID, DvrEventRecord{}.EventID);
-  EXPECT_EQ(Process().ServerProcess().g_DVRCurrent, 0);
-  EXPECT_TRUE(Process().ServerProcess().sReply.isEmpty());
-  EXPECT_EQ(Process().TimeZones().indexToTimeZone, 0);
+  EXPECT_NE(CurrentLocalTime(), fixed);
+  EXPECT_NE(MonotonicMilliseconds(), 1234);
+  EXPECT_EQ(Switches().DebugFlags, LogSwitches{}.DebugFlags);
+  EXPECT_FALSE(G_blnDisplayForm());
+  EXPECT_TRUE(frmMain().empty());
+  EXPECT_EQ(UDTDVREvent().EventID, DvrEventRecord{}.EventID);
+  EXPECT_EQ(ServerProcess().g_DVRCurrent, 0);
+  EXPECT_TRUE(ServerProcess().sReply.isEmpty());
+  EXPECT_EQ(TimeZones().indexToTimeZone, 0);
+  EXPECT_TRUE(Watch().Dvrs().empty());
+  EXPECT_TRUE(Watch().HostEvents().empty());
+  EXPECT_FALSE(Host().oExt);
 }
 
 }  // namespace

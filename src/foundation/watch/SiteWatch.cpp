@@ -1,6 +1,7 @@
 #include "foundation/watch/SiteWatch.h"
 
 #include "foundation/Clock.h"
+#include "foundation/ProcessParts.h"
 
 namespace vistrand {
 namespace {
@@ -179,9 +180,6 @@ HostDatabaseWatch SiteWatch::HostDatabase() const {
   return database_;
 }
 
-SiteWatch& Watch() {
-  static SiteWatch watch;
-  return watch;
-}
+SiteWatch& Watch() { return ProcessPart<SiteWatch>(); }
 
 }  // namespace vistrand

@@ -3,13 +3,16 @@
 #include <atomic>
 
 #include "foundation/Log.h"
+#include "foundation/ProcessParts.h"
 #include "hostdb/DatabaseConnection.h"
 
 namespace vistrand {
 namespace {
 
-// -1 before any connection asked; then 1 with leases, 0 without.
-std::atomic<int> leasesSaid{-1};
+// What the main log last said of the leases: -1 before any connection asked; then 1 with leases, 0 without.
+struct LeasesSaid {
+  std::atomic<int> value{-1};
+};
 
 }  // namespace
 
@@ -30,7 +33,7 @@ LoginPoolCapabilities LoginPoolCapabilitiesOf(DatabaseConnection& connection) {
   const LoginPoolCapabilities capabilities{declares(take, "@Holder") && declares(take, "@LeaseSeconds") &&
                                            declares(giveBack, "@Holder")};
   const int now = capabilities.leases ? 1 : 0;
-  const int before = leasesSaid.exchange(now);
+  const int before = ProcessPart<LeasesSaid>().value.exchange(now);
   if (before != now && !(before == -1 && now == 1)) {
     LogAlwaysEventFile(QStringLiteral("modTarsenAll, LoginPoolCapabilities ") +
                        (capabilities.leases
@@ -41,8 +44,8 @@ LoginPoolCapabilities LoginPoolCapabilitiesOf(DatabaseConnection& connection) {
   return capabilities;
 }
 
-bool LoginLeasesKnownOn() { return leasesSaid.load() != 0; }
+bool LoginLeasesKnownOn() { return ProcessPart<LeasesSaid>().value.load() != 0; }
 
-void ForgetLoginPoolCapabilities() { leasesSaid.store(-1); }
+void ForgetLoginPoolCapabilities() { ProcessPart<LeasesSaid>().value.store(-1); }
 
 }  // namespace vistrand
