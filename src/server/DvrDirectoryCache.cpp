@@ -1,7 +1,5 @@
 #include "server/DvrDirectoryCache.h"
 
-#include <QCoreApplication>
-
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
 #include "hostdb/DatabaseConnection.h"
@@ -116,23 +114,19 @@ void DvrDirectoryCache::Refresh() {
     return;
   }
   state_->refreshing = true;
-  const std::weak_ptr<State> weak = state_;
-  worker->Post([weak, ip = state_->ip](DatabaseConnection& connection) {
-    std::optional<DvrDirectory> read;
-    std::optional<QString> failure;
-    try {
-      read = ReadDvrDirectory(connection, ip);
-    } catch (const Failure& caught) {
-      failure = Describe(caught);
-    }
-    // The application object lives as long as the event loop; the state may not.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak, read, failure] {
-          if (const auto state = weak.lock()) state->Apply(read, failure);
-        },
-        Qt::QueuedConnection);
-  });
+  using Read = std::pair<std::optional<DvrDirectory>, std::optional<QString>>;
+  worker->Ask(
+      std::weak_ptr<State>(state_),
+      [ip = state_->ip](DatabaseConnection& connection) {
+        Read read;
+        try {
+          read.first = ReadDvrDirectory(connection, ip);
+        } catch (const Failure& caught) {
+          read.second = Describe(caught);
+        }
+        return read;
+      },
+      [](State& state, const Read& read) { state.Apply(read.first, read.second); });
 }
 
 DvrDirectoryCache::Known DvrDirectoryCache::What() const { return state_->known; }

@@ -1,6 +1,5 @@
 #include "server/LeaseRenewalRound.h"
 
-#include <QCoreApplication>
 #include <memory>
 
 #include "foundation/Clock.h"
@@ -74,18 +73,18 @@ void LeaseRenewalRound::TimerLeaseRenewalRound() {
     return;
   }
   sentMs_ = MonotonicMilliseconds();
-  worker->Post([this, sent = std::move(sent), logins = std::move(logins)](DatabaseConnection& connection) {
-    QString failure;
-    auto answers = RenewTarsenUsers(connection, logins, failure);
-    // The round lasts as long as the process; the application object as long as the event loop.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, sent, answers = std::move(answers), failure] {
-          const qint64 sentMs = std::exchange(sentMs_, -1);
-          Answered(sent, answers, failure, sentMs);
-        },
-        Qt::QueuedConnection);
-  });
+  using Renewed = std::pair<std::vector<LeaseRenewal>, QString>;
+  worker->Ask(
+      guard_.Weak(),
+      [logins = std::move(logins)](DatabaseConnection& connection) {
+        Renewed renewed;
+        renewed.first = RenewTarsenUsers(connection, logins, renewed.second);
+        return renewed;
+      },
+      [sent = std::move(sent)](LeaseRenewalRound& round, const Renewed& renewed) {
+        const qint64 sentMs = std::exchange(round.sentMs_, -1);
+        round.Answered(sent, renewed.first, renewed.second, sentMs);
+      });
 }
 
 void LeaseRenewalRound::Answered(const Sent& sent, const std::vector<LeaseRenewal>& answers,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eventloop/SharedTimer.h"
+#include "eventloop/WorkerThread.h"
 #include "hostdb/loginpool/LoginHolder.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 
@@ -55,6 +56,7 @@ class LeaseRenewalRound {
   qint64 sentMs_ = -1;  // when the round under way was sent; -1 when none is
   bool failing_ = false;
   SharedTimer timer_;
+  ReplyGuard<LeaseRenewalRound> guard_{this};  // last: answers find the round gone before the rest goes
 };
 
 }  // namespace vistrand

@@ -10,6 +10,8 @@
 #include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseBackendFactory.h"
+#include "hostdb/DatabaseState.h"
+#include "hostdb/DatabaseWorker.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ComputerName.h"
 #include "server/LeaseRenewalRound.h"
@@ -139,6 +141,25 @@ TEST_F(LoginLeaseTest, TheRoundOfItsPeriodRenewsTheLeaseOffTheEventLoop) {
   LeaseRenewalRound::For(7).TimerLeaseRenewalRound();
   EXPECT_TRUE(LeaseRenewalRound::For(7).IsUnderWay());
   ASSERT_TRUE(WaitUntil([&] { return !LeaseRenewalRound::For(7).IsUnderWay(); }));
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
+  EXPECT_FALSE(MainLogHas(QString::fromLatin1(kLostLease)));
+}
+
+// A round gone before its answers come back (its period's last server object
+// gone) drops them: they must not reach the round's memory (the sanitizers would see it).
+TEST_F(LoginLeaseTest, ARoundGoneBeforeItsAnswersComeBackDropsThem) {
+  auto round = std::make_unique<LeaseRenewalRound>(7);
+  round->Join(server_->LoginLease());
+  ageLease(15);
+  round->TimerLeaseRenewalRound();
+  ASSERT_TRUE(round->IsUnderWay());
+  round.reset();
+  // Answers come back in the order asked: once this one is here, the round's came and went.
+  auto fence = std::make_shared<bool>(false);
+  Database().lookups->Ask(
+      std::weak_ptr<bool>(fence), [](DatabaseConnection&) { return true; },
+      [](bool& answered, bool answer) { answered = answer; });
+  ASSERT_TRUE(WaitUntil([&] { return *fence; }));
   EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
   EXPECT_FALSE(MainLogHas(QString::fromLatin1(kLostLease)));
 }

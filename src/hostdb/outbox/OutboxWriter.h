@@ -2,9 +2,8 @@
 
 #include <QString>
 #include <chrono>
-#include <memory>
-#include <thread>
 
+#include "eventloop/WorkerThread.h"
 #include "hostdb/CallLimits.h"
 
 namespace vistrand {
@@ -33,18 +32,16 @@ class OutboxWriter {
   OutboxWriter& operator=(const OutboxWriter&) = delete;
 
   // New rows are waiting: deliver them now, unless the writer is waiting out a failure.
-  void Wake();
+  void Wake() { thread_.Wake(); }
   // Ends the thread once what waits is delivered (or the database fails),
   // waiting for that at most wait, after which the thread ends with the step
   // under way; true when it ended. Rows not yet delivered stay in the journal.
-  bool Stop(std::chrono::milliseconds wait);
+  bool Stop(std::chrono::milliseconds wait) { return thread_.Stop(wait); }
 
  private:
-  struct Shared;
-  static void Run(std::shared_ptr<Shared> shared);
+  class Delivery;
 
-  std::shared_ptr<Shared> shared_;
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace vistrand

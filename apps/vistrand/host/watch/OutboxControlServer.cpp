@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -117,16 +116,14 @@ void OutboxControlServer::serve(int descriptor) {
       return;
     }
     busy_ = true;
-    auto answer = std::make_shared<Answer>();
-    QThread* worker = QThread::create([answer, arguments] { *answer = Act(arguments); });
-    connect(worker, &QThread::finished, this, [this, worker, answer, reply, client = QPointer(client)] {
-      busy_ = false;
-      worker->deleteLater();
-      // Rows put back wait no longer than the writer's next look.
-      if (const std::shared_ptr<AlarmOutbox> outbox = Database().outbox) outbox->WakeWriter();
-      if (client) reply(*answer);
+    worker_.Post([guard = guard_.Weak(), arguments, reply, client = QPointer(client)] {
+      ReplyOnEventLoop(guard, [answer = Act(arguments), reply, client](OutboxControlServer& server) {
+        server.busy_ = false;
+        // Rows put back wait no longer than the writer's next look.
+        if (const std::shared_ptr<AlarmOutbox> outbox = Database().outbox) outbox->WakeWriter();
+        if (client) reply(answer);
+      });
     });
-    worker->start();
   });
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "eventloop/WorkerThread.h"
 #include "foundation/ListeningSocket.h"
 
 namespace vistrand::host {
@@ -35,6 +36,8 @@ class OutboxControlServer : public QObject {
   ListeningSocket server_;
   QString path_;
   bool busy_ = false;
+  WorkerThread worker_{QStringLiteral("OutboxControlServer")};
+  ReplyGuard<OutboxControlServer> guard_{this};  // last: answers find the server gone before the rest goes
 };
 
 // "vistrand-outbox.sock" in the program folder.
