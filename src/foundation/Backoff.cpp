@@ -14,6 +14,9 @@ Backoff::Settings Sane(Backoff::Settings s) {
   return s;
 }
 
+// The wait after base: twice base, at most maximumMs.
+int Doubled(int base, int maximumMs) { return base > maximumMs / 2 ? maximumMs : base * 2; }
+
 }  // namespace
 
 Backoff::Backoff() : Backoff(Settings{}) {}
@@ -30,9 +33,16 @@ void Backoff::setSettings(Settings settings) {
   if (attempts_ == 0) baseMs_ = settings_.initialMs;
 }
 
+int Backoff::BaseDelayAfter(const Settings& settings, int attempts) {
+  const Settings sane = Sane(settings);
+  int base = sane.initialMs;
+  for (int k = 0; k < attempts && base < sane.maximumMs; ++k) base = Doubled(base, sane.maximumMs);
+  return base;
+}
+
 int Backoff::nextDelayMs() {
   const int base = baseMs_;
-  baseMs_ = base > settings_.maximumMs / 2 ? settings_.maximumMs : base * 2;
+  baseMs_ = Doubled(base, settings_.maximumMs);
   ++attempts_;
   const double draw = std::clamp(random_(), 0.0, 1.0);
   const int cut = static_cast<int>(std::floor(base * settings_.jitter * draw));

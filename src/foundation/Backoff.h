@@ -32,6 +32,9 @@ class Backoff {
 
   // The wait nextDelayMs() starts from before jitter.
   int baseDelayMs() const { return baseMs_; }
+  // The wait before jitter after attempts waits since a reset (0: initialMs),
+  // for a caller that counts its attempts itself (one count per peer).
+  static int BaseDelayAfter(const Settings& settings, int attempts);
   // Waits handed out since the last reset.
   int attempts() const { return attempts_; }
   const Settings& settings() const { return settings_; }

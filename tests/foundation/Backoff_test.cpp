@@ -75,6 +75,18 @@ TEST(Backoff, ResetStartsAgainFromTheInitialWait) {
   EXPECT_EQ(backoff.nextDelayMs(), 1000);
 }
 
+// A caller that counts attempts itself gets the waits a backoff of its own would hand out.
+TEST(Backoff, TheWaitAfterACountedNumberOfAttemptsIsTheRunsOwn) {
+  const Backoff::Settings settingsCases[] = {{1000, 60000, 0.0}, {250, 1000, 0.0}, {7, 7, 0.0}, {0, -5, 0.0}};
+  for (const Backoff::Settings& settings : settingsCases) {
+    SCOPED_TRACE(settings.initialMs);
+    Backoff run(settings);
+    for (int attempts = 0; attempts < 40; ++attempts)
+      EXPECT_EQ(Backoff::BaseDelayAfter(settings, attempts), run.nextDelayMs()) << attempts;
+  }
+  EXPECT_EQ(Backoff::BaseDelayAfter({1000, 60000, 0.0}, 1 << 30), 60000);
+}
+
 TEST(Backoff, NewSettingsKeepTheRunGoingWithinTheNewBounds) {
   Backoff backoff({1000, 60000, 0.0});
   Waits(backoff, 6);  // base now 60000

@@ -70,5 +70,44 @@ TEST(RepeatLimiterTest, ManyKeysStayWithinTheBound) {
   EXPECT_LE(limiter.TakeDue(1'000'000).size(), 4u);
 }
 
+// Refusals of one address: free at first, then each try waits, the wait doubling.
+const QString kAddress = QStringLiteral("127.0.0.1");
+
+TEST(RepeatLimiterRefusalsTest, FirstFailuresCostNothing) {
+  RepeatLimiter tracker = RepeatLimiter::ForRefusals();
+  for (int i = 0; i < RepeatLimiter::Refusals::kFree - 1; ++i) tracker.NoteRefusal(kAddress, 1000);
+  EXPECT_EQ(tracker.WaitBeforeNextTry(kAddress, 1000), 0);
+}
+
+TEST(RepeatLimiterRefusalsTest, WaitDoublesWithEveryFailureUpToTheCeiling) {
+  RepeatLimiter tracker = RepeatLimiter::ForRefusals();
+  qint64 now = 0;
+  QList<qint64> waits;
+  for (int i = 0; i < 12; ++i) {
+    tracker.NoteRefusal(kAddress, now);
+    waits.append(tracker.WaitBeforeNextTry(kAddress, now));
+  }
+  EXPECT_EQ(waits.mid(0, 6), (QList<qint64>{0, 0, 1000, 2000, 4000, 8000}));
+  EXPECT_EQ(waits.last(), RepeatLimiter::Refusals::kLongestWaitMs);
+  EXPECT_EQ(tracker.WaitBeforeNextTry(kAddress, now + 999999), 0);
+}
+
+TEST(RepeatLimiterRefusalsTest, WaitRunsDownAndSuccessForgets) {
+  RepeatLimiter tracker = RepeatLimiter::ForRefusals();
+  for (int i = 0; i < 4; ++i) tracker.NoteRefusal(kAddress, 5000);
+  EXPECT_EQ(tracker.WaitBeforeNextTry(kAddress, 6500), 500);
+  EXPECT_EQ(tracker.WaitBeforeNextTry(QStringLiteral("127.0.0.2"), 6500), 0);
+  tracker.Forget(kAddress);
+  EXPECT_EQ(tracker.WaitBeforeNextTry(kAddress, 5000), 0);
+}
+
+TEST(RepeatLimiterRefusalsTest, TableStaysBounded) {
+  RepeatLimiter tracker = RepeatLimiter::ForRefusals();
+  for (int i = 0; i < RepeatLimiter::kDefaultMaxKeys + 50; ++i)
+    tracker.NoteRefusal(QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256), i);
+  EXPECT_EQ(tracker.RefusalsOf(QStringLiteral("10.0.0.0")), 0);  // the oldest made room
+  EXPECT_EQ(tracker.RefusalsOf(QStringLiteral("10.0.4.49")), 1);
+}
+
 }  // namespace
 }  // namespace vistrand

@@ -175,7 +175,7 @@ void WinSockServer::Accept(int descriptor) {
   if ((AuthenticationRequired() || tls_) && failures_.WaitBeforeNextTry(address, now) > 0) {
     Trace(kTraceLevel, [&] {
       return Head(u"Accept") + QStringLiteral("refused ") + peer + QStringLiteral(", failures=") +
-             QString::number(failures_.Failures(address)) + QStringLiteral(", wait=") +
+             QString::number(failures_.RefusalsOf(address)) + QStringLiteral(", wait=") +
              QString::number(failures_.WaitBeforeNextTry(address, now)) + u';';
     });
     socket->Abort();
@@ -273,7 +273,7 @@ void WinSockServer::Drain(const Client& client) {
         break;
       }
       // An overlong answer is a wrong answer: the client is told so before the close.
-      failures_.RecordFailure(client->address, MonotonicMilliseconds());
+      failures_.NoteRefusal(client->address, MonotonicMilliseconds());
       LogLimited(QStringLiteral("authentication failed from ") + client->address, line);
       Send(client, AuthRecord("NK"));
       Close(client, true, false);
@@ -323,7 +323,7 @@ void WinSockServer::Admit(const Client& client, const WorkstationIdentity* ident
   client->identity = identity ? identity->name : QStringLiteral("shared secret");
   if (identity) client->role = identity->role;
   client->framer.SetLimit(settings_.maxRecordBytes);
-  failures_.RecordSuccess(client->address);
+  failures_.Forget(client->address);
   Send(client, AuthRecord("OK"));
   ReportWorkstations();
   Trace(kTraceLevel, [&] {
@@ -353,12 +353,12 @@ void WinSockServer::HandleAuthAnswer(const Client& client, const QByteArray& rec
     Admit(client, identity);
     return;
   }
-  failures_.RecordFailure(client->address, MonotonicMilliseconds());
+  failures_.NoteRefusal(client->address, MonotonicMilliseconds());
   Watch().authenticationFailures.Add();
   LogLimited(QStringLiteral("authentication failed from ") + client->address,
              Head(u"Authenticate") + QStringLiteral("??? ERROR, authentication failed, Index=") +
                  QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
-                 QStringLiteral(", failures=") + QString::number(failures_.Failures(client->address)) +
+                 QStringLiteral(", failures=") + QString::number(failures_.RefusalsOf(client->address)) +
                  QStringLiteral(", connection closed"));
   Send(client, AuthRecord("NK"));
   Close(client, true, false);
@@ -486,7 +486,7 @@ void WinSockServer::EndPeerClosed(const Client& client) {
   if (const QString failure = client->socket ? client->socket->HandshakeFailure() : QString();
       !failure.isEmpty()) {
     // A peer without a valid certificate, or one that speaks no TLS: a failed try like a wrong answer.
-    failures_.RecordFailure(client->address, MonotonicMilliseconds());
+    failures_.NoteRefusal(client->address, MonotonicMilliseconds());
     LogLimited(QStringLiteral("TLS handshakes failed from ") + client->address,
                Head(u"Accept") + QStringLiteral("??? ERROR, TLS handshake failed, Index=") +
                    QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
@@ -496,12 +496,12 @@ void WinSockServer::EndPeerClosed(const Client& client) {
   }
   if (!client->authenticated && AuthenticationRequired()) {
     // Leaving before the answer is a failed try, or silent connections would cost an attacker nothing.
-    failures_.RecordFailure(client->address, MonotonicMilliseconds());
+    failures_.NoteRefusal(client->address, MonotonicMilliseconds());
     LogLimited(QStringLiteral("authentication failed from ") + client->address,
                Head(u"Authenticate") + QStringLiteral("??? ERROR, client Index=") +
                    QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
                    QStringLiteral(" closed before it answered the challenge, failures=") +
-                   QString::number(failures_.Failures(client->address)));
+                   QString::number(failures_.RefusalsOf(client->address)));
   }
   if (client->framer.PendingBytes() > 0)
     Trace(kTraceLevel, [&] {
@@ -542,7 +542,7 @@ void WinSockServer::CloseLateClients() {
     if (client->closed) continue;
     if (client->socket && !client->socket->HandshakeDone() &&
         now - client->connectedMs >= settings_.handshakeDeadlineMs) {
-      failures_.RecordFailure(client->address, now);
+      failures_.NoteRefusal(client->address, now);
       LogLimited(QStringLiteral("TLS handshakes failed from ") + client->address,
                  Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
                      QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +
@@ -553,7 +553,7 @@ void WinSockServer::CloseLateClients() {
       continue;
     }
     if (client->authenticated || now - client->connectedMs < settings_.authDeadlineMs) continue;
-    failures_.RecordFailure(client->address, now);
+    failures_.NoteRefusal(client->address, now);
     LogLimited(QStringLiteral("authentication failed from ") + client->address,
                Head(u"CloseLateClients") + QStringLiteral("??? ERROR, client Index=") +
                    QString::number(client->index) + QStringLiteral(", RemoteHost=") + client->peer +

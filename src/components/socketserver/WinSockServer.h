@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "components/socketserver/AuthFailureTracker.h"
 #include "components/socketserver/SocketComponent.h"
 #include "components/socketserver/SocketServerSettings.h"
 #include "components/socketserver/WorkstationClients.h"
@@ -99,7 +98,7 @@ class WinSockServer : public QObject,
   ListeningSocket listener_{QStringLiteral("workstation port")};
   SharedTimer housekeeping_{kHousekeepingMs};
   QHash<std::int16_t, Client> clients_;
-  AuthFailureTracker failures_;
+  RepeatLimiter failures_ = RepeatLimiter::ForRefusals();
   RepeatLimiter refusals_;
   std::weak_ptr<SocketEventSink> server_;
   QByteArray secret_;

@@ -9,6 +9,7 @@
 
 #include "client/EventWait.h"
 #include "foundation/Clock.h"
+#include "foundation/RepeatLimiter.h"
 #include "foundation/watch/SiteWatch.h"
 #include "host/MetricsToken.h"
 #include "support/ProgramFolderFixture.h"
@@ -123,7 +124,8 @@ TEST_F(MetricsEndpointTest, WithATokenFileTheTokenComesBeforeAnythingElse) {
        "HTTP/1.1 404"},
   };
   for (const auto& c : cases) {
-    nowMs_ += AuthFailureTracker::kForgetAfterMs + 1;  // each case on its own, not slowed by the one before
+    nowMs_ +=
+        RepeatLimiter::Refusals::kForgetAfterMs + 1;  // each case on its own, not slowed by the one before
     const QByteArray answer = test::HttpExchange(endpoint->port(), c.request);
     EXPECT_TRUE(answer.startsWith(c.statusLine)) << c.what << ": " << answer.left(200).toStdString();
   }
@@ -174,13 +176,13 @@ TEST_F(MetricsEndpointTest, AGuessingAddressIsSlowedAndCountedWhileTheScraperIsS
     closedAtOnce += answer.isEmpty();
   }
   // Three guesses are free; then every connection within the wait is closed unanswered.
-  EXPECT_EQ(unauthorised, AuthFailureTracker::kFreeFailures);
-  EXPECT_EQ(closedAtOnce, 8 - AuthFailureTracker::kFreeFailures);
+  EXPECT_EQ(unauthorised, RepeatLimiter::Refusals::kFree);
+  EXPECT_EQ(closedAtOnce, 8 - RepeatLimiter::Refusals::kFree);
   EXPECT_EQ(Watch().metricsRefusals.Value() - refusalsBefore, 8);
   EXPECT_TRUE(scrape().startsWith("HTTP/1.1 200 OK"));
   EXPECT_EQ(mainLogLines().filter(u"missing or wrong bearer token from 127.0.0.2"_qs).size(), 1);
   // The wait runs out: the address may try again.
-  nowMs_ += AuthFailureTracker::kLongestWaitMs;
+  nowMs_ += RepeatLimiter::Refusals::kLongestWaitMs;
   EXPECT_TRUE(scrape("GET", kAttacker).startsWith("HTTP/1.1 200 OK"));
 }
 

@@ -108,7 +108,7 @@ void MetricsEndpoint::accept(int descriptor) {
   } else if (const qint64 wait = failures_.WaitBeforeNextTry(address, now); wait > 0) {
     kind = QStringLiteral("failures of ") + address;
     why = QStringLiteral("%1 failed requests from %2, refused %3 for another %4 ms")
-              .arg(failures_.Failures(address))
+              .arg(failures_.RefusalsOf(address))
               .arg(address, peer)
               .arg(wait);
   }
@@ -158,7 +158,7 @@ void MetricsEndpoint::closeLateConnections() {
 void MetricsEndpoint::refuse(const QString& kind, const QString& why, const QString& address, bool failure) {
   const qint64 now = MonotonicMilliseconds();
   Watch().metricsRefusals.Add();
-  if (failure) failures_.RecordFailure(address, now);
+  if (failure) failures_.NoteRefusal(address, now);
   const RepeatLimiter::Decision decision = refusals_.Note(kind, now);
   if (!decision.write) return;
   QString line = kHead + QStringLiteral("accept() ??? ERROR, ") + why;
@@ -208,7 +208,7 @@ void MetricsEndpoint::answer(QTcpSocket* socket, const QByteArray& head) {
     reply(socket, "401 Unauthorized", "bearer token required\n");
     return;
   }
-  if (!token_.isEmpty()) failures_.RecordSuccess(address);
+  if (!token_.isEmpty()) failures_.Forget(address);
   const qsizetype lineEnd = head.indexOf("\r\n");
   const QList<QByteArray> requestLine = (lineEnd < 0 ? head : head.left(lineEnd)).split(' ');
   const bool headOnly = requestLine.size() == 3 && requestLine[0] == "HEAD";

@@ -7,7 +7,6 @@
 #include <QSslConfiguration>
 #include <optional>
 
-#include "components/socketserver/AuthFailureTracker.h"
 #include "eventloop/SharedTimer.h"
 #include "foundation/ListeningSocket.h"
 #include "foundation/RepeatLimiter.h"
@@ -76,7 +75,7 @@ class MetricsEndpoint : public QObject {
   QByteArray token_;
   std::optional<QSslConfiguration> tls_;  // HTTPS
   QHash<QTcpSocket*, Connection> connections_;
-  AuthFailureTracker failures_;
+  RepeatLimiter failures_ = RepeatLimiter::ForRefusals();
   RepeatLimiter refusals_;
   SharedTimer housekeeping_{kHousekeepingMs};
   QByteArray rendered_;
