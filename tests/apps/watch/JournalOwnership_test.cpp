@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,25 +13,21 @@
 namespace vistrand::test {
 namespace {
 
-// The inode of path as /proc/locks names it: "MAJOR:MINOR:INODE" (hex device numbers).
-QString LockedFileName(const QString& path) {
-  struct stat info {};
-  if (::stat(path.toLocal8Bit().constData(), &info) != 0) return {};
-  return QStringLiteral("%1:%2:%3")
-      .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
-      .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
-      .arg(info.st_ino);
-}
-
-// True when process pid holds a POSIX lock on path.
+// True when process pid holds a POSIX lock on path. Read from the fdinfo of the
+// process's own descriptors of the file: /proc/locks is one list for the whole
+// machine, and a read of it while other processes lock and unlock may skip lines.
 bool HoldsLock(qint64 pid, const QString& path) {
-  const QString file = LockedFileName(path);
-  QFile locks(QStringLiteral("/proc/locks"));
-  if (file.isEmpty() || !locks.open(QIODevice::ReadOnly)) return false;
-  for (const QByteArray& line : locks.readAll().split('\n')) {
-    const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
-    if (fields.size() >= 6 && fields[1] == u"POSIX" && fields[4] == QString::number(pid) && fields[5] == file)
-      return true;
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+    if (QFile::symLinkTarget(fds.filePath(fd)) != path) continue;
+    QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+    if (!info.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+      const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
+      if (fields.size() >= 6 && fields[0] == u"lock:" && fields[2] == u"POSIX" &&
+          fields[5] == QString::number(pid))
+        return true;
+    }
   }
   return false;
 }

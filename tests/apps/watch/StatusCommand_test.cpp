@@ -41,6 +41,21 @@ class StatusCommandTest : public WatchedSite {
         30000);
     return document;
   }
+  // The status lines once they show the same: Yard and Gate retry by themselves, so a
+  // read may fall inside an attempt ("connecting") however long the document read
+  // before it had settled.
+  StatusRun settledLines() {
+    StatusRun run;
+    ws::WaitUntil(
+        [&] {
+          run = status();
+          return run.out.contains(u"Lobby  127.0.0.1  logged in since") &&
+                 run.out.contains(u"Yard  127.0.0.1  retrying (") &&
+                 run.out.contains(u"Gate  127.0.0.1  retrying (");
+        },
+        30000);
+    return run;
+  }
 };
 
 TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn) {
@@ -71,7 +86,7 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
   EXPECT_EQ(document.value(u"outbox").toObject().value(u"depth").toInt(-1), 0);
 
   // The lines say the same, one per DVR, and the exit status tells a script that not all are logged in.
-  const StatusRun lines = status();
+  const StatusRun lines = settledLines();
   EXPECT_EQ(lines.exitCode, 1) << lines.err.toStdString();
   const QStringList text = lines.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(text.size(), 8) << lines.out.toStdString();
@@ -116,7 +131,7 @@ TEST_F(StatusCommandTest, ShowsEachDvrAsItStandsAndExitsByWhetherAllAreLoggedIn)
 
   stopService();
   const StatusRun gone = status();
-  EXPECT_EQ(gone.exitCode, 3);
+  EXPECT_EQ(gone.exitCode, 3) << gone.err.toStdString();
   EXPECT_TRUE(gone.err.contains(u"vistrand: not running: no running service answers"))
       << gone.err.toStdString();
 }

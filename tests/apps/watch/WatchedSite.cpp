@@ -14,11 +14,22 @@ struct SiteDvr {
   bool simulated;
   bool refusesLogin;
 };
-constexpr SiteDvr kSiteDvrs[] = {
-    {"lobby", "Lobby", true, false},
-    {"yard", "Yard", false, false},
-    {"gate", "Gate", true, true},
-};
+constexpr SiteDvr kLobby{"lobby", "Lobby", true, false};
+constexpr SiteDvr kYard{"yard", "Yard", false, false};
+constexpr SiteDvr kGate{"gate", "Gate", true, true};
+constexpr SiteDvr kDock{"dock", "Dock", true, false};
+
+std::vector<SiteDvr> SiteDvrsOf(WatchedSite::Dvrs dvrs) {
+  switch (dvrs) {
+    case WatchedSite::kLobbyOnly:
+      return {kLobby};
+    case WatchedSite::kAllThree:
+      return {kLobby, kYard, kGate};
+    case WatchedSite::kLobbyAndDock:
+      return {kLobby, kDock};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -32,8 +43,9 @@ void WatchedSite::build(Dvrs dvrs, const QByteArray& extra, const QString& conne
   QByteArray ini = "[database]\nconnection=\"" + connection.toUtf8() +
                    "\"\nkey_file=vistrand.key\n"
                    "[host]\nclose_timeout_seconds=30\n";
-  for (int index = 0; index < dvrs; ++index) {
-    const SiteDvr& dvr = kSiteDvrs[index];
+  const std::vector<SiteDvr> site = SiteDvrsOf(dvrs);
+  for (int index = 0; index < int(site.size()); ++index) {
+    const SiteDvr& dvr = site[std::size_t(index)];
     // Rows need addresses of their own; only the first DVR's row is looked up by its live address.
     const std::int32_t row = database.AddDvr(QStringLiteral("127.0.0.") + QString::number(index + 1),
                                              QString::fromLatin1(dvr.name), {});
@@ -95,11 +107,22 @@ WatchedSite::StatusRun WatchedSite::tool(const QStringList& arguments) {
   command.setProcessEnvironment(environment());
   command.start(QStringLiteral(VISTRAND_PROGRAM), arguments);
   StatusRun run;
-  if (!command.waitForStarted()) return run;
+  if (!command.waitForStarted()) {
+    run.err = QStringLiteral("cannot start: ") + command.errorString();
+    return run;
+  }
   ws::WaitUntil([&] { return command.state() == QProcess::NotRunning; }, 20000);
-  run.exitCode = command.state() == QProcess::NotRunning ? command.exitCode() : -1;
+  if (command.state() != QProcess::NotRunning) {
+    command.kill();
+    command.waitForFinished();
+    run.err = QStringLiteral("did not end within 20 s; ");
+  } else if (command.exitStatus() == QProcess::CrashExit) {
+    run.err = QStringLiteral("crashed; ");
+  } else {
+    run.exitCode = command.exitCode();
+  }
   run.out = QString::fromUtf8(command.readAllStandardOutput());
-  run.err = QString::fromUtf8(command.readAllStandardError());
+  run.err += QString::fromUtf8(command.readAllStandardError());
   return run;
 }
 

@@ -16,11 +16,13 @@ namespace vistrand::test {
 // A site for `vistrand run` in the test's program folder: a SQLite host
 // database and key file, and three DVRs — "Lobby" on a simulated DVR that
 // logs it in, "Yard" at a port where nothing listens (retrying), and "Gate"
-// on a simulated DVR that refuses its login (retrying, refused).
+// on a simulated DVR that refuses its login (retrying, refused); or "Lobby"
+// and "Dock", two simulated DVRs that log them in.
 class WatchedSite : public ProgramFolderFixture {
- protected:
-  enum Dvrs { kLobbyOnly = 1, kAllThree = 3 };
+ public:
+  enum Dvrs { kLobbyOnly, kAllThree, kLobbyAndDock };
 
+ protected:
   // Writes the database (at connection, initialised there) and vistrand.ini; extra is appended to the file.
   void build(Dvrs dvrs, const QByteArray& extra = {},
              const QString& connection = QStringLiteral("sqlite:host.db"));
