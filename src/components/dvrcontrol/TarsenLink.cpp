@@ -97,6 +97,8 @@ void TarsenLink::LogLimited(const QString& kind, const QString& what) {
 
 void TarsenLink::WriteHeldBackLines() { dvrLines_.WriteDue(linkHead()); }
 
+void TarsenLink::WriteAllHeldBackLines() { dvrLines_.WriteAllHeldBack(linkHead()); }
+
 void TarsenLink::send(const QString& text, const DvrElements& request) {
   const QString name = RequestName(request).toUpper();
   if (name == u"CONNECT") {
@@ -259,9 +261,11 @@ void TarsenLink::onReadyRead() {
     handleText(text);
   }
   if (received_.overflowed() && generation == generation_) {
-    takeDown(QStringLiteral("a line from the DVR is longer than ") +
-                 QString::number(received_.maximumLineBytes()) + QStringLiteral(" bytes"),
-             dvr_vocabulary::TagConnectionFailed);
+    // The link holds no more of a line than its cap and ends cleanly; a DVR that
+    // does it again after every log-in costs a few lines a minute, not one each time.
+    const QString bytesText = QString::number(received_.maximumLineBytes()) + QStringLiteral(" bytes");
+    takeDown(QStringLiteral("a line from the DVR is longer than ") + bytesText,
+             dvr_vocabulary::TagConnectionFailed, QStringLiteral("lines longer than ") + bytesText);
   }
 }
 
@@ -269,11 +273,7 @@ void TarsenLink::onSocketEnded(QAbstractSocket::SocketError error) {
   if (!socket_) return;
   // What arrived just before the DVR hung up is still heard, paused or not: the
   // bytes the link has not taken yet die with the socket.
-  const quint64 generation = generation_;
-  draining_ = true;
-  while (socket_ && generation == generation_ && socket_->bytesAvailable() > 0) onReadyRead();
-  draining_ = false;
-  if (generation != generation_ || !socket_) return;
+  if (!TakeWhatWasRead()) return;
   const QString reason = socket_->errorString();
   takeDown(QStringLiteral("link ended: ") + reason,
            linkUp_ ? dvr_vocabulary::TagConnectionFailed : ConnectFailureMessage(error));
@@ -388,13 +388,31 @@ void TarsenLink::onResponseTimeout() {
   takeDown(what, dvr_vocabulary::TagServerNotResponding);
 }
 
-void TarsenLink::Drop(const QString& reason) {
-  if (!socket_) return;
-  closing_ = false;
-  takeDown(reason, dvr_vocabulary::TagConnectionFailed);
+bool TarsenLink::TakeWhatWasRead() {
+  const quint64 generation = generation_;
+  draining_ = true;
+  while (socket_ && generation == generation_ && socket_->bytesAvailable() > 0) onReadyRead();
+  draining_ = false;
+  return socket_ && generation == generation_;
 }
 
-void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) {
+void TarsenLink::Drop(const QString& reason) {
+  if (!socket_) return;
+  // The reports the link read before the session stopped being ours are the
+  // DVR's word all the same (an alarm among them is one): they reach the
+  // window before the link goes. What the kernel still holds was never read
+  // and goes with the link; its size is said in the link's line.
+  if (!TakeWhatWasRead()) return;
+  int unread = 0;
+  if (::ioctl(static_cast<int>(socket_->socketDescriptor()), FIONREAD, &unread) != 0) unread = 0;
+  closing_ = false;
+  takeDown(unread > 0 ? reason + QStringLiteral(", ") + QString::number(unread) +
+                            QStringLiteral(" bytes from the DVR not read yet are discarded")
+                      : reason,
+           dvr_vocabulary::TagConnectionFailed);
+}
+
+void TarsenLink::takeDown(const QString& reason, const QString& connectMessage, const QString& limitedKind) {
   const bool wasLoggedIn = loggedIn_;
   const QList<Pending> pending = std::exchange(pending_, {});
   discardSocket();
@@ -405,7 +423,11 @@ void TarsenLink::takeDown(const QString& reason, const QString& connectMessage) 
     answerWithoutLink(pending, connectMessage);
     return;
   }
-  logLinkError(reason);
+  if (limitedKind.isEmpty()) {
+    logLinkError(reason);
+  } else {
+    LogLimited(limitedKind, reason);
+  }
   answerWithoutLink(pending, connectMessage);
   // The window hears of the loss as an unasked SERVER CLOSED and decides when to connect again.
   if (wasLoggedIn) EmitOwnAnswer(ServerClosedAnswer());

@@ -45,7 +45,8 @@ class TarsenLink : public QObject {
 
   // Ends the link at once, without a Close and without waiting for anything
   // (the session may no longer be ours: our lease on its login is lost): the
-  // window hears of it as of a link lost. reason goes to the main log.
+  // window hears of it as of a link lost, after the texts the link had read
+  // already. reason goes to the main log.
   void Drop(const QString& reason);
 
   void setResponseTimeoutMs(int milliseconds);
@@ -61,6 +62,8 @@ class TarsenLink : public QObject {
   void onSilenceCheck();
   // Writes the summaries of the lines held back that are due (the window's tick calls it).
   void WriteHeldBackLines();
+  // Writes every summary held back, due or not (the window goes).
+  void WriteAllHeldBackLines();
 
   bool isOpen() const;
   bool isLoggedIn() const { return loggedIn_; }
@@ -98,8 +101,13 @@ class TarsenLink : public QObject {
   void onReadyRead();
   void onSocketEnded(QAbstractSocket::SocketError error);
   void handleText(const QString& text);
+  // Hands on every text of what the socket already read, paused or not; false
+  // when a handler ended the link meanwhile.
+  bool TakeWhatWasRead();
   Settled settle(const QString& upperName, const QString& message);
-  void takeDown(const QString& reason, const QString& connectMessage);
+  // Ends the link; reason goes to the main log, limited as a line the DVR causes when limitedKind names its
+  // kind.
+  void takeDown(const QString& reason, const QString& connectMessage, const QString& limitedKind = {});
   void answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage);
   void EmitOwnAnswer(const DvrElements& elements);  // one answer of the link's own
   // The kernel holds what the loop has not yet taken: the connection made, or bytes from the DVR.

@@ -1,4 +1,6 @@
 // The control against the simulated DVR over real TCP on 127.0.0.1.
+#include "components/dvrcontrol/TarsenLink.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -291,6 +293,30 @@ TEST_F(TarsenLinkTest, ALineBeyondTheCapClosesTheLinkWithALoggedError) {
   EXPECT_TRUE(mainLogLines().join(u'\n').contains("a line from the DVR is longer than 1024 bytes"));
 }
 
+// A DVR that sends a line that never ends after every log-in: each time the link
+// holds no more than the cap and ends cleanly, and the log has a few lines a minute.
+TEST_F(TarsenLinkTest, ALineBeyondTheCapAgainAndAgainIsSaidAFewTimesAMinute) {
+  freezeMonotonicClock();
+  control->setMaximumLineBytes(1024);
+  constexpr int kTimes = LimitedLog::kFirstLines + 3;
+  for (int k = 0; k < kTimes; ++k) {
+    ASSERT_EQ(connectControl(), kLoggedIn);
+    dvr->floodAll(4096);
+    ASSERT_EQ(nextResponse(), kServerClosed);
+    EXPECT_FALSE(control->linkOpen());
+  }
+  EXPECT_EQ(mainLogLines().filter("a line from the DVR is longer than 1024 bytes").size(),
+            LimitedLog::kFirstLines);
+  now += 60000;
+  control->WriteHeldBackLines();
+  EXPECT_TRUE(
+      MainLogHas(QStringLiteral("??? ERROR, %1 more in the last minute: lines longer than 1024 bytes;")
+                     .arg(kTimes - LimitedLog::kFirstLines)));
+  // The link still works: a DVR that behaves again is heard.
+  ASSERT_EQ(connectControl(), kLoggedIn);
+  EXPECT_TRUE(control->linkOpen());
+}
+
 TEST_F(TarsenLinkTest, EventsAndKeepAlivesArePassedOn) {
   SetLocalClock([] { return QDateTime(QDate(2009, 12, 11), QTime(10, 20, 30)); });
   ASSERT_EQ(connectControl(), kLoggedIn);
@@ -425,6 +451,55 @@ TEST_F(TarsenLinkTest, APausedIntakeNeitherStallsARequestNorLosesTextsAtAHangUp)
   EXPECT_TRUE(nextResponse().startsWith("<RESPONSE>TRIGGERSTART</RESPONSE>"));
   EXPECT_EQ(nextResponse(), kServerClosed);
   EXPECT_FALSE(control->linkOpen());
+}
+
+// A lost lease drops the link at once; the reports it had read by then are the
+// DVR's word all the same and reach the window first, each whole and in order.
+// What the kernel still held is said, never handed on as half a text.
+TEST_F(TarsenLinkTest, ADroppedLinkHandsOnTheReportsItHadReadAndSaysWhatItDidNotRead) {
+  ASSERT_EQ(connectControl(), kLoggedIn);
+  control->Request("<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>");
+  ASSERT_FALSE(nextResponse().isEmpty());
+  control->SetIntakePaused(true);
+  struct Case {
+    const char* name;
+    int reports;
+    bool beyondTheReadBuffer;
+  };
+  for (const Case& c :
+       {Case{"a few reports", 3, false}, Case{"more than the link reads ahead", 6000, true}}) {
+    SCOPED_TRACE(c.name);
+    if (!control->linkOpen()) {
+      control->SetIntakePaused(false);
+      ASSERT_EQ(connectControl(), kLoggedIn);
+      control->Request("<REQUEST>EventPolling</REQUEST><VS>DVR1</VS><COMMAND>Enable</COMMAND>");
+      ASSERT_FALSE(nextResponse().isEmpty());
+      control->SetIntakePaused(true);
+    }
+    for (int k = 0; k < c.reports; ++k) ASSERT_EQ(dvr->reportEvent("Alarm", k % 16 + 1, "Set"), 1);
+    settle(300);
+    ASSERT_EQ(responses.size(), taken) << "nothing is taken while paused";
+    control->DropLink(QStringLiteral("the login is ours no longer"));
+    EXPECT_FALSE(control->linkOpen());
+    QStringList reports;
+    QString last;
+    while (!(last = nextResponse(1000)).isEmpty() && last != kServerClosed) reports.append(last);
+    EXPECT_EQ(last, kServerClosed);
+    if (c.beyondTheReadBuffer) {
+      EXPECT_GE(reports.size(), TarsenLink::kReadBufferBytes / 160);
+      EXPECT_LT(reports.size(), c.reports);
+      EXPECT_TRUE(MainLogHas("the login is ours no longer, ")) << mainLogLines().join(u'\n').toStdString();
+      EXPECT_TRUE(MainLogHas(" bytes from the DVR not read yet are discarded;"));
+    } else {
+      EXPECT_EQ(reports.size(), c.reports);
+      EXPECT_TRUE(MainLogHasLineEndingWith("??? ERROR, the login is ours no longer;"));
+    }
+    for (int k = 0; k < reports.size(); ++k) {
+      EXPECT_TRUE(reports[k].startsWith("<EVENT>EventPolling</EVENT>")) << reports[k].toStdString();
+      EXPECT_TRUE(reports[k].contains(QStringLiteral("<CHANNEL>%1</CHANNEL>").arg(k % 16 + 1)));
+      EXPECT_TRUE(reports[k].endsWith("</TIMESTAMP>")) << reports[k].toStdString();
+    }
+  }
 }
 
 }  // namespace
