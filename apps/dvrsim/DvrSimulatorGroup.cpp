@@ -196,6 +196,8 @@ QString DvrSimulatorGroup::fault(const QStringList& words) {
       faults.malformed = on;
     } else if (name == u"triggerfail") {
       faults.triggerFails = on;
+    } else if (name == u"unending") {
+      faults.unendingLine = on;
     } else if (name == u"slow") {
       const auto ms = argument == u"off" ? std::optional<int>(0) : WholeNumber(words.value(2), 0, 600000);
       if (!ms) return Error(QStringLiteral("fault slow MS"));

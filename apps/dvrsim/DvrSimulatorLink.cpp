@@ -73,6 +73,19 @@ void DvrSimulatorLink::handleRequest(const QString& text) {
   const bool close = RequestName(*request).toUpper() == u"CLOSE";
   if (close) closing_ = true;
   deliver(answer(*request), close);
+  if (eventPolling_ && faults.unendingLine && !unending_) {
+    dvr_.note(peer_ + QStringLiteral(": a line that never ends (fault)"));
+    sendBytes(DvrElementText(u"EVENT", u"EventPolling").toUtf8() +
+              DvrElementText(u"VS", dvr_.logicalName()).toUtf8() + "<CHANNEL>");
+    unending_ = new QTimer(this);
+    connect(unending_, &QTimer::timeout, this, &DvrSimulatorLink::sendUnendingSlice);
+    unending_->start(kUnendingSliceMs);
+  }
+}
+
+void DvrSimulatorLink::sendUnendingSlice() {
+  // What the peer has not taken waits in the socket: the unit writes no faster than it reads.
+  if (socket_->bytesToWrite() < kUnendingSliceBytes) sendBytes(QByteArray(kUnendingSliceBytes, '7'));
 }
 
 void DvrSimulatorLink::deliver(const QString& answer, bool thenClose) {

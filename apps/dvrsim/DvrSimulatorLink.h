@@ -8,6 +8,7 @@
 #include "dvrprotocol/DvrLineBuffer.h"
 
 class QTcpSocket;
+class QTimer;
 
 namespace vistrand {
 
@@ -31,6 +32,10 @@ class DvrSimulatorLink : public QObject {
   void sendLine(const QString& text);
   void sendBytes(const QByteArray& bytes);
   void drop();
+  // The unending line's timer handler: its next slice (fault unendingLine).
+  void sendUnendingSlice();
+  static constexpr qsizetype kUnendingSliceBytes = 16 * 1024;
+  static constexpr int kUnendingSliceMs = 10;
 
  signals:
   void ended(DvrSimulatorLink* link);
@@ -54,6 +59,7 @@ class DvrSimulatorLink : public QObject {
   bool eventPolling_ = false;
   bool closing_ = false;
   bool ended_ = false;
+  QTimer* unending_ = nullptr;
 };
 
 }  // namespace vistrand

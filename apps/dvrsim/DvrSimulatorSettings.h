@@ -24,7 +24,10 @@ struct DvrSimulatorFaults {
   bool dropOnRequest = false;  // a link is dropped as soon as a request arrives
   bool malformed = false;      // answers lose their final ">"
   bool triggerFails = false;   // TriggerStart is answered FAILED
-  int slowMs = 0;              // every answer waits this long
+  // Once event polling is on, a report whose element never closes and whose line
+  // never ends: kUnendingSliceBytes more of it every kUnendingSliceMs, for the link's life.
+  bool unendingLine = false;
+  int slowMs = 0;  // every answer waits this long
 };
 
 }  // namespace vistrand

@@ -19,11 +19,15 @@ ResponseRing::Intake ResponseRing::Put(const QString& text, DvrElements elements
   }
   ring.Put({text, std::move(elements), receivedMs});
   ++backlog_;
+  backlogCharacters_ += text.size();
   return intake;
 }
 
 void ResponseRing::Drop() {
-  if (!Ring().ToRead().IsEmpty()) --backlog_;
+  if (const QString& text = Ring().ToRead().text; !text.isEmpty()) {
+    --backlog_;
+    backlogCharacters_ -= text.size();
+  }
   Ring().Skip();
 }
 
@@ -32,6 +36,7 @@ void ResponseRing::Clear() {
   in_ = 0;
   out_ = 0;
   backlog_ = 0;
+  backlogCharacters_ = 0;
 }
 
 const QString& ResponseRing::Slot(int index) const {

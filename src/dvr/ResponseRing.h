@@ -39,8 +39,9 @@ class ResponseRing {
   void Clear();
 
   int Slots() const { return static_cast<int>(slots_.size()); }
-  // Texts waiting.
+  // Texts waiting, and their characters.
   int Backlog() const { return backlog_; }
+  qint64 BacklogCharacters() const { return backlogCharacters_; }
   const QString& Slot(int index) const;
   std::int16_t iResponseIn() const { return in_; }
   std::int16_t iResponseOut() const { return out_; }
@@ -65,6 +66,7 @@ class ResponseRing {
   std::int16_t in_ = 0;
   std::int16_t out_ = 0;
   int backlog_ = 0;  // kept beside the ring: the response tick asks for it for every window
+  qint64 backlogCharacters_ = 0;
 };
 
 }  // namespace vistrand

@@ -500,6 +500,9 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
           // in which events run, no timer and no DVR answer of its own may act on it.
           gone_ = true;
           StopHandlers();
+          // What the DVR's flood held back is said now, not lost with the window.
+          dvrLines_.WriteAllHeldBack(ProcedureCall(kDisplayWindowModule, u"ProcessResponse", ID) + u' ');
+          if (TarsenAPI1) TarsenAPI1->WriteAllHeldBackLines();
           if (ResponseQueue.Backlog() > 0) {
             LogAlwaysEventFile(
                 ProcedureCall(kDisplayWindowModule, u"Form_Unload", ID) +
@@ -598,7 +601,10 @@ void frmDisplayTemplate::QueueUDTResponseData(const QString& localData, const Dv
     if (localData.isEmpty()) return;
     // A DVR that sends faster than its texts are handled is read no further
     // until its ring has drained: nothing is dropped, the rest waits at the DVR.
-    if (ResponseQueue.Backlog() + 1 >= kIntakePauseBacklog && TarsenAPI1) TarsenAPI1->SetIntakePaused(true);
+    if ((ResponseQueue.Backlog() + 1 >= kIntakePauseBacklog ||
+         ResponseQueue.BacklogCharacters() + localData.size() >= kIntakePauseCharacters) &&
+        TarsenAPI1)
+      TarsenAPI1->SetIntakePaused(true);
     switch (ResponseQueue.Put(localData, elements, MonotonicMilliseconds())) {
       case ResponseRing::Intake::Stored:
         break;
@@ -637,7 +643,9 @@ bool frmDisplayTemplate::TimerParseXml_Timer(qint64 deadline) {
     }
     blnParsing = false;
   }
-  if (ResponseQueue.Backlog() <= kIntakeResumeBacklog && TarsenAPI1) TarsenAPI1->SetIntakePaused(false);
+  if (ResponseQueue.Backlog() <= kIntakeResumeBacklog &&
+      ResponseQueue.BacklogCharacters() <= kIntakeResumeCharacters && TarsenAPI1)
+    TarsenAPI1->SetIntakePaused(false);
   return !ResponseQueue.Next().isEmpty();
 }
 

@@ -203,6 +203,10 @@ class frmDisplayTemplate : public QWidget,
   // The ring's backlog at which the DVR's link stops taking texts, and the one at which it takes them again.
   static constexpr int kIntakePauseBacklog = 2000;
   static constexpr int kIntakeResumeBacklog = 500;
+  // The same by the characters waiting: 2,000 texts of 60 KB each held 240 MB
+  // (the text and the elements read from it) for one DVR.
+  static constexpr qint64 kIntakePauseCharacters = 1 << 20;
+  static constexpr qint64 kIntakeResumeCharacters = kIntakePauseCharacters / 4;
   // The control's answer, with the elements its link read from the text.
   void TarsenAPI1_Response(const QString& text, const DvrElements& elements = {});
   void QueueUDTResponseData(const QString& localData, const DvrElements& elements = {});

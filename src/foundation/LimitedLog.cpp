@@ -20,7 +20,13 @@ void LimitedLog::Write(const QString& kind, const QString& line) {
 }
 
 void LimitedLog::WriteDue(const QString& head) {
-  for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds()))
+  WriteSummaries(head, limiter_.TakeDue(MonotonicMilliseconds()));
+}
+
+void LimitedLog::WriteAllHeldBack(const QString& head) { WriteSummaries(head, limiter_.TakeAll()); }
+
+void LimitedLog::WriteSummaries(const QString& head, const std::vector<RepeatLimiter::Summary>& held) {
+  for (const auto& due : held)
     LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
                        QStringLiteral(" more in the last minute: ") + due.key + u';');
 }

@@ -17,11 +17,16 @@ class LimitedLog {
   void Write(const QString& kind, const QString& line);
   // Writes the summaries that are due; head starts each ("TarsenAPI, Link(10.1.1.20:3000) ").
   void WriteDue(const QString& head);
+  // Writes the summary of every kind with lines held back, due or not: the
+  // peer's link or window goes, and its counts would otherwise never be said.
+  void WriteAllHeldBack(const QString& head);
 
  public:
   static constexpr int kFirstLines = 5;
 
  private:
+  static void WriteSummaries(const QString& head, const std::vector<RepeatLimiter::Summary>& held);
+
   RepeatLimiter limiter_{RepeatLimiter::kDefaultPeriodMs, RepeatLimiter::kDefaultMaxKeys, kFirstLines};
 };
 

@@ -62,6 +62,15 @@ std::vector<RepeatLimiter::Summary> RepeatLimiter::TakeDue(qint64 nowMs) {
   return due;
 }
 
+std::vector<RepeatLimiter::Summary> RepeatLimiter::TakeAll() {
+  std::vector<Summary> held;
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
+    if (it->heldBack > 0) held.push_back({it.key(), it->heldBack});
+  entries_.clear();
+  nextDueMs_ = std::numeric_limits<qint64>::max();
+  return held;
+}
+
 void RepeatLimiter::MakeRoom(qint64 nowMs) {
   entries_.removeIf(
       [&](const auto& it) { return it.value().heldBack == 0 && nowMs - it.value().sinceMs >= periodMs_; });

@@ -48,6 +48,9 @@ class RepeatLimiter {
   // The keys whose held-back lines are due for their summary (a period has
   // passed since their last written line); each is then counted afresh.
   std::vector<Summary> TakeDue(qint64 nowMs);
+  // Every key with held-back lines, due or not (the peer is gone, its counts are
+  // said now or never); everything is then forgotten.
+  std::vector<Summary> TakeAll();
 
   qint64 periodMs() const { return periodMs_; }
 

@@ -1,3 +1,4 @@
+#include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"
@@ -28,9 +29,15 @@ QString AlertText(std::int32_t lAlertID, std::int16_t Camera, const QString& cam
 std::optional<QString> clsVistrand::LookUpCamera(std::int16_t Camera) {
   const QString head = TraceHead(u"Vistrand", u"GenerateAlert", m_ID);
   const auto missing = [&](const QString& what) {
-    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, ") + what + QStringLiteral(", DVRIP=") + m_DVRIP +
-                       QStringLiteral(", Camera=") + QString::number(Camera) +
-                       QStringLiteral(", the alert goes out with the DVR's address;"));
+    const QString line = head + QStringLiteral("??? ERROR, ") + what + QStringLiteral(", DVRIP=") + m_DVRIP +
+                         QStringLiteral(", Camera=") + QString::number(Camera) +
+                         QStringLiteral(", the alert goes out with the DVR's address;");
+    // One line per alert would let a DVR reporting channels the site never named fill the log.
+    if (const auto window = Window()) {
+      window->LogDvrLine(QStringLiteral("alerts: ") + what, line);
+    } else {
+      LogAlwaysEventFile(line);
+    }
     return std::nullopt;
   };
   // The names come from the copy read at Initialize and kept fresh in the

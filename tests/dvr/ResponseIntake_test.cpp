@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/AlertRecordingParent.h"
 #include "dvr/DisplayWindowFixture.h"
 #include "dvr/ResponseRing.h"
@@ -203,6 +204,34 @@ TEST_F(ResponseIntakeTest, ABurstBeyondTheRingIsKeptWholeAndReportedOnce) {
   const QStringList views = Dispatched();
   ASSERT_EQ(views.size(), 250);
   for (int n = 0; n < 250; ++n) EXPECT_EQ(views[n], QStringLiteral("V") + QString::number(n % 16));
+}
+
+// A DVR that sends faster than its texts are handled is read no further while
+// its ring holds too many texts, or too many characters (huge fields): what the
+// window holds of one DVR stays bounded, and it reads again once the ring has drained.
+TEST_F(ResponseIntakeTest, TheLinkPausesWhileTheRingHoldsTooManyTextsOrTooManyCharacters) {
+  struct Case {
+    const char* name;
+    qsizetype characters;  // of each text, which the parser refuses (it is dropped silently)
+    int texts;             // the text at which the link pauses
+  };
+  constexpr qsizetype kHuge = 60 * 1024;
+  const Case cases[] = {
+      {"many small texts", 20, frmDisplayTemplate::kIntakePauseBacklog},
+      {"a few with huge fields", kHuge,
+       int((frmDisplayTemplate::kIntakePauseCharacters + kHuge - 1) / kHuge)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text(c.characters, u'x');
+    for (int n = 1; n < c.texts; ++n) window->TarsenAPI1_Response(text);
+    EXPECT_FALSE(window->TarsenAPI1->IntakePaused());
+    window->TarsenAPI1_Response(text);
+    EXPECT_TRUE(window->TarsenAPI1->IntakePaused()) << window->ResponseQueue.Backlog();
+    for (int tick = 0; tick < 1000 && window->ResponseQueue.Backlog() > 0; ++tick) Tick();
+    EXPECT_EQ(window->ResponseQueue.Backlog(), 0);
+    EXPECT_FALSE(window->TarsenAPI1->IntakePaused());
+  }
 }
 
 }  // namespace

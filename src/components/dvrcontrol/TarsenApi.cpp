@@ -109,7 +109,11 @@ void TarsenApi::setMaximumLineBytes(qsizetype bytes) { link_->setMaximumLineByte
 void TarsenApi::onResponseTimeout() { link_->onResponseTimeout(); }
 void TarsenApi::onSilenceCheck() { link_->onSilenceCheck(); }
 void TarsenApi::WriteHeldBackLines() { link_->WriteHeldBackLines(); }
+
+void TarsenApi::WriteAllHeldBackLines() { link_->WriteAllHeldBackLines(); }
 void TarsenApi::SetIntakePaused(bool paused) { link_->SetIntakePaused(paused); }
+
+bool TarsenApi::IntakePaused() const { return link_->IntakePaused(); }
 bool TarsenApi::linkOpen() const { return link_->isOpen(); }
 bool TarsenApi::linkProbing() const { return link_->probing(); }
 const QList<TarsenView>& TarsenApi::views() const { return views_->views(); }

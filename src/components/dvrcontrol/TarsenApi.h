@@ -64,8 +64,10 @@ class TarsenApi : public QWidget {
   void onSilenceCheck();
   // Writes the summaries due of the link's lines held back (a DVR's repeated faults).
   void WriteHeldBackLines();
+  void WriteAllHeldBackLines();
   // Paused, the link takes nothing more from the DVR until it is resumed (the window's ring is full enough).
   void SetIntakePaused(bool paused);
+  bool IntakePaused() const;
 
   // State, for tests and painting.
   bool linkOpen() const;     // a TCP link to a DVR is up
