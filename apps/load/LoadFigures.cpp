@@ -43,6 +43,7 @@ const std::vector<Column>& Columns() {
       Number("load_avg", &LoadFigures::loadAverage, 2),
       Number("events_expected", &LoadFigures::eventsExpected, 0),
       Number("events_seen", &LoadFigures::eventsSeen, 0),
+      Number("watched_dvrs", &LoadFigures::watchedDvrs, 0),
       Number("event_p50_ms", &LoadFigures::eventP50Ms, 1),
       Number("event_p99_ms", &LoadFigures::eventP99Ms, 1),
       Number("event_max_ms", &LoadFigures::eventMaxMs, 1),

@@ -16,6 +16,8 @@ struct LoadFigures {
   double loadAverage = 0;  // the machine's one-minute load average after the idle window
   int eventsExpected = 0;  // host events the burst should raise
   int eventsSeen = 0;
+  int watchedDvrs =
+      0;  // DVRs whose events a workstation timed; the others' were counted in the host event log
   double eventP50Ms = 0;  // report sent to host event written
   double eventP99Ms = 0;
   double eventMaxMs = 0;

@@ -16,6 +16,7 @@
 #include "load/DescriptorBudget.h"
 #include "load/FreePorts.h"
 #include "load/ProcessStats.h"
+#include "load/SentEventCount.h"
 
 namespace vistrand::load {
 namespace {
@@ -186,18 +187,23 @@ void LoadRun::MeasureIdle() {
 }
 
 void LoadRun::MeasureBurst() {
-  // One workstation on every DVR's port takes the event records.
+  // A workstation on each watched DVR's port takes its event records; those of
+  // the others are counted in the host event log.
+  const int watched = WatchableDvrs(site_.dvrs);
+  figures_.watchedDvrs = watched;
   WorkstationEvents workstations([this](const QString& address, const QString& eventId, const QString& text) {
     OnEvent(address, eventId, text);
   });
   std::vector<quint16> ports;
-  for (int i = 0; i < site_.dvrs; ++i) ports.push_back(site_.WorkstationPort(i));
+  for (int i = 0; i < watched; ++i) ports.push_back(site_.WorkstationPort(i));
   workstations.Connect(ports);
-  if (!RunUntil([&] { return workstations.Connected() == site_.dvrs; }, 30000)) {
-    Fail(QStringLiteral("%1 of %2 workstations connected").arg(workstations.Connected()).arg(site_.dvrs));
+  if (!RunUntil([&] { return workstations.Connected() == watched; }, 30000)) {
+    Fail(QStringLiteral("%1 of %2 workstations connected").arg(workstations.Connected()).arg(watched));
     return;
   }
   RunUntil([] { return false; }, 500);  // the service takes them on
+  SentEventCount sent(site_.HostEventLogPath());
+  sent.Advance();
   burst_ = std::make_unique<BurstLatencies>();
   const QString told = QStringLiteral("OK ") + QString::number(site_.dvrs);
   double lastSentMs = 0;
@@ -209,19 +215,30 @@ void LoadRun::MeasureBurst() {
     const QString text = set ? QStringLiteral("camera ") + LoadSite::CameraName(channel)
                              : QStringLiteral("input ") + QString::number(channel);
     lastSentMs = NowMs();
-    for (int i = 0; i < site_.dvrs; ++i)
+    for (int i = 0; i < watched; ++i)
       burst_->Expect(BurstLatencies::Key(site_.DvrAddress(i), eventId, text), lastSentMs);
     const QString reply = Control(QStringLiteral("alarm %1 %2")
                                       .arg(channel)
                                       .arg(set ? QStringLiteral("set") : QStringLiteral("reset")));
     if (reply != told) Fail(QStringLiteral("a report reached ") + reply.mid(3) + QStringLiteral(" DVRs"));
   }
-  const int expected = burst_->Expected();
-  RunUntil([&] { return burst_->Matched() >= expected; }, 30000 + 20 * expected);
+  const int expected = site_.dvrs * settings_.reportsPerDvr;
+  const int watchedExpected = burst_->Expected();
+  qint64 sentCount = 0;
+  RunUntil(
+      [&] {
+        if (burst_->Matched() < watchedExpected) return false;
+        sentCount = sent.Advance();
+        return sentCount >= expected;
+      },
+      30000 + 20 * expected);
   figures_.eventsExpected = expected;
-  figures_.eventsSeen = burst_->Matched();
+  figures_.eventsSeen =
+      watched == site_.dvrs ? burst_->Matched() : int(std::min<qint64>(sent.Advance(), expected));
   if (figures_.eventsSeen < expected)
     Fail(QStringLiteral("%1 of %2 host events came").arg(figures_.eventsSeen).arg(expected));
+  if (burst_->Matched() < watchedExpected)
+    Fail(QStringLiteral("%1 of %2 watched host events came").arg(burst_->Matched()).arg(watchedExpected));
   const std::vector<double>& latencies = burst_->LatenciesMs();
   figures_.eventP50Ms = PercentileOf(latencies, 0.50);
   figures_.eventP99Ms = PercentileOf(latencies, 0.99);

@@ -38,6 +38,7 @@ QString RandomPassword() {
 QString LoadSite::DvrAddress(int i) const { return LoopbackAddressAt(dvrBaseAddress, i); }
 QString LoadSite::ConfigurationPath() const { return JoinPath(folder, QStringLiteral("vistrand.ini")); }
 QString LoadSite::DatabasePath() const { return JoinPath(folder, QStringLiteral("host.db")); }
+QString LoadSite::HostEventLogPath() const { return JoinPath(folder, QStringLiteral("HostEvents.log")); }
 QString LoadSite::KeyPath() const { return JoinPath(folder, QStringLiteral("vistrand.key")); }
 QString LoadSite::SimulatorScenarioPath() const {
   return JoinPath(folder, QStringLiteral("dvrsim-users.txt"));
@@ -53,7 +54,9 @@ QString LoadConfigurationText(const LoadSite& site, const std::vector<std::int32
                      "listen_address=127.0.0.1\n"
                      "max_clients=128\n\n"
                      "[host]\n"
-                     "close_timeout_seconds=%2\n")
+                     "close_timeout_seconds=%2\n"
+                     "; the burst counts events in HostEvents.log: none renamed aside meanwhile\n"
+                     "event_log_max_bytes=1073741824\n")
                      .arg(site.dvrs)
                      .arg(site.closeTimeoutSeconds);
   for (int i = 0; i < site.dvrs; ++i) {

@@ -29,6 +29,7 @@ struct LoadSite {
 
   QString ConfigurationPath() const;
   QString DatabasePath() const;
+  QString HostEventLogPath() const;
   QString KeyPath() const;
   QString SimulatorScenarioPath() const;
 };
