@@ -45,6 +45,14 @@ constexpr int kChannels = 16;
 bool ReportIsSet(int k) { return k % 2 == 0; }
 int ReportChannel(int k) { return (k / 2) % kChannels + 1; }
 
+// Report k of a burst from the DVR of this logical name, as the simulator words it.
+QString ReportText(QStringView logicalName, int k) {
+  return DvrElementText(u"EVENT", u"EventPolling") + DvrElementText(u"VS", logicalName) +
+         DvrElementText(u"CHANNEL", QString::number(ReportChannel(k))) + DvrElementText(u"TYPE", u"Alarm") +
+         DvrElementText(u"STATUS", ReportIsSet(k) ? u"Set" : u"Reset") +
+         DvrElementText(u"TIMESTAMP", u"01/02/2027-20:00:00");
+}
+
 // The display window of DVR 0; a DVR's logical name is "Vistrand-" and its window's number.
 constexpr int kFirstWindow = 100;
 
@@ -154,15 +162,18 @@ class DvrThread {
     });
     return polling;
   }
-  // perDvr reports from every DVR, the DVRs in turn; returns at once.
+  // perDvr reports from every DVR; returns at once. Each DVR's burst goes
+  // out in one write, so that the DVRs' thread is never what the server
+  // objects wait for.
   void Report(int perDvr) {
     QMetaObject::invokeMethod(
         &anchor_,
         [this, perDvr] {
-          for (int k = 0; k < perDvr; ++k)
-            for (DvrSimulator* dvr : dvrs_)
-              dvr->reportEvent(QStringLiteral("Alarm"), ReportChannel(k),
-                               ReportIsSet(k) ? QStringLiteral("Set") : QStringLiteral("Reset"));
+          for (DvrSimulator* dvr : dvrs_) {
+            QStringList lines;
+            for (int k = 0; k < perDvr; ++k) lines << ReportText(dvr->logicalName(), k);
+            dvr->sendToAll(lines.join(u'\n'));
+          }
         },
         Qt::QueuedConnection);
   }
@@ -275,14 +286,7 @@ class EventFloor {
   // each; the seconds from the first report sent to the last record counted.
   double Run(int perDvr, const EventRecordCounter& counter) {
     std::vector<QByteArray> texts;
-    for (int k = 0; k < perDvr; ++k)
-      texts.push_back((DvrElementText(u"EVENT", u"EventPolling") + DvrElementText(u"VS", u"Vistrand-0") +
-                       DvrElementText(u"CHANNEL", QString::number(ReportChannel(k))) +
-                       DvrElementText(u"TYPE", u"Alarm") +
-                       DvrElementText(u"STATUS", ReportIsSet(k) ? u"Set" : u"Reset") +
-                       DvrElementText(u"TIMESTAMP", u"01/02/2027 20:00:00"))
-                          .toUtf8() +
-                      '\n');
+    for (int k = 0; k < perDvr; ++k) texts.push_back(ReportText(u"Vistrand-100", k).toUtf8() + '\n');
     const std::int64_t expected = counter.Records() + std::int64_t(perDvr) * std::int64_t(links_.size());
     QElapsedTimer clock;
     clock.start();
