@@ -1,5 +1,6 @@
 #include "dvr/ConnectionRetry.h"
 
+#include "dvr/StandbyLookRound.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
@@ -20,6 +21,8 @@ ConnectionRetry::ConnectionRetry(frmDisplayTemplate& window) : window_(window) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, &window, [this] { onRetryTimer(); });
 }
+
+ConnectionRetry::~ConnectionRetry() { LeaveStandby(); }
 
 QString ConnectionRetry::Head() const { return TraceHead(kDisplayWindowModule, u"ConnectRetry", window_.ID); }
 
@@ -80,6 +83,7 @@ bool ConnectionRetry::LoginForConnect() {
   if (!window_.blnVistrand) return true;
   const LoginPoolAnswer answer = window_.blnUserReleased ? TakeLogin() : LoginPoolAnswer::Taken;
   if (answer) {
+    LeaveStandby();
     if (waitingForLogin_) {
       LogAlwaysEventFile(Head() + QStringLiteral("a DVR login is free again after ") +
                          QString::number(loginLooks_) + QStringLiteral(" looks at the pool, connecting;"));
@@ -107,6 +111,15 @@ void ConnectionRetry::NoCredentials() {
 }
 
 void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
+  // Another live holder serves the DVR: a standby, not a fault. No login held by anyone (none in the
+  // pool, or one just given back) leaves the DVR served by nobody, which the host hears of.
+  if (answer == LoginPoolAnswer::NoneFree) {
+    if (const QString holders = LoginHoldersText(window_.DVR_ID_DVR_Config); !holders.isEmpty()) {
+      Standby(holders);
+      return;
+    }
+  }
+  LeaveStandby();
   // Told once per kind: a pool that has none free, one that cannot be read, a login without a usable
   // password.
   struct Why {
@@ -129,17 +142,8 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
                            .text() +
                        QStringLiteral(", the pool is looked at every ") + QString::number(kLoginLookMs) +
                        QStringLiteral(" ms;"));
-    // Another live holder serves the DVR: a standby, not a fault. No login held by anyone (none in the
-    // pool, or one just given back) leaves the DVR served by nobody.
-    const QString holders =
-        answer == LoginPoolAnswer::NoneFree ? LoginHoldersText(window_.DVR_ID_DVR_Config) : QString();
-    if (!holders.isEmpty()) {
-      Watch().DvrStateChanged(window_.ID, DvrLinkState::Standby, QStringLiteral("held by ") + holders,
-                              CurrentLocalTime().addMSecs(kLoginLookMs));
-    } else {
-      Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
-                              CurrentLocalTime().addMSecs(kLoginLookMs));
-    }
+    Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
+                            CurrentLocalTime().addMSecs(kLoginLookMs));
   } else {
     Trace(kTraceLevel, [&] {
       return Head() + QStringLiteral("still no DVR login after ") + QString::number(loginLooks_) +
@@ -147,6 +151,47 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
     });
   }
   if (!closing_) timer_.start(kLoginLookMs);
+}
+
+void ConnectionRetry::Standby(const QString& holders) {
+  const bool news = !standby() || holders != standbyHolders_;
+  waitingForLogin_ = true;
+  waitingMessage_.clear();
+  standbyHolders_ = holders;
+  if (news) {
+    LogAlwaysEventFile(
+        TraceFields(Head() + QStringLiteral("standby: every DVR login of this DVR is held by ") + holders +
+                    QStringLiteral(", a live host that serves it; nothing is sent to the DVR "
+                                   "and the host is told nothing"))(u"DVR_ID_DVR_Config",
+                                                                    window_.DVR_ID_DVR_Config)
+            .text() +
+        QStringLiteral(", the pool is looked at every ") + QString::number(StandbyLookRound::kStandbyLookMs) +
+        QStringLiteral(" ms and a login taken once one is free;"));
+  }
+  Watch().DvrStateChanged(window_.ID, DvrLinkState::Standby, QStringLiteral("held by ") + holders,
+                          CurrentLocalTime().addMSecs(StandbyLookRound::kStandbyLookMs));
+  timer_.stop();
+  if (closing_ || standbyPlace_ != 0) return;
+  standbyPlace_ = StandbyLookRound::Process().Join(
+      window_.DVR_ID_DVR_Config, [this](const LoginPoolLook& look) { StandbyLooked(look); });
+}
+
+void ConnectionRetry::LeaveStandby() {
+  standbyHolders_.clear();
+  if (standbyPlace_ == 0) return;
+  StandbyLookRound::Process().Leave(std::exchange(standbyPlace_, 0));
+}
+
+void ConnectionRetry::StandbyLooked(const LoginPoolLook& look) {
+  if (!standby() || closing_) return;
+  if (look.mayTake || look.holders.isEmpty()) {
+    // Given back or lapsed (or no login left at all, which the take says): the take decides, now.
+    LeaveStandby();
+    onRetryTimer();
+    return;
+  }
+  ++loginLooks_;
+  Standby(look.holders);
 }
 
 void ConnectionRetry::Accepted() {
@@ -157,6 +202,7 @@ void ConnectionRetry::Accepted() {
                            .end());
   }
   timer_.stop();
+  LeaveStandby();
   retries_ = 0;
   loginLooks_ = 0;
   waitingForLogin_ = false;
@@ -167,6 +213,7 @@ void ConnectionRetry::Accepted() {
 void ConnectionRetry::Closing() {
   closing_ = true;
   waitingForLogin_ = false;
+  LeaveStandby();
   if (!timer_.isActive()) return;
   timer_.stop();
   LogAlwaysEventFile(Head() + QStringLiteral("retry ") + QString::number(retries_ + 1) +
@@ -175,6 +222,7 @@ void ConnectionRetry::Closing() {
 
 void ConnectionRetry::Reset() {
   timer_.stop();
+  LeaveStandby();
   retries_ = 0;
   loginLooks_ = 0;
   closing_ = false;

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 
 #include "foundation/Backoff.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
@@ -17,8 +18,11 @@ class frmDisplayTemplate;
 // backoff of Backoff (1 s doubling to 60 s, with jitter so that the DVRs of a
 // restarted site do not come back in lockstep), and never without a DVR login
 // of its own: while the pool has none to give, nothing is sent to the DVR and
-// the pool is looked at every kLoginLookMs. Each decision writes one main-log
-// line.
+// the pool is looked at every kLoginLookMs. A DVR whose every login a live
+// host elsewhere holds is standby, no fault: it says so in one main-log line,
+// tells the host nothing, and looks at the pool with the process's other
+// standbys (StandbyLookRound) until a login comes free. Each decision writes
+// one main-log line.
 //
 // It also decides which failures the host (event 10316) and the operator
 // hear of: each distinct message once per outage, an outage ending when the
@@ -40,6 +44,9 @@ class ConnectionRetry {
       QStringLiteral("DVR LOGIN WITHOUT A USABLE PASSWORD, NOTHING SENT TO THE DVR");
 
   explicit ConnectionRetry(frmDisplayTemplate& window);
+  ~ConnectionRetry();
+  ConnectionRetry(const ConnectionRetry&) = delete;
+  ConnectionRetry& operator=(const ConnectionRetry&) = delete;
 
   void setBackoff(Backoff::Settings settings) { backoff_.setSettings(settings); }
   const Backoff& backoff() const { return backoff_; }
@@ -47,6 +54,9 @@ class ConnectionRetry {
   int interval() const { return timer_.interval(); }  // the wait scheduled last
   int retries() const { return retries_; }            // attempts made since the last accepted connection
   bool waitingForLogin() const { return waitingForLogin_; }
+  // Every login of the DVR is held by a live host elsewhere (named by standbyHolders).
+  bool standby() const { return !standbyHolders_.isEmpty(); }
+  const QString& standbyHolders() const { return standbyHolders_; }
 
   // A failure with sMessage: true when the host and the operator are to be
   // told. A window that is not in server mode never retries by itself, so
@@ -75,6 +85,9 @@ class ConnectionRetry {
 
   // The timer's handler: one more connection attempt (or look at the pool).
   void onRetryTimer();
+  // A standby's answer from the round: a login a take may get is taken at
+  // once; one still held stays standby, a new holder said.
+  void StandbyLooked(const LoginPoolLook& look);
 
  private:
   QString Head() const;
@@ -83,6 +96,10 @@ class ConnectionRetry {
   LoginPoolAnswer TakeLogin();
   // No login to connect with (answer says why): told once per kind, looked for again every kLoginLookMs.
   void WaitForLogin(LoginPoolAnswer answer);
+  // Every login held by holders, a live host elsewhere: said once (and when the holder changes), not told
+  // to the host; the pool is looked at by the standby round.
+  void Standby(const QString& holders);
+  void LeaveStandby();
 
   frmDisplayTemplate& window_;
   QTimer timer_;
@@ -91,8 +108,10 @@ class ConnectionRetry {
   int loginLooks_ = 0;
   bool closing_ = false;
   bool waitingForLogin_ = false;
-  QString waitingMessage_;  // why it waits: no login free, or the pool unreadable
-  QSet<QString> reported_;  // messages told in this outage, upper case
+  QString waitingMessage_;          // why it waits: no login free, or the pool unreadable
+  QSet<QString> reported_;          // messages told in this outage, upper case
+  QString standbyHolders_;          // who holds the DVR's logins while standby; empty otherwise
+  std::uint64_t standbyPlace_ = 0;  // the place in StandbyLookRound; 0 when not in it
 };
 
 }  // namespace vistrand

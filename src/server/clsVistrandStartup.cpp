@@ -88,7 +88,8 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
     const std::shared_ptr<frmDisplayTemplate> window = PrepareDisplayWindow(sCmd, head, login);
     StartDisplayWindow(*window, sCmd, login);
     if (!ConnectWorkstations(*window, sCmd, head)) return;
-    if (!login.taken && !login.passwordUnusable) {
+    // A standby (every login held by a live host elsewhere) has said so in the main log: it is no fault.
+    if (!login.taken && !login.passwordUnusable && !window->ConnectRetry.standby()) {
       SendNoLoginEvent(m_GlobalAddressID, m_DVRName, m_DVRIP);
       IDVR_DVRSendEvent();
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hostdb/loginpool/LoginHolder.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::host {
@@ -65,7 +66,8 @@ TEST_F(HostConfigurationReaderTest, OptionalEntriesTakeTheirDefaults) {
   EXPECT_EQ(dvr.entry(kTimeSyncEnabled), QStringLiteral("0"));
   EXPECT_EQ(dvr.entry(kTimeSyncInterval), QStringLiteral("0"));
   EXPECT_EQ(dvr.entry(kIdPrefix), QStringLiteral("1"));
-  EXPECT_EQ(dvr.entry(kLoginLeaseSeconds), QStringLiteral("30"));
+  // The same default as a holder the configuration names no period for.
+  EXPECT_EQ(dvr.entry(kLoginLeaseSeconds), QString::number(kDefaultLeaseSeconds));
   EXPECT_EQ(dvr.entry(kKeepAliveSeconds), QStringLiteral("10"));
   EXPECT_EQ(dvr.sCommands.size(), kConfigurationArraySize);
   EXPECT_FALSE(reading.configuration.metrics.enabled());

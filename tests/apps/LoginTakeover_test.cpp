@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
+#include <functional>
 #include <memory>
 
 #include "client/EventWait.h"
+#include "client/WorkstationClient.h"
 #include "components/encryption/EncryptionObject.h"
 #include "components/encryption/KeyFile.h"
 #include "dvrsim/DvrSimulator.h"
@@ -118,6 +122,7 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
             .arg(leaseSeconds)
             .toUtf8();
     holders_[name] = ReadComputerName() + QStringLiteral("/1-0-") + QString::number(port.port());
+    listenPorts_[name] = port.port();
     return *instances_.emplace_back(
         std::make_unique<ServiceInstance>(pathOf(QString::fromLatin1(name)), configuration));
   }
@@ -129,6 +134,18 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
   }
   QStringList mainLogOf(const char* name) const {
     return linesOf(pathOf(QString::fromLatin1(name)) + QStringLiteral("/DebugUnitdesk.log"));
+  }
+  // The numbers of the host events an instance sent for its DVR (every event record to the
+  // workstations, whether or not one was connected), oldest first.
+  QStringList hostEventsOf(const char* name) const {
+    static const QRegularExpression record(QStringLiteral(R"(DVRSendEvent\(sEvent=\^X44\^Z(\d+)\^Z)"));
+    QStringList numbers;
+    for (const QString& line : linesOf(pathOf(QString::fromLatin1(name)) + QStringLiteral("/HostEvents.log")))
+      if (const auto match = record.match(line); match.hasMatch()) numbers << match.captured(1);
+    return numbers;
+  }
+  QString hostEventLogOf(const char* name) const {
+    return linesOf(pathOf(QString::fromLatin1(name)) + QStringLiteral("/HostEvents.log")).join(u'\n');
   }
   // What the DVR saw, as one line for a failure's message.
   std::string dvrSaw() const {
@@ -148,6 +165,7 @@ class LoginTakeoverTest : public ProgramFolderFixture, public ::testing::WithPar
   std::vector<std::unique_ptr<ReservedPort>> ports_;
   std::vector<std::unique_ptr<ServiceInstance>> instances_;
   std::map<std::string, QString> holders_;
+  std::map<std::string, quint16> listenPorts_;
 };
 
 TEST_P(LoginTakeoverTest, AKilledServiceStartedAgainTakesItsOwnLoginBackAtOnce) {
@@ -180,14 +198,35 @@ TEST_P(LoginTakeoverTest, WithoutAUsableLoginNothingIsSentToTheDvr) {
   const std::int32_t emptyPassword =
       admin.AddDvr(QStringLiteral("127.0.0.3"), QStringLiteral("Yard"), QStringLiteral("A300"));
   admin.AddUser(emptyPassword, kUser, QString());
+  const std::int32_t noLogin =
+      admin.AddDvr(QStringLiteral("127.0.0.4"), QStringLiteral("Dock"), QStringLiteral("A400"));
   const struct {
     const char* name;
     std::int32_t configKey;
     const char* mainLogSays;
+    QStringList hostEvents;  // each told once, however often the pool is looked at
+    const char* eventSays;
   } cases[] = {
-      {"config key the database lacks", 4242, "no free DVR login, nothing sent to the DVR"},
-      {"password that cannot be decrypted", undecryptable, "is empty or cannot be decrypted"},
-      {"empty password", emptyPassword, "is empty or cannot be decrypted"},
+      {"config key the database lacks",
+       4242,
+       "no free DVR login, nothing sent to the DVR",
+       {QStringLiteral("10316"), QStringLiteral("10320")},
+       "NO FREE DVR LOGIN"},
+      {"DVR without a login",
+       noLogin,
+       "no free DVR login, nothing sent to the DVR",
+       {QStringLiteral("10316"), QStringLiteral("10320")},
+       "NO FREE DVR LOGIN"},
+      {"password that cannot be decrypted",
+       undecryptable,
+       "is empty or cannot be decrypted",
+       {QStringLiteral("10316")},
+       "DVR LOGIN WITHOUT A USABLE PASSWORD"},
+      {"empty password",
+       emptyPassword,
+       "is empty or cannot be decrypted",
+       {QStringLiteral("10316")},
+       "DVR LOGIN WITHOUT A USABLE PASSWORD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +237,9 @@ TEST_P(LoginTakeoverTest, WithoutAUsableLoginNothingIsSentToTheDvr) {
         << mainLogOf(c.name).join(u'\n').toStdString();
     // A look at the pool or two more: still nothing leaves.
     WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(hostEventsOf(c.name), c.hostEvents) << hostEventLogOf(c.name).toStdString();
+    EXPECT_TRUE(hostEventLogOf(c.name).contains(QString::fromLatin1(c.eventSays)))
+        << hostEventLogOf(c.name).toStdString();
     EXPECT_EQ(dvr_->linkCount(), 0);
     EXPECT_TRUE(dvr_->requests().filter(QStringLiteral("<CONNECT>"), Qt::CaseInsensitive).isEmpty())
         << dvr_->requests().join(u'\n').toStdString();
@@ -271,6 +313,78 @@ TEST_P(StandbyHostTest, AStandbyTakesTheLoginOnlyOnceTheDeadHostsLeaseHasLapsed)
   ASSERT_TRUE(standby.finished(30000)) << standby.output().toStdString();
   EXPECT_EQ(standby.exitCode(), 0) << standby.output().toStdString();
   EXPECT_EQ(loginLine(), QStringLiteral("  login operator1: free"));
+}
+
+// A healthy standby is no fault: it says so once in its main log, naming the
+// live holder, and tells the host and its workstations nothing until it
+// serves the DVR. It serves it once the live host stops (SIGTERM: the login
+// is given back) or dies (kill -9: its lease lapses), and the DVR never has
+// two links logged in on its one login.
+TEST_P(StandbyHostTest, AHealthyStandbyTellsNobodyOfAFaultAndServesOnceTheLiveHostStopsOrDies) {
+  ServiceInstance& hostA = instance("host-a", 1);
+  ServiceInstance& hostB = instance("host-b", 1);
+  int mostLoggedIn = 0;
+  const auto watchFor = [&](int milliseconds, const std::function<bool()>& done) {
+    return WaitUntil(
+        [&] {
+          mostLoggedIn = std::max(mostLoggedIn, dvr_->loggedInCount());
+          return done();
+        },
+        milliseconds);
+  };
+  const auto standbyLines = [&](const char* name) {
+    return mainLogOf(name).filter(QStringLiteral("standby: every DVR login of this DVR is held by"));
+  };
+  const auto serves = [&](const char* name) { return dvr_->loggedInCount() == 1 && heldBy(name); };
+  hostA.start();
+  ASSERT_TRUE(watchFor(30000, [&] { return serves("host-a"); })) << hostA.output().toStdString();
+  hostB.start();
+  ASSERT_TRUE(watchFor(30000, [&] { return !standbyLines("host-b").isEmpty(); }))
+      << mainLogOf("host-b").join(u'\n').toStdString();
+  ws::WorkstationClient workstation;
+  workstation.ConnectTo(QHostAddress::LocalHost, listenPorts_.at("host-b"));
+  ASSERT_TRUE(watchFor(20000, [&] { return workstation.IsReady(); }));
+  // Several looks at the pool: still standby, and quiet.
+  watchFor(5000, [] { return false; });
+  const QStringList said = standbyLines("host-b");
+  ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+  EXPECT_TRUE(said.front().contains(QStringLiteral("held by operator1 by ") + holders_.at("host-a") + u'@'))
+      << said.front().toStdString();
+  EXPECT_TRUE(mainLogOf("host-b").filter(QStringLiteral("no free DVR login")).isEmpty())
+      << mainLogOf("host-b").join(u'\n').toStdString();
+  EXPECT_EQ(hostEventsOf("host-b"), QStringList()) << hostEventLogOf("host-b").toStdString();
+  EXPECT_EQ(workstation.RecordCount(), 0);
+  EXPECT_TRUE(serves("host-a"));
+
+  // SIGTERM: host-a gives its login back on its way out, host-b takes it at its next look.
+  hostA.terminate();
+  ASSERT_TRUE(hostA.finished(30000)) << hostA.output().toStdString();
+  EXPECT_TRUE(watchFor(30000, [&] { return serves("host-b"); }))
+      << qPrintable(loginLine()) << mainLogOf("host-b").join(u'\n').toStdString();
+  EXPECT_TRUE(watchFor(10000, [&] { return workstation.RecordCount() > 0; }));
+  QStringList toldWorkstation;
+  for (const QByteArray& record : workstation.TakeRecords())
+    if (ws::WorkstationClient::IsEventRecord(record))
+      toldWorkstation << QString::fromUtf8(record.split('\x1a').value(1));
+  EXPECT_EQ(toldWorkstation, QStringList{QStringLiteral("10322")});
+  EXPECT_EQ(hostEventsOf("host-b"), QStringList{QStringLiteral("10322")})
+      << hostEventLogOf("host-b").toStdString();
+
+  // host-a comes back as the standby, as quiet; kill -9 of host-b: host-a serves once the lease lapses.
+  const qsizetype eventsOfA = hostEventsOf("host-a").size();
+  hostA.start();
+  ASSERT_TRUE(watchFor(30000, [&] { return standbyLines("host-a").size() == 1; }))
+      << mainLogOf("host-a").join(u'\n').toStdString();
+  EXPECT_EQ(hostEventsOf("host-a").size(), eventsOfA) << hostEventLogOf("host-a").toStdString();
+  hostB.killHard();
+  EXPECT_TRUE(watchFor(30000, [&] { return serves("host-a"); }))
+      << qPrintable(loginLine()) << mainLogOf("host-a").join(u'\n').toStdString();
+  EXPECT_TRUE(watchFor(10000, [&] { return hostEventsOf("host-a").size() > eventsOfA; }));
+  EXPECT_EQ(hostEventsOf("host-a").mid(eventsOfA), QStringList{QStringLiteral("10322")})
+      << hostEventLogOf("host-a").toStdString();
+  EXPECT_EQ(mostLoggedIn, 1);
+  EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1) << dvrSaw();
+  EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
 }
 
 // A login released under its live holder (vistrand db release-user): the

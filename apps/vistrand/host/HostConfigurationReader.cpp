@@ -44,7 +44,7 @@ constexpr DvrKey kDvrKeys[] = {
     {"id_prefix", kIdPrefix, Kind::Text, false, "1"},
     {"keepalive_seconds", kKeepAliveSeconds, Kind::Seconds, false, "10"},
     {"config_key", kConfigKey, Kind::RowKey, true, ""},
-    {"login_lease_seconds", kLoginLeaseSeconds, Kind::Seconds, false, "30"},
+    {"login_lease_seconds", kLoginLeaseSeconds, Kind::Seconds, false, "5"},  // kDefaultLeaseSeconds
 };
 
 const QStringList kGlobalSections = {QStringLiteral("database"), QStringLiteral("workstations"),

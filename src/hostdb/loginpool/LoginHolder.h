@@ -6,8 +6,10 @@
 
 namespace vistrand {
 
-// How often a holder renews the lease on its DVR login unless its settings say otherwise.
-inline constexpr std::int32_t kDefaultLeaseSeconds = 30;
+// How often a holder renews the lease on its DVR login unless its settings say otherwise. Short, so
+// that a standby serves a dead host's DVRs within 20 s (the lease lapses 15 s after the last renewal);
+// docs/operations.md ("A standby host") weighs it against the database's load and a pause.
+inline constexpr std::int32_t kDefaultLeaseSeconds = 5;
 // A lease not renewed for this many periods has lapsed: the login is free for any taker.
 inline constexpr std::int32_t kLeasePeriodsToLapse = 3;
 

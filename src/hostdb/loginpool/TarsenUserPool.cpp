@@ -169,19 +169,35 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
 QString LoginHoldersText(std::int32_t localID_DVR_Config) {
   auto& db = Database();
   if (!db.oConnection) return {};
-  QStringList held;
+  QString holders;
   // A failure shows no holder on the status line; the take's own failure is what the log says.
-  const auto failure = CatchFailure([&] {
-    for (RecordSet rows =
-             RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
-                          {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
-         !rows.AtEnd(); rows.MoveNext()) {
-      if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0)
-        held << rows.Text(QStringLiteral("UserName")) + QStringLiteral(" by ") +
-                    rows.Text(QStringLiteral("Holder"));
+  const auto failure =
+      CatchFailure([&] { holders = LookAtTarsenUsers(*db.oConnection, localID_DVR_Config).holders; });
+  return failure ? QString() : holders;
+}
+
+LoginPoolLook LookAtTarsenUsers(DatabaseConnection& connection, std::int32_t localID_DVR_Config) {
+  LoginPoolLook look;
+  QStringList held;
+  for (RecordSet rows =
+           RunProcedure(connection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
+                        {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
+       !rows.AtEnd(); rows.MoveNext()) {
+    if (rows.Field(QStringLiteral("blnTaken")).toInt() == 0) {
+      look.mayTake = true;
+      continue;
     }
-  });
-  return failure ? QString() : held.join(QStringLiteral(", "));
+    // A taker without a name (a tool) is no host serving the DVR.
+    if (const QString holder = rows.Text(QStringLiteral("Holder")); !holder.isEmpty())
+      held << rows.Text(QStringLiteral("UserName")) + QStringLiteral(" by ") + holder;
+    // A taken login without a lease, or one not renewed for the periods to lapse, is the take's too.
+    const QVariant age = rows.Field(QStringLiteral("LeaseAge"));
+    const std::int32_t seconds = rows.Field(QStringLiteral("LeaseSeconds")).toInt();
+    if (!age.isValid() || age.isNull() || age.toLongLong() >= qint64(kLeasePeriodsToLapse) * seconds)
+      look.mayTake = true;
+  }
+  look.holders = held.join(QStringLiteral(", "));
+  return look;
 }
 
 LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,

@@ -55,9 +55,21 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
                                  const QString& serverObjectId);
 
 // Who holds the DVR's logins, for a standby's status: "USER by HOLDER" for
-// each login taken, joined by ", "; empty when none is or the pool cannot be
-// listed (logs nothing).
+// each login a named holder has taken, joined by ", "; empty when none has or
+// the pool cannot be listed (logs nothing).
 QString LoginHoldersText(std::int32_t localID_DVR_Config);
+
+class DatabaseConnection;
+
+// What one look at a DVR's logins shows a standby: who holds them (as
+// LoginHoldersText), and whether a take may get one now (a login is not taken,
+// or its lease has lapsed). One statement on the connection given (a
+// worker's); raises when the pool cannot be listed.
+struct LoginPoolLook {
+  QString holders;
+  bool mayTake = false;
+};
+LoginPoolLook LookAtTarsenUsers(DatabaseConnection& connection, std::int32_t localID_DVR_Config);
 
 // What a renewal came to: renewed; lost (the holder holds the login no longer:
 // it was given back, or taken over after the lease lapsed); or failed (logged
@@ -67,8 +79,6 @@ enum class LeaseRenewal { Renewed, Lost, Failed };
 // Renews the holder's lease on its login: one statement, the database's clock.
 LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
                              const LoginHolder& holder);
-
-class DatabaseConnection;
 
 // Renews the leases of several logins on a connection of one's own (a
 // worker's), one statement each, and logs nothing: an answer per login, in
