@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Trace.h"
 #include "foundation/watch/SiteWatch.h"
+#include "hostdb/loginpool/HostShares.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
@@ -114,8 +115,18 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
   // Another live holder serves the DVR: a standby, not a fault. No login held by anyone (none in the
   // pool, or one just given back) leaves the DVR served by nobody, which the host hears of.
   if (answer == LoginPoolAnswer::NoneFree) {
-    if (const QString holders = LoginHoldersText(window_.DVR_ID_DVR_Config); !holders.isEmpty()) {
-      Standby(holders);
+    const std::int32_t dvr = window_.DVR_ID_DVR_Config;
+    if (const QString holders = LoginHoldersText(dvr); !holders.isEmpty()) {
+      Standby(QStringLiteral("held by ") + holders,
+              QStringLiteral("every DVR login of this DVR is held by ") + holders +
+                  QStringLiteral(", a live host that serves it"),
+              holders);
+      return;
+    }
+    // A free login left to the live host whose share the DVR is (it takes it, or this host after the grace).
+    if (QString why; !Shares().MayTake(dvr, MonotonicMilliseconds(), &why)) {
+      Standby(QStringLiteral("another host's share: ") + why,
+              QStringLiteral("the DVR is another live host's share (") + why + u')', QStringLiteral("share"));
       return;
     }
   }
@@ -153,22 +164,21 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
   if (!closing_) timer_.start(kLoginLookMs);
 }
 
-void ConnectionRetry::Standby(const QString& holders) {
-  const bool news = !standby() || holders != standbyHolders_;
+void ConnectionRetry::Standby(const QString& why, const QString& said, const QString& key) {
+  const bool news = key != standbyKey_;
   waitingForLogin_ = true;
   waitingMessage_.clear();
-  standbyHolders_ = holders;
+  standbyKey_ = key;
   if (news) {
     LogAlwaysEventFile(
-        TraceFields(Head() + QStringLiteral("standby: every DVR login of this DVR is held by ") + holders +
-                    QStringLiteral(", a live host that serves it; nothing is sent to the DVR "
-                                   "and the host is told nothing"))(u"DVR_ID_DVR_Config",
-                                                                    window_.DVR_ID_DVR_Config)
+        TraceFields(Head() + QStringLiteral("standby: ") + said +
+                    QStringLiteral("; nothing is sent to the DVR and the host is told nothing"))(
+            u"DVR_ID_DVR_Config", window_.DVR_ID_DVR_Config)
             .text() +
         QStringLiteral(", the pool is looked at every ") + QString::number(StandbyLookRound::kStandbyLookMs) +
         QStringLiteral(" ms and a login taken once one is free;"));
   }
-  Watch().DvrStateChanged(window_.ID, DvrLinkState::Standby, QStringLiteral("held by ") + holders,
+  Watch().DvrStateChanged(window_.ID, DvrLinkState::Standby, why,
                           CurrentLocalTime().addMSecs(StandbyLookRound::kStandbyLookMs));
   timer_.stop();
   if (closing_ || standbyPlace_ != 0) return;
@@ -177,21 +187,20 @@ void ConnectionRetry::Standby(const QString& holders) {
 }
 
 void ConnectionRetry::LeaveStandby() {
-  standbyHolders_.clear();
+  standbyKey_.clear();
   if (standbyPlace_ == 0) return;
   StandbyLookRound::Process().Leave(std::exchange(standbyPlace_, 0));
 }
 
 void ConnectionRetry::StandbyLooked(const LoginPoolLook& look) {
   if (!standby() || closing_) return;
-  if (look.mayTake || look.holders.isEmpty()) {
-    // Given back or lapsed (or no login left at all, which the take says): the take decides, now.
-    LeaveStandby();
+  if (look.mayTake || look.holders.isEmpty() || look.holders != standbyKey_) {
+    // Given back, lapsed, or another holder (or no login left at all): the take decides, now, and says
+    // what changed. A take the shares refuse is no statement on the loop's connection.
     onRetryTimer();
     return;
   }
   ++loginLooks_;
-  Standby(look.holders);
 }
 
 void ConnectionRetry::Accepted() {

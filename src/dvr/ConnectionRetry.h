@@ -54,9 +54,8 @@ class ConnectionRetry {
   int interval() const { return timer_.interval(); }  // the wait scheduled last
   int retries() const { return retries_; }            // attempts made since the last accepted connection
   bool waitingForLogin() const { return waitingForLogin_; }
-  // Every login of the DVR is held by a live host elsewhere (named by standbyHolders).
-  bool standby() const { return !standbyHolders_.isEmpty(); }
-  const QString& standbyHolders() const { return standbyHolders_; }
+  // Another live host serves the DVR (its every login held elsewhere), or will (the DVR is its share).
+  bool standby() const { return !standbyKey_.isEmpty(); }
 
   // A failure with sMessage: true when the host and the operator are to be
   // told. A window that is not in server mode never retries by itself, so
@@ -96,9 +95,9 @@ class ConnectionRetry {
   LoginPoolAnswer TakeLogin();
   // No login to connect with (answer says why): told once per kind, looked for again every kLoginLookMs.
   void WaitForLogin(LoginPoolAnswer answer);
-  // Every login held by holders, a live host elsewhere: said once (and when the holder changes), not told
-  // to the host; the pool is looked at by the standby round.
-  void Standby(const QString& holders);
+  // Standby (why: for the status; said: for the main log): said once, and again only when key (who
+  // serves the DVR) changes, never told to the host; the pool is looked at by the standby round.
+  void Standby(const QString& why, const QString& said, const QString& key);
   void LeaveStandby();
 
   frmDisplayTemplate& window_;
@@ -110,7 +109,7 @@ class ConnectionRetry {
   bool waitingForLogin_ = false;
   QString waitingMessage_;          // why it waits: no login free, or the pool unreadable
   QSet<QString> reported_;          // messages told in this outage, upper case
-  QString standbyHolders_;          // who holds the DVR's logins while standby; empty otherwise
+  QString standbyKey_;              // who serves the DVR while standby; empty otherwise
   std::uint64_t standbyPlace_ = 0;  // the place in StandbyLookRound; 0 when not in it
 };
 
