@@ -33,12 +33,12 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
 #include "echo-floor/RoundTripLoad.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/outbox/AlarmOutbox.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

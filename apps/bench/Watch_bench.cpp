@@ -4,8 +4,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "foundation/watch/PrometheusText.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/PrometheusText.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A process's CPU time and resident set: foundation/watch/ProcessFigures.h.
-#include "foundation/watch/ProcessFigures.h"
+#include "watch/ProcessFigures.h"
 
 namespace vistrand::load {
 

@@ -7,7 +7,7 @@
 #include "foundation/Cursor.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {

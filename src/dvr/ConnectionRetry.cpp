@@ -6,8 +6,8 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/loginpool/HostShares.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {

@@ -10,7 +10,7 @@
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {

@@ -17,8 +17,8 @@
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 

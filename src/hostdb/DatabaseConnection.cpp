@@ -5,11 +5,11 @@
 
 #include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseBackendFactory.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/DatabaseSchema.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 

@@ -6,8 +6,8 @@
 
 #include "dvrprotocol/PasswordMask.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseErrors.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

@@ -6,10 +6,10 @@
 #include <QTime>
 #include <limits>
 
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/SqliteErrors.h"
 #include "hostdb/SqliteFile.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

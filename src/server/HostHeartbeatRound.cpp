@@ -9,11 +9,11 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseWorker.h"
 #include "hostdb/loginpool/HostShares.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

@@ -5,9 +5,9 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/loginpool/LoginPoolCapabilities.h"
 #include "server/LeaseRenewalRound.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 

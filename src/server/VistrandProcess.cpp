@@ -11,12 +11,12 @@
 #include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseState.h"
 #include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {

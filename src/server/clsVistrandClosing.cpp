@@ -5,7 +5,6 @@
 #include "foundation/Cursor.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
 #include "server/HostHeartbeatRound.h"
@@ -13,6 +12,7 @@
 #include "server/TimerCloseForm.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

@@ -11,13 +11,13 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
 #include "server/CommandRecord.h"
 #include "server/HostAddressText.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
 #include "timesync/TimeZoneConversion.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {

@@ -4,12 +4,12 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
 #include "server/CommandRecord.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 #include "wsprotocol/TokenParser.h"
 

@@ -11,7 +11,6 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
@@ -25,6 +24,7 @@
 #include "server/clsVistrandText.h"
 #include "timesync/TimeSyncSettings.h"
 #include "timesync/TimeZoneList.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {

@@ -9,10 +9,10 @@
 #include "client/WorkstationClient.h"
 #include "dvr/DisplayWindows.h"
 #include "foundation/Clock.h"
-#include "foundation/watch/SiteWatch.h"
 #include "support/DvrTestBed.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DBspCommandOutput.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseTestFixture.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::test {
 namespace {

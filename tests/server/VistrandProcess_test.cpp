@@ -12,11 +12,11 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseState.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 #include "timesync/TimeZoneState.h"
+#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand::test {

@@ -12,7 +12,6 @@
 #include "dvr/DisplayWindows.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
-#include "foundation/watch/SiteWatch.h"
 #include "host/HostCallbackObject.h"
 #include "host/HostDatabaseObject.h"
 #include "host/HostExtensionObject.h"
@@ -21,6 +20,7 @@
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 
 #include "foundation/FailureTrap.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/outbox/OutboxJournal.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Latin1Text.h"
 #include "foundation/Trace.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

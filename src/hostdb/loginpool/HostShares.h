@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "foundation/watch/HostSharesWatch.h"
 #include "hostdb/loginpool/HostHeartbeat.h"
+#include "watch/HostSharesWatch.h"
 
 namespace vistrand {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "foundation/FailureTrap.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/CallLimits.h"
 #include "hostdb/outbox/OutboxJournal.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

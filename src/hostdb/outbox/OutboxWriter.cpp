@@ -5,12 +5,12 @@
 
 #include "foundation/Backoff.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/outbox/OutboxDelivery.h"
 #include "hostdb/outbox/OutboxDeliveryLog.h"
 #include "hostdb/outbox/OutboxJournal.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

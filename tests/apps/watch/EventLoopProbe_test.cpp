@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Clock.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {

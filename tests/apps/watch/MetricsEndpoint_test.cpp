@@ -10,12 +10,12 @@
 #include "client/EventWait.h"
 #include "foundation/Clock.h"
 #include "foundation/RepeatLimiter.h"
-#include "foundation/watch/SiteWatch.h"
 #include "host/MetricsToken.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
 #include "support/TestCertificates.h"
 #include "watch/HttpExchange.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {

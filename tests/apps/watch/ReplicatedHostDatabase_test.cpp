@@ -3,11 +3,11 @@
 #include <QRegularExpression>
 
 #include "client/EventWait.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseConnection.h"
 #include "support/PostgresReplicaPair.h"
 #include "watch/HttpExchange.h"
+#include "watch/SiteWatch.h"
 #include "watch/WatchedSite.h"
 
 namespace vistrand::test {

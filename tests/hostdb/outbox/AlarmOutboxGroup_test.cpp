@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/outbox/AlarmOutbox.h"
 #include "hostdb/outbox/FailingJournalFiles.h"
 #include "hostdb/outbox/OutboxJournal.h"
 #include "hostdb/outbox/OutboxTestSupport.h"
 #include "support/ProgramFolderFixture.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::test {
 namespace {

@@ -9,13 +9,13 @@
 #include <QJsonObject>
 
 #include "foundation/FailureTrap.h"
-#include "foundation/watch/SiteWatch.h"
 #include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseTestFixture.h"
 #include "hostdb/outbox/OutboxJournal.h"
 #include "hostdb/outbox/OutboxTestSupport.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Clock.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 

@@ -11,9 +11,9 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
-#include "foundation/watch/PrometheusText.h"
-#include "foundation/watch/SiteWatch.h"
 #include "host/MetricsToken.h"
+#include "watch/PrometheusText.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/ProgramFolder.h"
-#include "foundation/watch/SiteWatch.h"
-#include "foundation/watch/StatusDocument.h"
 #include "host/watch/StatusSocketTrust.h"
+#include "watch/SiteWatch.h"
+#include "watch/StatusDocument.h"
 
 namespace vistrand::host {
 namespace {

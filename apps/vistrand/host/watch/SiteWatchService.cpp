@@ -1,9 +1,9 @@
 #include "host/watch/SiteWatchService.h"
 
-#include "foundation/watch/SiteWatch.h"
 #include "host/watch/MetricsEndpoint.h"
 #include "host/watch/OutboxControlServer.h"
 #include "host/watch/SiteStatusServer.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 

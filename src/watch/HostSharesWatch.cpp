@@ -1,4 +1,4 @@
-#include "foundation/watch/HostSharesWatch.h"
+#include "watch/HostSharesWatch.h"
 
 #include <QJsonArray>
 #include <mutex>

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/watch/DatabaseServerWatch.h"
-#include "foundation/watch/DvrWatch.h"
-#include "foundation/watch/WatchCounter.h"
-#include "foundation/watch/WatchHistogram.h"
+#include "foundation/metrics/WatchCounter.h"
+#include "foundation/metrics/WatchHistogram.h"
+#include "watch/DatabaseServerWatch.h"
+#include "watch/DvrWatch.h"
 
 namespace vistrand {
 

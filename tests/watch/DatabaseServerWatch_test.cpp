@@ -1,14 +1,14 @@
-#include "foundation/watch/DatabaseServerWatch.h"
+#include "watch/DatabaseServerWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
 
 #include "foundation/Clock.h"
-#include "foundation/watch/PrometheusText.h"
-#include "foundation/watch/SiteWatch.h"
-#include "foundation/watch/StatusDocument.h"
 #include "support/ProgramFolderFixture.h"
+#include "watch/PrometheusText.h"
+#include "watch/SiteWatch.h"
+#include "watch/StatusDocument.h"
 
 namespace vistrand {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 
 #include "foundation/Clock.h"
 #include "foundation/ProcessParts.h"

@@ -1,10 +1,10 @@
-#include "foundation/watch/DatabaseServerWatch.h"
+#include "watch/DatabaseServerWatch.h"
 
 #include <QJsonObject>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/watch/PrometheusText.h"
+#include "watch/PrometheusText.h"
 
 namespace vistrand {
 

@@ -1,13 +1,13 @@
-#include "foundation/watch/PrometheusText.h"
+#include "watch/PrometheusText.h"
 
 #include <QDateTime>
 #include <algorithm>
 
 #include "foundation/Clock.h"
 #include "foundation/VistrandVersion.h"
-#include "foundation/watch/HostSharesWatch.h"
-#include "foundation/watch/ProcessFigures.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/HostSharesWatch.h"
+#include "watch/ProcessFigures.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

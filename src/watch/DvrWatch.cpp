@@ -1,4 +1,4 @@
-#include "foundation/watch/DvrWatch.h"
+#include "watch/DvrWatch.h"
 
 namespace vistrand {
 

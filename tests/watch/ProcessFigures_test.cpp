@@ -1,4 +1,4 @@
-#include "foundation/watch/ProcessFigures.h"
+#include "watch/ProcessFigures.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

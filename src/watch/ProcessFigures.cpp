@@ -1,4 +1,4 @@
-#include "foundation/watch/ProcessFigures.h"
+#include "watch/ProcessFigures.h"
 
 #include <dirent.h>
 #include <sys/resource.h>

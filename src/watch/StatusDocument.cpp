@@ -1,10 +1,10 @@
-#include "foundation/watch/StatusDocument.h"
+#include "watch/StatusDocument.h"
 
 #include <QJsonArray>
 
 #include "foundation/Clock.h"
-#include "foundation/watch/HostSharesWatch.h"
-#include "foundation/watch/SiteWatch.h"
+#include "watch/HostSharesWatch.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/watch/WatchHistogram.h"
+#include "foundation/metrics/WatchHistogram.h"
 
 #include <cmath>
 

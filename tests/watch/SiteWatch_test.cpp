@@ -1,4 +1,4 @@
-#include "foundation/watch/SiteWatch.h"
+#include "watch/SiteWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "foundation/Clock.h"
-#include "foundation/watch/PrometheusText.h"
-#include "foundation/watch/StatusDocument.h"
+#include "watch/PrometheusText.h"
+#include "watch/StatusDocument.h"
 
 namespace vistrand {
 namespace {
