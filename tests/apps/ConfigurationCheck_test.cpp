@@ -284,6 +284,38 @@ TEST_F(ConfigurationCheckTest, ValidationFaultsAndMissingFilesAreCounted) {
   EXPECT_TRUE(lines.contains(QStringLiteral("FAULT [database] connection: "))) << lines.toStdString();
 }
 
+// Several servers in the connection string: only with target_session_attrs=read-write (or primary)
+// does each connection keep the one that takes writes.
+TEST_F(ConfigurationCheckTest, SeveralDatabaseServersWithoutReadWriteAreWarnedAbout) {
+  const test::ReservedPort first, second;
+  const struct {
+    const char* attributes;
+    const char* line;
+  } cases[] = {
+      {"",
+       "WARN  [database] connection: 2 servers without target_session_attrs=read-write: a connection "
+       "may land on a standby, which refuses every write for as long as the connection lasts"},
+      {" target_session_attrs=read-write",
+       "OK    [database] connection: 2 servers, each connection keeps the one that takes writes "
+       "(target_session_attrs=read-write)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const QByteArray config = QStringLiteral(
+                                  "[database]\nconnection=\"host=127.0.0.1,127.0.0.1 port=%1,%2 "
+                                  "dbname=vistrand user=vistrand%3\"\n")
+                                  .arg(first.port())
+                                  .arg(second.port())
+                                  .arg(QString::fromLatin1(c.attributes))
+                                  .toUtf8();
+    int faults = 0;
+    const QStringList lines = check(config, &faults);
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(c.line))) << lines.join(u'\n').toStdString();
+    // Neither server answers: the open is the fault it always is.
+    EXPECT_FALSE(lines.filter(QStringLiteral("FAULT [database] connection: ")).isEmpty());
+  }
+}
+
 TEST_F(ConfigurationCheckTest, AListenPortInUseIsAFault) {
   QTcpServer dvr;
   ASSERT_TRUE(dvr.listen(QHostAddress::LocalHost, 0));

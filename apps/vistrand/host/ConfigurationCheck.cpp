@@ -81,6 +81,7 @@ void ConfigurationCheck::checkListening(const HostConfiguration& configuration) 
 
 void ConfigurationCheck::checkDatabase(const HostConfiguration& configuration) {
   if (configuration.databaseConnection.isEmpty()) return;
+  checkReplicatedServers(configuration);
   DatabaseConnection connection;
   try {
     connection.OpenOrFail(configuration.databaseConnection);

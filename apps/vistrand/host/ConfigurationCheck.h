@@ -47,6 +47,9 @@ class ConfigurationCheck : public QObject {
   // section's row, address and logins in the host database; key and secret files others may
   // read, a short secret; descriptors too few for the site.
   void checkDvrRows(const HostConfiguration& configuration);
+  // A connection string naming several servers keeps only one that takes writes
+  // (ConfigurationCheckReplicas.cpp).
+  void checkReplicatedServers(const HostConfiguration& configuration);
   // Whether the host database's login procedures declare leases (ConfigurationCheckLeases.cpp).
   void checkLoginLeases(DatabaseConnection& connection);
   void checkPrivateFiles(const HostConfiguration& configuration);
