@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "display/DisplayWindowModule.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/LogModules.h"
 #include "foundation/Trace.h"
 
 namespace vistrand {

@@ -1,9 +1,9 @@
 #include "alarms/GenerateAlarmQueue.h"
 
+#include "display/DisplayWindowModule.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FailureTrap.h"
-#include "foundation/LogModules.h"
 #include "foundation/TextUtilities.h"
 #include "foundation/Trace.h"
 #include "hostdb/outbox/AlarmRow.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/DisplayWindowModule.h"
 #include "display/ViewPaneTable.h"
 #include "dvrprotocol/DvrRequest.h"
-#include "foundation/LogModules.h"
 
 namespace vistrand {
 
