@@ -2,8 +2,10 @@
 
 #include "alarms/AlarmRowReader.h"
 #include "client/EventWait.h"
+#include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/ResponseTick.h"
 #include "foundation/Clock.h"
+#include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/outbox/AlarmOutbox.h"
 #include "server/WorkstationDvrFixture.h"
@@ -164,6 +166,31 @@ TEST_P(AlarmFlowTest, ReportsStillWaitingWhenTheHostClosesReachTheClientsAndAreS
   EXPECT_EQ(EventFields(events.first()).value(1), QStringLiteral("10334"));
   EXPECT_EQ(EventFields(events.last()).value(1), QStringLiteral("10312"));
   EXPECT_EQ(AlarmRows(dvrId).size(), kInputs);
+}
+
+// The lease lost under it, the link is dropped at once; the reports it had read by then
+// are the DVR's word all the same: they reach the clients and are stored.
+TEST_P(AlarmFlowTest, ReportsTheLinkHadReadWhenItsLeaseWasLostReachTheClientsAndAreStored) {
+  constexpr int kInputs = 3;
+  ASSERT_TRUE(WaitUntil([&] { return Window().ResponseQueue.Backlog() == 0; }));
+  Window().TarsenAPI1->SetIntakePaused(true);  // read from the DVR, not yet taken by the window
+  for (int channel = 1; channel <= kInputs; ++channel)
+    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Set"));
+  now = now.addSecs(5);
+  for (int channel = 1; channel <= kInputs; ++channel)
+    dvr->reportEvent(QStringLiteral("Alarm"), channel, QStringLiteral("Reset"));
+  WaitUntil([] { return false; }, 300);
+  ASSERT_EQ(Window().ResponseQueue.Backlog(), 0);
+  ASSERT_TRUE(DatabaseAdministration(ConnectionString()).ReleaseUser(dvrId, kDvrUser));
+  server->LoginLease().TimerLeaseRenewal();
+  ASSERT_TRUE(WaitUntil([&] { return MainLogHas(QStringLiteral("ends its DVR session now")); }));
+  EXPECT_TRUE(WaitUntil([&] { return dvr->loggedInCount() == 0; }));
+  ASSERT_TRUE(WaitForEvents(2 * kInputs));
+  QStringList ids;
+  for (const QByteArray& event : TakeEvents()) ids << EventFields(event).value(1);
+  EXPECT_EQ(ids.filter(QStringLiteral("10334")).size(), kInputs) << ids.join(u' ').toStdString();
+  EXPECT_EQ(ids.filter(QStringLiteral("10312")).size(), kInputs) << ids.join(u' ').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return AlarmRows(dvrId).size() == kInputs; })) << AlarmRows(dvrId).size();
 }
 
 TEST_P(AlarmFlowTest, TheRowsOfOneTickReachTheJournalInOneCommitAndTheirEventsFollowInOrder) {
