@@ -121,8 +121,9 @@ int DvrSimulator::reportEvent(const QString& type, int channel, const QString& s
   return told;
 }
 
-void DvrSimulator::startStorm(int perSecond, int seconds) {
+void DvrSimulator::startStorm(int perSecond, int seconds, int fieldBytes) {
   stormPerSecond_ = perSecond;
+  stormFieldBytes_ = std::max(0, fieldBytes);
   stormStartedMs_ = MonotonicMilliseconds();
   stormEndsMs_ = stormStartedMs_ + qint64(seconds) * 1000;
   stormSent_ = 0;
@@ -140,14 +141,17 @@ void DvrSimulator::sendStormBatch() {
   const int channels = std::max(1, settings_.channels);
   const QString head =
       DvrElementText(u"EVENT", u"EventPolling") + DvrElementText(u"VS", settings_.logicalName);
-  const QString stamp = DvrElementText(u"TIMESTAMP", UnitTimeStamp());
+  const QString stamp = DvrElementText(u"TIMESTAMP", UnitTimeStamp() + QString(stormFieldBytes_, u'9'));
   for (; stormSent_ < due; ++stormSent_) {
     const int channel = int(stormSent_ / 2 % channels) + 1;
     const QString text = head + DvrElementText(u"CHANNEL", QString::number(channel)) +
                          DvrElementText(u"TYPE", u"Alarm") +
                          DvrElementText(u"STATUS", stormSent_ % 2 == 0 ? u"Set" : u"Reset") + stamp;
-    for (DvrSimulatorLink* link : links_)
-      if (link->loggedIn() && link->eventPolling()) link->sendLine(text);
+    for (DvrSimulatorLink* link : links_) {
+      if (!link->loggedIn() || !link->eventPolling()) continue;
+      if (stormFieldBytes_ > 0 && link->bytesToWrite() >= kStormWaitingBytes) continue;
+      link->sendLine(text);
+    }
   }
   if (now >= stormEndsMs_) {
     stormTimer_.stop();

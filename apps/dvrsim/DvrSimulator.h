@@ -53,7 +53,11 @@ class DvrSimulator : public QObject {
   // Alarm reports (Set and Reset in turn over the unit's channels) to every
   // link that polls events, perSecond of them a second for seconds, in batches
   // every kStormBatchMs; a new storm replaces one under way, 0 stops it.
-  void startStorm(int perSecond, int seconds);
+  // fieldBytes > 0: each report's TIMESTAMP carries that many more digits (a
+  // report with a huge field), and a link with kStormWaitingBytes not yet
+  // written is passed over, as a unit's send buffer would be full.
+  void startStorm(int perSecond, int seconds, int fieldBytes = 0);
+  static constexpr qint64 kStormWaitingBytes = 4 * 1024 * 1024;
   // The storm timer's handler: the batch that is due.
   void sendStormBatch();
   static constexpr int kStormBatchMs = 10;
@@ -100,6 +104,7 @@ class DvrSimulator : public QObject {
   qint64 stormEndsMs_ = 0;
   qint64 stormSent_ = 0;
   int stormPerSecond_ = 0;
+  int stormFieldBytes_ = 0;
 };
 
 }  // namespace vistrand

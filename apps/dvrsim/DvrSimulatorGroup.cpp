@@ -101,12 +101,17 @@ QString DvrSimulatorGroup::execute(const QString& line) {
     return kOk;
   }
   if (command == u"storm") {
-    const auto rate = words.size() == 3 ? WholeNumber(words[1], 0, kMaximumStormRate) : std::nullopt;
-    const auto seconds = words.size() == 3 ? WholeNumber(words[2], 0, 3600) : std::nullopt;
-    if (!rate || !seconds)
-      return Error(QStringLiteral("storm RATE SECONDS (0 to ") + QString::number(kMaximumStormRate) +
-                   QStringLiteral(" reports a second, 0 to 3600 s)"));
-    for (DvrSimulator* dvr : targets()) dvr->startStorm(int(*rate), int(*seconds));
+    const bool sized = words.size() == 3 || words.size() == 4;
+    const auto rate = sized ? WholeNumber(words[1], 0, kMaximumStormRate) : std::nullopt;
+    const auto seconds = sized ? WholeNumber(words[2], 0, 3600) : std::nullopt;
+    const auto field =
+        words.size() == 4 ? WholeNumber(words[3], 0, kMaximumStormFieldBytes) : std::optional<int>(0);
+    if (!rate || !seconds || !field)
+      return Error(QStringLiteral("storm RATE SECONDS [FIELD_BYTES] (0 to ") +
+                   QString::number(kMaximumStormRate) +
+                   QStringLiteral(" reports a second, 0 to 3600 s, fields of 0 to ") +
+                   QString::number(kMaximumStormFieldBytes) + QStringLiteral(" bytes more)"));
+    for (DvrSimulator* dvr : targets()) dvr->startStorm(int(*rate), int(*seconds), int(*field));
     return kOk;
   }
   if (command == u"drop" || command == u"stop" || command == u"start" || command == u"keepalivenow") {

@@ -18,6 +18,7 @@ class DvrSimulatorGroup : public QObject {
  public:
   static constexpr qsizetype kMaximumFloodBytes = 16 * 1024 * 1024;
   static constexpr int kMaximumStormRate = 1000000;
+  static constexpr int kMaximumStormFieldBytes = 65000;
 
   explicit DvrSimulatorGroup(QObject* parent = nullptr);
 

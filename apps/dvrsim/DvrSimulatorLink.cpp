@@ -30,6 +30,8 @@ void DvrSimulatorLink::sendBytes(const QByteArray& bytes) {
   if (!ended_) socket_->write(bytes);
 }
 
+qint64 DvrSimulatorLink::bytesToWrite() const { return socket_->bytesToWrite(); }
+
 void DvrSimulatorLink::drop() {
   if (ended_) return;
   socket_->abort();

@@ -31,6 +31,7 @@ class DvrSimulatorLink : public QObject {
   // Writes one text and its LF as it stands.
   void sendLine(const QString& text);
   void sendBytes(const QByteArray& bytes);
+  qint64 bytesToWrite() const;
   void drop();
   // The unending line's timer handler: its next slice (fault unendingLine).
   void sendUnendingSlice();

@@ -5,9 +5,18 @@ namespace vistrand::load {
 QString FloodFiguresText(const FloodFigures& f) {
   const double growthMb = double(f.logBytesAfter - f.logBytesBefore) / (1024.0 * 1024.0);
   QString text;
-  text += QStringLiteral("flood: %1 reports/s for %2 s beside a DVR reporting once a second\n")
-              .arg(f.floodRate)
-              .arg(f.floodSeconds);
+  if (f.kind == FloodFigures::Kind::Unending) {
+    text += QStringLiteral(
+                "flood: a line that never ends (an element that never closes) after every log-in, "
+                "for %1 s, beside a DVR reporting once a second\n")
+                .arg(f.floodSeconds);
+  } else {
+    text += QStringLiteral("flood: %1 reports/s for %2 s beside a DVR reporting once a second%3\n")
+                .arg(f.floodRate)
+                .arg(f.floodSeconds)
+                .arg(f.fieldBytes > 0 ? QStringLiteral(", each with a field of %1 bytes").arg(f.fieldBytes)
+                                      : QString());
+  }
   text += QStringLiteral("log growth: %1 MB (target <= 50 MB)\n").arg(growthMb, 0, 'f', 1);
   text += QStringLiteral("quiet DVR's events: %1 of %2, p50 %3 ms, p99 %4 ms (target p99 <= 300 ms)\n")
               .arg(f.quietSeen)
@@ -25,6 +34,10 @@ QString FloodFiguresText(const FloodFigures& f) {
               .arg(f.rssPeakMegabytes, 0, 'f', 1)
               .arg(f.rssAfterMegabytes, 0, 'f', 1)
               .arg(1.5 * f.rssStartMegabytes, 0, 'f', 1);
+  text +=
+      QStringLiteral("service CPU: %1 % of a core during the flood, %2 % before it (the same round trips)\n")
+          .arg(f.floodCorePercent, 0, 'f', 1)
+          .arg(f.floorCorePercent, 0, 'f', 1);
   text += QStringLiteral("alarm rows: %1; load average %2\n").arg(f.alarmRows).arg(f.loadAverage, 0, 'f', 2);
   if (!f.note.isEmpty()) text += QStringLiteral("note: ") + f.note + u'\n';
   return text;

@@ -7,7 +7,12 @@ namespace vistrand::load {
 // What a flood run measured: one DVR reporting floodRate times a second for
 // floodSeconds beside a quiet DVR reporting once a second (docs/performance.md).
 struct FloodFigures {
+  // Reports: floodRate alarm reports a second. Unending: after every log-in a report
+  // whose element never closes on a line that never ends, as fast as the service reads.
+  enum class Kind { Reports, Unending };
+  Kind kind = Kind::Reports;
   int floodRate = 0;
+  int fieldBytes = 0;  // Reports: the digits each report's TIMESTAMP carries beyond its own
   int floodSeconds = 0;
   qint64 logBytesBefore = 0;
   qint64 logBytesAfter = 0;  // every file of the program folder's logs, rotated ones included
@@ -22,6 +27,8 @@ struct FloodFigures {
   double rssStartMegabytes = 0;
   double rssPeakMegabytes = 0;
   double rssAfterMegabytes = 0;  // 30 s after the flood
+  double floodCorePercent = 0;   // the service's CPU while the flood lasted, in percent of one core
+  double floorCorePercent = 0;   // the same for 5 s before it: the round trips and the quiet DVR alone
   qint64 alarmRows = 0;
   double loadAverage = 0;
   QString note;  // what went wrong, empty when nothing did

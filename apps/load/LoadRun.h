@@ -39,7 +39,8 @@ class LoadRun {
   LoadFigures Run();
   // The flood run instead (two DVRs): DVR 0 sends rate reports a second for
   // seconds while DVR 1 reports once a second and workstations send command 41.
-  FloodFigures RunFlood(int rate, int seconds);
+  FloodFigures RunFlood(int rate, int seconds, FloodFigures::Kind kind = FloodFigures::Kind::Reports,
+                        int fieldBytes = 0);
 
  private:
   bool MakeSite();

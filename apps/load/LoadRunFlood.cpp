@@ -15,6 +15,7 @@ constexpr int kChannels = 16;
 constexpr int kRoundTripClients = 4;
 constexpr int kRoundTripsPerBatch = 50;
 constexpr int kSettleAfterMs = 30000;
+constexpr int kCpuFloorMs = 5000;
 
 // The bytes of every log of the program folder, rotated ones included.
 qint64 LogBytes(const QString& folder) {
@@ -47,8 +48,10 @@ TripFigures RoundTripsUntil(quint16 port, const std::atomic<bool>& stop) {
 
 }  // namespace
 
-FloodFigures LoadRun::RunFlood(int rate, int seconds) {
+FloodFigures LoadRun::RunFlood(int rate, int seconds, FloodFigures::Kind kind, int fieldBytes) {
   FloodFigures flood;
+  flood.kind = kind;
+  flood.fieldBytes = fieldBytes;
   flood.floodRate = rate;
   flood.floodSeconds = seconds;
   settings_.dvrs = site_.dvrs = 2;
@@ -77,12 +80,26 @@ void LoadRun::MeasureFlood(FloodFigures& flood) {
   }
   RunUntil([] { return false; }, 500);
   burst_ = std::make_unique<BurstLatencies>();
-  Control(QStringLiteral("select ") + LoadSite::DvrLogicalName(0));
-  Control(QStringLiteral("storm %1 %2").arg(flood.floodRate).arg(flood.floodSeconds));
-  Control(QStringLiteral("select ") + LoadSite::DvrLogicalName(1));
   std::atomic<bool> stop{false};
   auto trips =
       std::async(std::launch::async, [&] { return RoundTripsUntil(site_.WorkstationPort(1), stop); });
+  // The floor of the service's CPU: the same round trips and the quiet DVR, before the flood.
+  const double floorStartMs = NowMs();
+  const double floorCpu = ProcessCpuSeconds(pid).value_or(0);
+  RunUntil([] { return false; }, kCpuFloorMs);
+  flood.floorCorePercent =
+      CorePercent(ProcessCpuSeconds(pid).value_or(floorCpu) - floorCpu, (NowMs() - floorStartMs) / 1000.0);
+  const double cpuStart = ProcessCpuSeconds(pid).value_or(0);
+  Control(QStringLiteral("select ") + LoadSite::DvrLogicalName(0));
+  if (flood.kind == FloodFigures::Kind::Unending) {
+    // From the next log-in on: the service's link is dropped, and its reconnect meets the fault.
+    Control(QStringLiteral("fault unending on"));
+    Control(QStringLiteral("drop"));
+  } else {
+    Control(
+        QStringLiteral("storm %1 %2 %3").arg(flood.floodRate).arg(flood.floodSeconds).arg(flood.fieldBytes));
+  }
+  Control(QStringLiteral("select ") + LoadSite::DvrLogicalName(1));
   const double floodStartMs = NowMs();
   for (int k = 0; k < flood.floodSeconds; ++k) {
     const int channel = (k / 2) % kChannels + 1;
@@ -101,6 +118,13 @@ void LoadRun::MeasureFlood(FloodFigures& flood) {
           return NowMs() - floodStartMs >= 1000.0 * (k + 1);
         },
         2000);
+  }
+  flood.floodCorePercent =
+      CorePercent(ProcessCpuSeconds(pid).value_or(cpuStart) - cpuStart, (NowMs() - floodStartMs) / 1000.0);
+  if (flood.kind == FloodFigures::Kind::Unending) {
+    Control(QStringLiteral("select ") + LoadSite::DvrLogicalName(0));
+    Control(QStringLiteral("fault unending off"));
+    Control(QStringLiteral("select ") + LoadSite::DvrLogicalName(1));
   }
   stop = true;
   RunUntil([&] { return trips.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120000);

@@ -75,19 +75,33 @@ int main(int argc, char** argv) {
       QStringLiteral("Instead: the flood run, one DVR sending RATE reports a second "
                      "beside a quiet one."),
       QStringLiteral("RATE"));
+  const QCommandLineOption floodUnending(
+      QStringLiteral("flood-unending"),
+      QStringLiteral("Instead: the flood run with one DVR sending, after every log-in, a report whose "
+                     "element never closes on a line that never ends, beside a quiet one."));
+  const QCommandLineOption floodFieldBytes(
+      QStringLiteral("flood-field-bytes"),
+      QStringLiteral("With --flood: each report carries a field this many bytes longer (up to 65000)."),
+      QStringLiteral("B"), QStringLiteral("0"));
   const QCommandLineOption floodSeconds(QStringLiteral("flood-seconds"),
                                         QStringLiteral("How long the flood lasts."), QStringLiteral("S"),
                                         QStringLiteral("15"));
-  parser.addOptions(
-      {dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly, logLog, flood, floodSeconds});
+  parser.addOptions({dvrs, idle, reports, clients, trips, folder, csv, png, plotOnly, logLog, flood,
+                     floodUnending, floodFieldBytes, floodSeconds});
   if (const auto exitCode = vistrand::ParseToolCommandLine(parser, app.arguments())) return *exitCode;
   QTextStream out(stdout), err(stderr);
 
-  if (parser.isSet(flood)) {
-    const int rate = parser.value(flood).toInt();
+  if (parser.isSet(flood) || parser.isSet(floodUnending)) {
+    const bool unending = parser.isSet(floodUnending);
+    const int rate = unending ? 1 : parser.value(flood).toInt();
     const int seconds = parser.value(floodSeconds).toInt();
-    if (rate < 1 || seconds < 1) {
-      err << "vistrand-load: --flood and --flood-seconds take positive numbers" << Qt::endl;
+    const int fieldBytes = parser.value(floodFieldBytes).toInt();
+    if (rate < 1 || seconds < 1 || (unending && parser.isSet(flood)) || fieldBytes < 0 ||
+        fieldBytes > 65000) {
+      err << "vistrand-load: --flood and --flood-seconds take positive numbers, --flood-field-bytes 0 to "
+             "65000, "
+             "--flood-unending no --flood"
+          << Qt::endl;
       return 2;
     }
     LoadRunSettings settings;
@@ -96,7 +110,8 @@ int main(int argc, char** argv) {
     settings.floorProgram = ProgramBeside(VISTRAND_ECHO_FLOOR_PROGRAM, "VISTRAND_ECHO_FLOOR");
     settings.folder = QDir(parser.value(folder)).filePath(QStringLiteral("flood"));
     out << "vistrand-load: flood in " << settings.folder << Qt::endl;
-    const FloodFigures figures = LoadRun(settings).RunFlood(rate, seconds);
+    const FloodFigures figures = LoadRun(settings).RunFlood(
+        rate, seconds, unending ? FloodFigures::Kind::Unending : FloodFigures::Kind::Reports, fieldBytes);
     out << FloodFiguresText(figures) << "machine: " << MachineCaption() << Qt::endl;
     return figures.note.isEmpty() ? 0 : 1;
   }

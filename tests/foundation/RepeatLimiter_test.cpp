@@ -40,6 +40,22 @@ TEST(RepeatLimiterTest, KeysAreCountedApartAndAQuietKeyIsForgotten) {
   EXPECT_TRUE(limiter.Note(QStringLiteral("b"), 5001).write);
 }
 
+// The peer goes before its period is out: every count held back is given now, none
+// twice, and what comes after starts afresh.
+TEST(RepeatLimiterTest, TakeAllGivesEveryHeldBackCountDueOrNotAndForgetsThem) {
+  RepeatLimiter limiter(60000);
+  limiter.Note(QStringLiteral("a"), 0);
+  for (int i = 1; i <= 3; ++i) limiter.Note(QStringLiteral("a"), i);
+  limiter.Note(QStringLiteral("b"), 0);  // written, nothing held back
+  const auto held = limiter.TakeAll();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].key, QStringLiteral("a"));
+  EXPECT_EQ(held[0].heldBack, 3);
+  EXPECT_TRUE(limiter.TakeAll().empty());
+  EXPECT_TRUE(limiter.TakeDue(120000).empty());
+  EXPECT_TRUE(limiter.Note(QStringLiteral("a"), 10).write);
+}
+
 TEST(RepeatLimiterTest, EachKeyIsSummarizedAtItsOwnTimeWhateverWasLookedAtBefore) {
   RepeatLimiter limiter(1000);
   limiter.Note(QStringLiteral("a"), 0);

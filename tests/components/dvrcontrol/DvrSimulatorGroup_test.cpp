@@ -66,10 +66,26 @@ TEST_F(DvrSimulatorGroupTest, ServesSeveralDvrsAndAddressesTheSelectedOne) {
 
 TEST_F(DvrSimulatorGroupTest, RefusesCommandsItCannotCarryOut) {
   ASSERT_TRUE(group.execute("dvr DVR1").startsWith("OK"));
-  for (const char* command :
-       {"dvr DVR1", "dvr DVR3 70000", "alarm 17 set", "alarm 3 open", "videoloss 5 recovered",
-        "motion x detected", "fault slow", "fault slow soon", "fault sideways", "fault silent maybe",
-        "select DVR9", "flood 0", "send", "user onlyname", "channels", "frobnicate"}) {
+  for (const char* command : {"dvr DVR1",
+                              "dvr DVR3 70000",
+                              "alarm 17 set",
+                              "alarm 3 open",
+                              "videoloss 5 recovered",
+                              "motion x detected",
+                              "fault slow",
+                              "fault slow soon",
+                              "fault sideways",
+                              "fault silent maybe",
+                              "select DVR9",
+                              "flood 0",
+                              "send",
+                              "user onlyname",
+                              "channels",
+                              "frobnicate",
+                              "storm 10",
+                              "storm 10 1 65001",
+                              "storm 10 1 x",
+                              "fault unending maybe"}) {
     EXPECT_TRUE(group.execute(command).startsWith("ERROR ")) << command;
   }
   EXPECT_EQ(group.execute("# a comment"), "OK");
@@ -80,16 +96,17 @@ TEST_F(DvrSimulatorGroupTest, SetsFaultsByCommand) {
   ASSERT_TRUE(group.execute("dvr DVR1").startsWith("OK"));
   DvrSimulatorFaults& faults = group.find("DVR1")->faults();
   for (const char* command : {"fault refuselogin", "fault silent on", "fault drop", "fault malformed",
-                              "fault triggerfail", "fault slow 250"}) {
+                              "fault triggerfail", "fault slow 250", "fault unending"}) {
     EXPECT_EQ(group.execute(command), "OK") << command;
   }
   EXPECT_TRUE(faults.refuseLogin && faults.silent && faults.dropOnRequest && faults.malformed &&
-              faults.triggerFails);
+              faults.triggerFails && faults.unendingLine);
   EXPECT_EQ(faults.slowMs, 250);
   EXPECT_EQ(group.execute("fault silent off"), "OK");
   EXPECT_FALSE(faults.silent);
   EXPECT_EQ(group.execute("fault none"), "OK");
-  EXPECT_FALSE(faults.refuseLogin || faults.dropOnRequest || faults.malformed || faults.triggerFails);
+  EXPECT_FALSE(faults.refuseLogin || faults.dropOnRequest || faults.malformed || faults.triggerFails ||
+               faults.unendingLine);
   EXPECT_EQ(faults.slowMs, 0);
 }
 
