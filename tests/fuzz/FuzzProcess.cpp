@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qputenv("VISTRAND_HOME", QByteArray::fromStdString(folder));
   // Appending to /dev/null makes Qt warn on every entry; the warnings say nothing here.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  vistrand::InitializeConstants();
-  // The run's process-wide state; libFuzzer ends the process without returning, so it stays until then.
+  // The run's process-wide state, before anything that reaches it (the constants fill the log switches
+  // it holds); libFuzzer ends the process without returning, so it stays until then.
   new vistrand::ProcessParts();
+  vistrand::InitializeConstants();
   return 0;
 }
