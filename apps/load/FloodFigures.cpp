@@ -1,6 +1,16 @@
 #include "load/FloodFigures.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace vistrand::load {
+
+qint64 LogBytes(const QString& folder) {
+  qint64 bytes = 0;
+  for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.log*")}, QDir::Files))
+    bytes += file.size();
+  return bytes;
+}
 
 QString FloodFiguresText(const FloodFigures& f) {
   const double growthMb = double(f.logBytesAfter - f.logBytesBefore) / (1024.0 * 1024.0);

@@ -34,6 +34,9 @@ struct FloodFigures {
   QString note;  // what went wrong, empty when nothing did
 };
 
+// The bytes of every log of a program folder, rotated ones included.
+qint64 LogBytes(const QString& folder);
+
 // The figures as lines of text, each with its target.
 QString FloodFiguresText(const FloodFigures& figures);
 

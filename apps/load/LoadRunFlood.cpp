@@ -1,5 +1,4 @@
 // The flood run of vistrand-load: LoadRun's steps with a flooding DVR beside a quiet one.
-#include <QDir>
 #include <atomic>
 #include <future>
 
@@ -16,14 +15,6 @@ constexpr int kRoundTripClients = 4;
 constexpr int kRoundTripsPerBatch = 50;
 constexpr int kSettleAfterMs = 30000;
 constexpr int kCpuFloorMs = 5000;
-
-// The bytes of every log of the program folder, rotated ones included.
-qint64 LogBytes(const QString& folder) {
-  qint64 bytes = 0;
-  for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.log*")}, QDir::Files))
-    bytes += file.size();
-  return bytes;
-}
 
 struct TripFigures {
   std::vector<double> latenciesUs;

@@ -2,7 +2,6 @@
 // DVR causes are cut and limited, and the quiet DVR beside it loses nothing.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "client/EventWait.h"
 #include "foundation/LimitedLog.h"
 #include "foundation/Log.h"
+#include "load/FloodFigures.h"
 #include "load/WorkstationEvents.h"
 #include "watch/WatchedSite.h"
 
@@ -25,14 +25,6 @@ constexpr qint64 kMainLogGrowthBytes = 256 * 1024;
 constexpr int kQuietAlarms = 6;
 // No main-log line is longer: what a DVR sent is cut to 512 characters in it.
 constexpr qsizetype kLongestLine = 2048;
-
-// The bytes of the program folder's logs, rotated ones included.
-qint64 LogBytes(const QString& folder) {
-  qint64 bytes = 0;
-  for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.log*")}, QDir::Files))
-    bytes += file.size();
-  return bytes;
-}
 
 // The tag names of a text that never close, one after another, with values of size bytes.
 QString UnclosedElements(int bytes) {
@@ -93,7 +85,7 @@ TEST_P(DvrFloodTest, TheLogsStayBoundedAndTheQuietDvrLosesNothing) {
   });
   workstation.Connect({listenPorts_[1]->port()});
   ASSERT_TRUE(ws::WaitUntil([&] { return workstation.Connected() == 1; }, 10000));
-  const qint64 logsBefore = LogBytes(folder());
+  const qint64 logsBefore = load::LogBytes(folder());
   const qint64 mainLogBefore = QFileInfo(MainLogPath()).size();
 
   c.flood(*simulators_[0]);
@@ -118,7 +110,8 @@ TEST_P(DvrFloodTest, TheLogsStayBoundedAndTheQuietDvrLosesNothing) {
   stopService();
 
   // Bounded: the event history at its cap and the main log a few lines of each kind.
-  EXPECT_LE(LogBytes(folder()) - logsBefore, (kEventLogKeptFiles + 1) * kEventLogBytes + kMainLogGrowthBytes);
+  EXPECT_LE(load::LogBytes(folder()) - logsBefore,
+            (kEventLogKeptFiles + 1) * kEventLogBytes + kMainLogGrowthBytes);
   const QStringList lines = mainLogLines();
   EXPECT_LE(QFileInfo(MainLogPath()).size() - mainLogBefore, kMainLogGrowthBytes) << CommonestLines(lines);
   qsizetype longest = 0;
