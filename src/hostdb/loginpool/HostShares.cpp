@@ -40,12 +40,14 @@ std::uint64_t ShareRank(std::int32_t dvrConfig, const QString& host) {
 void HostShares::Configure(std::int32_t dvrConfig) {
   const std::lock_guard lock(mutex_);
   configured_.insert(dvrConfig);
+  if (known_) ReshareLocked();  // before the first view nothing is refused: a start of thousands stays linear
   PublishLocked();
 }
 
 void HostShares::SetConfigured(std::set<std::int32_t> dvrs) {
   const std::lock_guard lock(mutex_);
   configured_ = std::move(dvrs);
+  ReshareLocked();
   PublishLocked();
 }
 
@@ -71,6 +73,7 @@ void HostShares::Reset() {
   handedOverAt_.clear();
   lastHandoverMs_ = -1;
   handovers_ = 0;
+  ReshareLocked();
   PublishLocked();
 }
 
@@ -110,6 +113,7 @@ void HostShares::Update(const std::vector<LiveHost>& others, std::set<std::int32
   const qint64 holdOffMs = kHoldOffPeriods * settings_.periodMs;
   for (auto it = handedOverAt_.begin(); it != handedOverAt_.end();)
     it = nowMs - it->second >= holdOffMs ? handedOverAt_.erase(it) : std::next(it);
+  ReshareLocked();
   PublishLocked();
 }
 
@@ -118,6 +122,7 @@ void HostShares::Forget() {
   known_ = false;
   others_.clear();
   unservedSince_.clear();
+  ReshareLocked();
   PublishLocked();
 }
 
@@ -137,16 +142,16 @@ LiveHost HostShares::SelfLocked() const {
   return LiveHost{self_, 0, 0, {configured_.begin(), configured_.end()}, {serving_.begin(), serving_.end()}};
 }
 
-int HostShares::ShareLocked() const {
+void HostShares::ReshareLocked() {
   std::vector<LiveHost> hosts = others_;
   hosts.push_back(SelfLocked());
-  return FairShare(hosts.back(), hosts);
+  share_ = FairShare(hosts.back(), hosts);
 }
 
 bool HostShares::MayTake(std::int32_t dvrConfig, qint64 nowMs, QString* why) const {
   const std::lock_guard lock(mutex_);
   if (!known_ || !configured_.contains(dvrConfig) || serving_.contains(dvrConfig)) return true;
-  const int share = ShareLocked();
+  const int share = share_;
   if (static_cast<int>(serving_.size()) < share) return true;
   const auto handed = handedOverAt_.find(dvrConfig);
   const bool holdingOff =
@@ -205,7 +210,7 @@ HostShares::Figures HostShares::FiguresLocked() const {
   Figures figures;
   figures.known = known_;
   figures.hostsLive = static_cast<int>(others_.size()) + 1;
-  figures.share = known_ ? ShareLocked() : static_cast<int>(configured_.size());
+  figures.share = known_ ? share_ : static_cast<int>(configured_.size());
   figures.serving = static_cast<int>(serving_.size());
   figures.configured = static_cast<int>(configured_.size());
   figures.handovers = handovers_;

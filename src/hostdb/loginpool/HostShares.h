@@ -83,7 +83,8 @@ class HostShares {
   LiveHost SelfLocked() const;
   Figures FiguresLocked() const;
   void PublishLocked() const { WatchHostShares(FiguresLocked()); }
-  int ShareLocked() const;
+  // The share is worked out when the hosts or this host's DVRs change, not at every take.
+  void ReshareLocked();
 
   mutable std::mutex mutex_;
   Settings settings_{0, kDefaultGraceMs};
@@ -96,6 +97,7 @@ class HostShares {
   std::map<std::int32_t, qint64> handedOverAt_;
   qint64 lastHandoverMs_ = -1;
   std::int64_t handovers_ = 0;
+  int share_ = 0;
 };
 
 // The process's one.
