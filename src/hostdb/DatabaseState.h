@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "hostdb/DatabaseConnection.h"
+#include "hostdb/loginpool/LoginHolder.h"
 
 namespace vistrand {
 
@@ -25,6 +27,9 @@ struct DatabaseState {
   std::shared_ptr<AlarmOutbox> outbox;
   // The thread that answers the server objects' look-ups in the background, with its own connection.
   std::shared_ptr<DatabaseWorker> lookups;
+  // Logins given back while a LoginReleaseBatch is open, and how many are open.
+  std::vector<HeldLogin> releasesHeld;
+  int releaseBatches = 0;
 };
 
 DatabaseState& Database();

@@ -17,6 +17,7 @@
 #include "host/HostExtensionObject.h"
 #include "host/HostProductObject.h"
 #include "hostdb/loginpool/HostShares.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
@@ -177,8 +178,12 @@ void BuiltInHost::close() {
     // A DVR without a window (its start failed early) has nothing to unload.
     if (!dvr.server || !DisplayWindowAt(dvr.settings.dvrIndex())) dvr.formClosed = true;
   }
-  for (Dvr& dvr : dvrs_) {
-    if (dvr.server && !dvr.formClosed) dvr.server->DeviceFormClose();
+  {
+    // Every DVR's login goes back in one commit, not one disk flush each.
+    const LoginReleaseBatch releases;
+    for (Dvr& dvr : dvrs_) {
+      if (dvr.server && !dvr.formClosed) dvr.server->DeviceFormClose();
+    }
   }
   finishIfAllClosed();
 }

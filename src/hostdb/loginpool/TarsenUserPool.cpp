@@ -1,5 +1,7 @@
 #include "hostdb/loginpool/TarsenUserPool.h"
 
+#include <utility>
+
 #include "com/ResourceText.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
@@ -106,8 +108,39 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
   });
 }
 
+LoginReleaseBatch::LoginReleaseBatch() { ++Database().releaseBatches; }
+
+LoginReleaseBatch::~LoginReleaseBatch() {
+  auto& db = Database();
+  if (--db.releaseBatches > 0 || db.releasesHeld.empty()) return;
+  const std::vector<HeldLogin> held = std::exchange(db.releasesHeld, {});
+  const QString procedure = QStringLiteral("usp_DVR_Tarsen_Users_Update");
+  const bool together = Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
+    const std::shared_ptr<DatabaseConnection> connection = db.oConnection;
+    if (!connection || !connection->IsOpen()) return false;
+    const QStringList declared = connection->ParameterNames(procedure);
+    std::vector<std::vector<BoundParameter>> runs;
+    for (const HeldLogin& login : held)
+      runs.push_back(BindProcedureParameters(
+          declared, 1, RenewalParameters(login.dvrConfig, login.userName, login.holder)));
+    connection->ExecuteBatch(procedure, runs);
+    return true;
+  });
+  for (const HeldLogin& login : held) {
+    if (!together) {
+      ReleaseTarsenUser(login.dvrConfig, login.userName, 0, login.holder);
+    } else if (!login.holder.name.isEmpty()) {
+      Shares().GivenBack(login.dvrConfig);
+    }
+  }
+}
+
 bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
                        const LoginHolder& holder) {
+  if (auto& db = Database(); db.releaseBatches > 0) {
+    db.releasesHeld.push_back({localID_DVR_Config, UserName, holder});
+    return true;
+  }
   const QString head =
       ProcedureText(u"modTarsenAll", u"ReleaseTarsenUser()", QString::number(callSite)) + u' ';
   const QString id = QString::number(localID_DVR_Config);

@@ -46,6 +46,19 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
 bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName, std::int16_t callSite,
                        const LoginHolder& holder = {});
 
+// While one exists (on the event loop), ReleaseTarsenUser holds the logins it
+// is handed and says true; the outermost batch gives them all back when it
+// ends, in one transaction: one commit for the thousands of DVRs a SIGTERM
+// closes at once, instead of one disk flush each. Should that transaction
+// fail, they are given back one by one, each failure logged as without a batch.
+class LoginReleaseBatch {
+ public:
+  LoginReleaseBatch();
+  ~LoginReleaseBatch();
+  LoginReleaseBatch(const LoginReleaseBatch&) = delete;
+  LoginReleaseBatch& operator=(const LoginReleaseBatch&) = delete;
+};
+
 // Gives back, in their holders' names, the logins of the DVR that the same
 // server object of this computer held in a process that has ended (a kill -9,
 // a power cut): no link of theirs is left at the DVR, so the server object

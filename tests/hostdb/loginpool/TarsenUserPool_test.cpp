@@ -189,6 +189,43 @@ TEST_P(TarsenUserPoolTest, ReleaseFreesTheLoginAndEndsItsLease) {
   EXPECT_EQ(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free"));
 }
 
+// A SIGTERM closes every DVR in one pass: their logins go back together when
+// the batch ends, each only while its holder holds it, and free for the next taker.
+TEST_P(TarsenUserPoolTest, LoginsGivenBackInABatchAreFreeWhenItEnds) {
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  {
+    const LoginReleaseBatch outer;
+    {
+      const LoginReleaseBatch inner;  // a batch inside another waits for the outer one
+      EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 2, hostA_));
+    }
+    EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op2"), 2, hostC_));  // not op2's holder
+    EXPECT_NE(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free")) << "held until the end";
+  }
+  EXPECT_EQ(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free"));
+  EXPECT_NE(loginLine(QStringLiteral("op2")), QStringLiteral("  login op2: free")) << "still hostB_'s";
+  EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op1"), hostA_), LeaseRenewal::Lost);
+  EXPECT_EQ(RenewTarsenUser(kDvr, QStringLiteral("op2"), hostB_), LeaseRenewal::Renewed);
+  EXPECT_EQ(take(kDvr, hostC_), QStringLiteral("op1"));
+  EXPECT_TRUE(logLinesWith(QStringLiteral("???")).isEmpty());
+}
+
+TEST_P(TarsenUserPoolTest, ABatchThatCannotBeGivenBackSaysEachLoginAsWithoutOne) {
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  {
+    const LoginReleaseBatch batch;
+    EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 2, hostA_));
+    EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op2"), 2, hostB_));
+    Database().oConnection.reset();  // the database is gone before the batch ends
+  }
+  EXPECT_EQ(
+      logLinesWith(QStringLiteral("modTarsenAll, ReleaseTarsenUser()-0 ??? Database access error 1")).size(),
+      2);
+  EXPECT_TRUE(Database().releasesHeld.empty());
+}
+
 // An operator's release under a live holder: the holder finds out at its next
 // renewal and ends its session; until it has had two periods for that, no
 // other taker gets the login, so the DVR never sees it logged in twice.
