@@ -105,8 +105,7 @@ class TarsenLink : public QObject {
   // when a handler ended the link meanwhile.
   bool TakeWhatWasRead();
   Settled settle(const QString& upperName, const QString& message);
-  // Ends the link; reason goes to the main log, limited as a line the DVR causes when limitedKind names its
-  // kind.
+  // Ends the link; reason goes to the main log, as a limited line of that kind when limitedKind is given.
   void takeDown(const QString& reason, const QString& connectMessage, const QString& limitedKind = {});
   void answerWithoutLink(const QList<Pending>& pending, const QString& connectMessage);
   void EmitOwnAnswer(const DvrElements& elements);  // one answer of the link's own
