@@ -158,7 +158,7 @@ void ConnectionResponses::CloseAnswer(frmDisplayTemplate& window, const Response
                         u"blnDeviceFormCloseStep3", window.blnDeviceFormCloseStep3)(u"(oParent Is Nothing)",
                                                                                     window.oParent == nullptr)
                         .text());
-  if (!closedByUs) {
+  if (!closedByUs && !window.ConnectRetry.handedOver()) {
     MainLogLine(
         window,
         TraceFields(QStringLiteral(") ??? Error ###, Case TagServerClosed, the DVR ended the connection"))(

@@ -1,5 +1,7 @@
 #include "dvr/ConnectionRetry.h"
 
+#include <utility>
+
 #include "dvr/StandbyLookRound.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
@@ -29,6 +31,7 @@ QString ConnectionRetry::Head() const { return TraceHead(kDisplayWindowModule, u
 
 bool ConnectionRetry::FailureToReport(const QString& sMessage) {
   if (!window_.blnVistrand) return true;
+  if (handedOver_) return false;
   const QString message = sMessage.toUpper();
   if (reported_.contains(message)) return false;
   reported_.insert(message);
@@ -45,6 +48,7 @@ bool ConnectionRetry::Report(const QString& sMessage) {
 
 void ConnectionRetry::AttemptFailed(const QString& sMessage, bool reported) {
   if (!window_.blnVistrand) return;
+  handedOver_ = false;  // a handover while connecting: the attempt's end is the link's
   if (closing_ || !window_.IsLoaded()) {
     LogAlwaysEventFile(TraceFields(Head() + QStringLiteral("the connection attempt failed, no retry, the "
                                                            "window is closing"))(u"sMessage", sMessage)
@@ -66,6 +70,12 @@ void ConnectionRetry::LinkLost(const QString& sMessage, bool reported) {
     return;
   }
   window_.DvrIpLast.clear();  // no connection stands: the next MakeConnection sends a Connect
+  if (std::exchange(handedOver_, false)) {
+    LogAlwaysEventFile(Head() +
+                       QStringLiteral("the DVR session ended for the handover, the pool is looked at now;"));
+    timer_.start(0);
+    return;
+  }
   Schedule(TraceFields(Head() + QStringLiteral("the link to the DVR was lost"))(u"sMessage", sMessage)(
                u"DVRIP", window_.DVRIP)(u"DVRName", window_.DVRName)(u"reported to the host", reported)
                .text(),
@@ -231,6 +241,7 @@ void ConnectionRetry::Closing() {
 
 void ConnectionRetry::Reset() {
   timer_.stop();
+  handedOver_ = false;
   LeaveStandby();
   retries_ = 0;
   loginLooks_ = 0;

@@ -68,6 +68,10 @@ class ConnectionRetry {
   // The logged-in link ended without a Close of ours: schedules a reconnect
   // with the login the window holds.
   void LinkLost(const QString& sMessage, bool reported);
+  // The DVR is handed over to another host (its share): the end of the link that follows is no fault,
+  // the host hears nothing of it, and the window looks for a login at once, as a standby does.
+  void HandedOver() { handedOver_ = true; }
+  bool handedOver() const { return handedOver_; }
   // Before a Connect leaves: true when the window holds a DVR login (taking
   // one from the pool if it gave its own back). False when none is free: the
   // host is told, and the pool is looked at again every kLoginLookMs.
@@ -106,6 +110,7 @@ class ConnectionRetry {
   int retries_ = 0;
   int loginLooks_ = 0;
   bool closing_ = false;
+  bool handedOver_ = false;
   bool waitingForLogin_ = false;
   QString waitingMessage_;          // why it waits: no login free, or the pool unreadable
   QSet<QString> reported_;          // messages told in this outage, upper case

@@ -171,6 +171,7 @@ void HostHeartbeatRound::HandOver(std::int32_t dvrConfig) {
                        QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(dvrConfig) +
                        QStringLiteral(") goes back to the pool;"));
     // Break before make: the DVR has no link of ours once another host can have the login.
+    window->ConnectRetry.HandedOver();
     if (window->TarsenAPI1)
       window->TarsenAPI1->DropLink(QStringLiteral("the DVR is handed over to another host"));
     window->ReleaseUser(kHandoverCallSite);

@@ -11,6 +11,7 @@
 #include "hostdb/loginpool/HostShares.h"
 #include "server/ConfigurationArray.h"
 #include "server/ServerFixture.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::test {
 namespace {
@@ -76,6 +77,8 @@ TEST_F(HostHeartbeatRoundTest, AboveItsShareTheHostEndsOneSessionGivesItsLoginBa
   // Two more live hosts configured for both DVRs, serving neither: this host's share is one.
   const std::vector<LiveHost> view{Other("b/host@x.1.1", {dvrId, yardId_}),
                                    Other("c/host@x.2.2", {dvrId, yardId_})};
+  const auto connectionFailures = [] { return Watch().HostEvents()[10316]; };
+  const std::int64_t failuresBefore = connectionFailures();
   HostHeartbeat().Answered(view, {}, true);
   EXPECT_EQ(Shares().figures().share, 1);
   EXPECT_EQ(Shares().figures().handovers, 1);
@@ -99,6 +102,11 @@ TEST_F(HostHeartbeatRoundTest, AboveItsShareTheHostEndsOneSessionGivesItsLoginBa
       << mainLogLines().join(u'\n').toStdString();
   EXPECT_EQ(dvrs_[gone]->loggedInCount(), 0);
   EXPECT_EQ(dvrs_[gone]->mostLoggedInPerLogin(), 1);
+  // A handover is no fault: the host hears of no lost connection, the log tells of no DVR ending it.
+  EXPECT_EQ(connectionFailures(), failuresBefore);
+  EXPECT_FALSE(MainLogHas(QStringLiteral("Case TagServerClosed, the DVR ended the connection")));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("the DVR session ended for the handover")))
+      << mainLogLines().join(u'\n').toStdString();
 }
 
 TEST_F(HostHeartbeatRoundTest, AHeartbeatThatCannotBeWrittenIsSaidOnceAndAViewTooOldRefusesNothing) {
