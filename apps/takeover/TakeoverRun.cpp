@@ -9,6 +9,8 @@
 #include "dvrsim/DvrSimulator.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 #include "load/FreePorts.h"
 #include "takeover/HostProcess.h"
 #include "takeover/TakeoverWatch.h"
@@ -71,8 +73,21 @@ bool TakeoverRun::StartStandby(HostProcess& host) {
                   kStartTimeoutMs);
 }
 
+std::vector<bool> TakeoverRun::ServedBy(const HostProcess& host) const {
+  // Each host's server objects are named "1-INDEX-PORT" in their holder names, with ports of their own.
+  DatabaseConnection connection;
+  if (!connection.Open(site_.connection)) Raise(QStringLiteral("cannot open ") + site_.connection);
+  std::vector<bool> served;
+  for (int i = 0; i < site_.dvrs; ++i) {
+    const QString holders = LookAtTarsenUsers(connection, site_.keys[static_cast<std::size_t>(i)]).holders;
+    served.push_back(
+        holders.contains(QStringLiteral("/1-%1-%2@").arg(i).arg(site_.ListenPort(host.name(), i))));
+  }
+  return served;
+}
+
 qint64 TakeoverRun::Takeover(HostProcess& live, bool hard, qint64* closedMs) {
-  TakeoverWatch watch(site_.dvrs, MonotonicMilliseconds());
+  TakeoverWatch watch(ServedBy(live), MonotonicMilliseconds());
   watch_ = &watch;
   const qint64 startMs = MonotonicMilliseconds();
   if (hard)

@@ -56,6 +56,8 @@ class TakeoverRun {
   bool EveryDvrLoggedIn() const;
   // Starts host and waits until it stands by for every DVR.
   bool StartStandby(HostProcess& host);
+  // For each DVR, whether host holds its login now (the host database says).
+  std::vector<bool> ServedBy(const HostProcess& host) const;
   // Ends live (hard: kill -9, else SIGTERM) and times the takeover; closedMs when live has ended.
   qint64 Takeover(HostProcess& live, bool hard, qint64* closedMs);
 

@@ -45,7 +45,11 @@ QString TakeoverSite::DvrAddress(int i) {
 
 QString TakeoverSite::HostFolder(const QString& host) const { return QDir(folder).filePath(host); }
 
-void TakeoverSite::Create(const QStringList& hosts) {
+quint16 TakeoverSite::ListenPort(const QString& host, int i) const {
+  return quint16(dvrListenBasePort + hosts.indexOf(host) * dvrs + i);
+}
+
+void TakeoverSite::Create(const QStringList& hostNames) {
   if (!QDir().mkpath(folder)) Raise(QStringLiteral("cannot make ") + folder);
   databaseName = QStringLiteral("vistrand_takeover_") + QString::number(::getpid());
   if (const QString failure = RunOnServer(server, QStringLiteral("CREATE DATABASE ") + databaseName);
@@ -66,20 +70,19 @@ void TakeoverSite::Create(const QStringList& hosts) {
     database.AddUser(keys.back(), userName, stored);
   }
 
-  quint16 listenPort = 0;
+  hosts = hostNames;
   for (const QString& host : hosts) {
     const QString hostFolder = HostFolder(host);
     if (!QDir().mkpath(hostFolder)) Raise(QStringLiteral("cannot make ") + hostFolder);
     QString text = QStringLiteral("[database]\nconnection=\"%1\"\nkey_file=%2\n").arg(connection, keyPath);
     for (int i = 0; i < dvrs; ++i) {
-      if (listenPort == 0) listenPort = dvrListenBasePort;
       text += QStringLiteral(
                   "[dvr.d%1]\naddress=%2\ncommand_port=%3\nlive_port=%3\nlisten_port=%4\nindex=%1\n"
                   "name=Takeover DVR %1\nconfig_key=%5\n")
                   .arg(i)
                   .arg(DvrAddress(i))
                   .arg(dvrPort)
-                  .arg(listenPort++)
+                  .arg(ListenPort(host, i))
                   .arg(keys[static_cast<std::size_t>(i)]);
       if (leaseSeconds > 0) text += QStringLiteral("login_lease_seconds=%1\n").arg(leaseSeconds);
     }

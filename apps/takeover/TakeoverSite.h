@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -23,15 +24,18 @@ struct TakeoverSite {
   QString databaseName;            // made by Create
   QString connection;              // the site's database, for the hosts
   std::vector<std::int32_t> keys;  // the DVR rows, in order
+  QStringList hosts;               // as Create was given them
 
   static QString DvrAddress(int i);
   static QString DvrLogicalName(int i) { return QStringLiteral("Vistrand-") + QString::number(i); }
   QString HostFolder(const QString& host) const;
+  // The workstation port of host's server object for DVR i (the hosts in the order Create was given them).
+  quint16 ListenPort(const QString& host, int i) const;
 
   // Makes the database (schema and procedures), its rows, the key file and
   // both hosts' folders and configurations. Raises a Failure that says what
   // went wrong.
-  void Create(const QStringList& hosts);
+  void Create(const QStringList& hostNames);
   // Drops the database made by Create (every host stopped first); false when it cannot.
   bool Drop() const;
 };

@@ -4,8 +4,10 @@
 
 namespace vistrand::takeover {
 
-TakeoverWatch::TakeoverWatch(int dvrs, qint64 startMs)
-    : dvrs_(static_cast<std::size_t>(dvrs)), startMs_(startMs) {}
+TakeoverWatch::TakeoverWatch(const std::vector<bool>& onOldHost, qint64 startMs)
+    : dvrs_(onOldHost.size()), startMs_(startMs) {
+  for (std::size_t i = 0; i < onOldHost.size(); ++i) dvrs_[i].gone = !onOldHost[i];
+}
 
 void TakeoverWatch::Look(int dvr, int loggedIn, qint64 nowMs) {
   mostLoggedIn_ = std::max(mostLoggedIn_, loggedIn);

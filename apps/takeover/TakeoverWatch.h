@@ -9,11 +9,13 @@ namespace vistrand::takeover {
 // say at every look (how many links are logged in on each): a DVR is taken
 // over once its old link is gone (none logged in) and one is logged in again.
 // The takeover is the moment the last DVR is back, counted from the start
-// (the kill or the signal); a DVR that never lost its link (the old host
-// still closing) is not back yet.
+// (the kill or the signal); a DVR the old host served that never lost its
+// link (the old host still closing) is not back yet. A DVR the survivor
+// served already (its share) is back once it is seen logged in.
 class TakeoverWatch {
  public:
-  TakeoverWatch(int dvrs, qint64 startMs);
+  // onOldHost: for each DVR, whether the host that went served it.
+  TakeoverWatch(const std::vector<bool>& onOldHost, qint64 startMs);
 
   // What DVR dvr showed at nowMs: loggedIn links logged in.
   void Look(int dvr, int loggedIn, qint64 nowMs);

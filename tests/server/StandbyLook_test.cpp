@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "client/EventWait.h"
+#include "dvr/DisplayWindows.h"
+#include "dvr/StandbyLookRound.h"
+#include "dvr/frmDisplayTemplate.h"
+#include "dvrsim/DvrSimulator.h"
+#include "hostdb/DatabaseConnection.h"
+#include "hostdb/DatabaseWorker.h"
+#include "server/ServerFixture.h"
+#include "wsprotocol/DvrEventRecord.h"
+
+namespace vistrand::test {
+namespace {
+
+using ws::WaitUntil;
+
+// A server object on a real SQLite host database whose DVR's one login a
+// live host elsewhere holds: it stands by, quietly, and the process's round
+// of standby looks (its timer's handler called here) finds the login once
+// its holder gives it back.
+class StandbyLookTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    DvrSimulatorSettings settings;
+    settings.logicalName = QStringLiteral("Vistrand-3");
+    settings.users.insert(kDvrUser, kClearPassword);
+    settings.keepAliveMs = 0;
+    dvr = std::make_unique<DvrSimulator>(settings);
+    ASSERT_TRUE(dvr->listen());
+  }
+  void TearDown() override {
+    client.reset();
+    ServerFixture::TearDown();
+    dvr.reset();
+  }
+  QStringList EventNumbers() {
+    for (const QByteArray& record : client->TakeRecords())
+      if (ws::WorkstationClient::IsEventRecord(record))
+        events << QString::fromUtf8(record.split('\x1a').value(1));
+    return events;
+  }
+  // One round of looks, to its answers.
+  void LookOnce() {
+    StandbyLookRound::Process().TimerStandbyLookRound();
+    ASSERT_TRUE(WaitUntil([] { return !StandbyLookRound::Process().IsUnderWay(); }));
+  }
+
+  std::unique_ptr<DvrSimulator> dvr;
+  std::unique_ptr<ws::WorkstationClient> client;
+  QStringList events;
+};
+
+TEST_F(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolderGivesTheLoginBack) {
+  // The other host, on a connection of its own, takes the one login under its name and a live lease.
+  const QString otherHost = QStringLiteral("hostb/1-3-9001@1a2b3c4d.4242.99");
+  DatabaseConnection other;
+  ASSERT_TRUE(other.Open(ConnectionString()));
+  const QString id = QString::number(dvrId);
+  ASSERT_EQ(RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
+                         {{QStringLiteral("@ID_DVR_Config"), id},
+                          {QStringLiteral("@Holder"), otherHost},
+                          {QStringLiteral("@LeaseSeconds"), QStringLiteral("5")}})
+                .RowCount(),
+            1);
+
+  const auto server = NewServerObject();
+  QStringList sCmd = Configuration(3);
+  sCmd[2] = sCmd[3] = QString::number(dvr->port());
+  ASSERT_TRUE(Start(server, sCmd));
+  const auto window = DisplayWindowAt(3);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->ConnectRetry.standby());
+  EXPECT_FALSE(window->ConnectRetry.pending()) << "the round looks, not a timer of the window's own";
+  EXPECT_TRUE(StandbyLookRound::Process().IsTicking());
+  EXPECT_TRUE(MainLogHas(QStringLiteral("ConnectRetry(") + window->ID +
+                         QStringLiteral(") standby: every DVR login of this DVR is held by operator1 by ") +
+                         otherHost));
+  EXPECT_FALSE(MainLogHas(QStringLiteral("no free DVR login")));
+  client = ConnectedClient(server->ServerPort());
+  ASSERT_TRUE(client);
+
+  // Still held: the look changes nothing and sends nothing.
+  LookOnce();
+  EXPECT_TRUE(window->ConnectRetry.standby());
+  EXPECT_TRUE(dvr->requests().isEmpty());
+
+  // Given back by its holder (a host that closes): the next look takes it and logs in.
+  RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
+               {{QStringLiteral("@ID_DVR_Config"), id},
+                {QStringLiteral("@UserName"), kDvrUser},
+                {QStringLiteral("@Holder"), otherHost}});
+  LookOnce();
+  ASSERT_TRUE(WaitUntil([&] {
+    return server->Connected() && EventNumbers().contains(QString::number(kEventConnectionAccepted));
+  }));
+  EXPECT_FALSE(window->ConnectRetry.standby());
+  EXPECT_FALSE(StandbyLookRound::Process().IsTicking()) << "no standby left to look for";
+  EXPECT_EQ(EventNumbers(), QStringList{QString::number(kEventConnectionAccepted)});
+  EXPECT_EQ(window->UserName, kDvrUser);
+  EXPECT_EQ(dvr->loggedInCount(), 1);
+}
+
+}  // namespace
+}  // namespace vistrand::test
