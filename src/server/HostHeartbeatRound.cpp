@@ -1,6 +1,5 @@
 #include "server/HostHeartbeatRound.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 #include "components/dvrcontrol/TarsenApi.h"
@@ -9,6 +8,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
+#include "foundation/ProcessParts.h"
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseWorker.h"
@@ -58,8 +58,7 @@ void HostHeartbeatRound::Join(std::int32_t dvrConfig, std::int32_t leaseSeconds,
   if (timer_.isActive()) return;
   timer_.start();
   // The first beat once the start under way has made its windows, so that it names their DVRs.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [this] { TimerHostHeartbeat(); }, Qt::QueuedConnection);
+  ReplyOnEventLoop(guard_.Weak(), [](HostHeartbeatRound& round) { round.TimerHostHeartbeat(); });
 }
 
 void HostHeartbeatRound::ReadWindows(std::set<std::int32_t>& configured, std::set<std::int32_t>& serving) {
@@ -81,42 +80,38 @@ void HostHeartbeatRound::TimerHostHeartbeat() {
   Shares().SetConfigured(configured);
   const LiveHost self{Shares().SelfName(), periodSeconds_, 0, Listed(configured), Listed(serving)};
   const bool clearGone = !cleared_;
-  const auto job = [self, clearGone, computer = computerName_](DatabaseConnection& connection,
-                                                               std::vector<LiveHost>& hosts, bool& declared) {
-    return CatchFailure([&] {
-      declared = HostHeartbeatsDeclaredOn(connection);
-      if (!declared) return;
+  struct Beat {
+    std::vector<LiveHost> hosts;
+    QString failure;
+    bool declared = true;
+  };
+  const auto job = [self, clearGone, computer = computerName_](DatabaseConnection& connection) {
+    Beat beat;
+    const auto failure = CatchFailure([&] {
+      beat.declared = HostHeartbeatsDeclaredOn(connection);
+      if (!beat.declared) return;
       for (const QString& gone : clearGone ? RemoveRowsOfGoneHosts(connection, computer) : QStringList())
         LogAlwaysEventFile(kHead + QStringLiteral("the row of host ") + gone +
                            QStringLiteral(", gone, is removed;"));
       BeatHost(connection, self);
-      hosts = ListLiveHosts(connection);
+      beat.hosts = ListLiveHosts(connection);
     });
+    if (failure) beat.failure = failure->description;
+    return beat;
   };
   cleared_ = true;
   const auto worker = Database().lookups;
   if (!worker) {
     // No worker (no server object started one): the event loop's own connection.
     if (!Database().oConnection) return;
-    std::vector<LiveHost> hosts;
-    bool declared = true;
-    const auto failure = job(*Database().oConnection, hosts, declared);
-    Answered(hosts, failure ? failure->description : QString(), declared);
+    const Beat beat = job(*Database().oConnection);
+    Answered(beat.hosts, beat.failure, beat.declared);
     return;
   }
   sentMs_ = nowMs;
-  worker->Post([this, job](DatabaseConnection& connection) {
-    std::vector<LiveHost> hosts;
-    bool declared = true;
-    const auto failure = job(connection, hosts, declared);
-    // The round lasts as long as the process; the application object as long as the event loop.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, hosts = std::move(hosts), why = failure ? failure->description : QString(), declared] {
-          sentMs_ = -1;
-          Answered(hosts, why, declared);
-        },
-        Qt::QueuedConnection);
+  worker->Ask(guard_.Weak(), job, [](HostHeartbeatRound& round, const Beat& beat) {
+    round.sentMs_ = -1;
+    round.Answered(beat.hosts, beat.failure, beat.declared);
   });
 }
 
@@ -197,10 +192,6 @@ void HostHeartbeatRound::End() {
   Shares().Reset();
 }
 
-HostHeartbeatRound& HostHeartbeat() {
-  // Never destroyed: its answers may come back while the process ends.
-  static auto* round = new HostHeartbeatRound();
-  return *round;
-}
+HostHeartbeatRound& HostHeartbeat() { return ProcessPart<HostHeartbeatRound>(); }
 
 }  // namespace vistrand

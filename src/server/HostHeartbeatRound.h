@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eventloop/SharedTimer.h"
+#include "eventloop/WorkerThread.h"
 #include "hostdb/loginpool/HostHeartbeat.h"
 
 namespace vistrand {
@@ -51,9 +52,10 @@ class HostHeartbeatRound {
   bool cleared_ = false;        // the rows of gone hosts were removed (once per start)
   bool undeclaredSaid_ = false;
   SharedTimer timer_;
+  ReplyGuard<HostHeartbeatRound> guard_{this};  // last: answers find the round gone before the rest goes
 };
 
-// The process's one.
+// The process object's one.
 HostHeartbeatRound& HostHeartbeat();
 
 }  // namespace vistrand

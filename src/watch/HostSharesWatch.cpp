@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <mutex>
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 namespace {
 
@@ -11,10 +13,7 @@ struct Watched {
   HostSharesFigures figures;
 };
 
-Watched& Shared() {
-  static Watched watched;
-  return watched;
-}
+Watched& Shared() { return ProcessPart<Watched>(); }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "foundation/ProcessParts.h"
+
 namespace vistrand {
 namespace {
 
@@ -227,9 +229,6 @@ LiveHost HostShares::Self(std::int32_t leaseSeconds) const {
   return self;
 }
 
-HostShares& Shares() {
-  static HostShares shares;
-  return shares;
-}
+HostShares& Shares() { return ProcessPart<HostShares>(); }
 
 }  // namespace vistrand

@@ -100,7 +100,7 @@ class HostShares {
   int share_ = 0;
 };
 
-// The process's one.
+// The process object's one.
 HostShares& Shares();
 
 }  // namespace vistrand
