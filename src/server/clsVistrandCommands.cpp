@@ -72,7 +72,13 @@ void clsVistrand::IDVR_DVRSendEvent() {
     const QString head = TraceHead(u"Vistrand", u"IDVR_DVRSendEvent", m_ID);
     Trace(kServerLevel, [&] { return head + QStringLiteral("sTemp=") + sTemp; });
     if (!m_oSocket) {
-      LogAlwaysEventFile(head + QStringLiteral("oSocket Is Nothing"));
+      // Limited per DVR: one still reporting while its socket is gone would write a line per event.
+      if (const auto window = Window()) {
+        window->LogDvrLine(QStringLiteral("events: oSocket Is Nothing"),
+                           head + QStringLiteral("oSocket Is Nothing"));
+      } else {
+        LogAlwaysEventFile(head + QStringLiteral("oSocket Is Nothing"));
+      }
       return;
     }
     // An event that follows an alarm row goes out once the row is on disk, in its order.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/EventWait.h"
+#include "foundation/LimitedLog.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 #include "wsprotocol/DvrEventRecord.h"
@@ -132,6 +133,13 @@ TEST_F(CommandChannelTest, EventWithoutSocketComponentIsLogged) {
   server->IDVR_DVRSendEvent();
   EXPECT_TRUE(MainLogHas(QStringLiteral("\tVistrand, IDVR_DVRSendEvent(2-3-") + sCmd[4] +
                          QStringLiteral(") oSocket Is Nothing")));
+}
+
+TEST_F(CommandChannelTest, EventsWithoutSocketComponentAreLoggedAFewTimesAMinute) {
+  // A DVR reporting on while its window closes must not write a line per event.
+  server->DeviceFormClose();
+  for (int i = 0; i < 50; ++i) server->IDVR_DVRSendEvent();
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("oSocket Is Nothing")).size(), LimitedLog::kFirstLines);
 }
 
 }  // namespace
