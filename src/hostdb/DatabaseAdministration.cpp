@@ -6,6 +6,7 @@
 #include "hostdb/DatabaseBackendFactory.h"
 #include "hostdb/DatabaseErrors.h"
 #include "hostdb/DatabaseSchema.h"
+#include "hostdb/loginpool/HostHeartbeat.h"
 #include "hostdb/loginpool/LoginHolder.h"
 
 namespace vistrand {
@@ -225,6 +226,15 @@ QStringList DatabaseAdministration::Listing() {
       lines
           << QStringLiteral("  login %1: %2").arg(users.Text(QStringLiteral("UserName")), LoginState(users));
   }
+  // The live hosts that share the DVRs; none where the procedures keep no heartbeat rows.
+  CatchFailure([&] {
+    for (RecordSet hosts = Run(QStringLiteral("usp_DVR_Hosts_Select"), 1, {}); !hosts.AtEnd();
+         hosts.MoveNext())
+      lines << QStringLiteral("host %1: live, last beat %2 ms ago, configured for %3 DVR(s), serving %4")
+                   .arg(hosts.Text(QStringLiteral("Host")), hosts.Text(QStringLiteral("BeatAgeMs")))
+                   .arg(ReadDvrKeys(hosts.Text(QStringLiteral("DVRs"))).size())
+                   .arg(ReadDvrKeys(hosts.Text(QStringLiteral("Serving"))).size());
+  });
   return lines;
 }
 

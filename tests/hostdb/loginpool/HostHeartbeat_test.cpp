@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "foundation/Clock.h"
 #include "hostdb/ConnectionString.h"
+#include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseBackendFactory.h"
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseState.h"
@@ -61,6 +64,16 @@ TEST_P(HostHeartbeatTest, ABeatMakesOrRenewsTheHostsOneRowAndACleanExitRemovesIt
   EXPECT_EQ(hosts[1].leaseSeconds, 7);
   EXPECT_GE(hosts[1].beatAgeMs, 0);
   EXPECT_LT(hosts[1].beatAgeMs, 60000);
+
+  // db list shows the live hosts after the DVRs.
+  const QStringList listing = DatabaseAdministration(connectionString()).Listing();
+  EXPECT_EQ(listing
+                .filter(QRegularExpression(QStringLiteral("^host ") + QRegularExpression::escape(self) +
+                                           QStringLiteral(": live, last beat \\d+ ms ago, configured for 4 "
+                                                          "DVR\\(s\\), serving 2$")))
+                .size(),
+            1)
+      << qPrintable(listing.join(u'\n'));
 
   RemoveHostRow(connection(), self);
   EXPECT_EQ(names(ListLiveHosts(connection())), QStringList{QStringLiteral("other/host@x.1.1")});
