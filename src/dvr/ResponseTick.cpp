@@ -5,27 +5,23 @@
 #include <algorithm>
 
 #include "dvr/frmDisplayTemplate.h"
+#include "eventloop/TickRegistry.h"
 #include "foundation/Clock.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
 
 namespace vistrand {
-namespace {
-// Never destroyed: a window that outlives the application object (one left in
-// a process-wide table until exit) still asks for the tick while it stops, and
-// must find it gone rather than read a destroyed slot.
-QPointer<ResponseTick>& SharedSlot() {
-  static auto* shared = new QPointer<ResponseTick>();
-  return *shared;
-}
-}  // namespace
 
 ResponseTick& SharedResponseTick() {
-  QPointer<ResponseTick>& shared = SharedSlot();
-  if (!shared) shared = new ResponseTick(QCoreApplication::instance());
-  return *shared;
+  TickRegistry* ticks = ProcessTicks();
+  if (!ticks) NoProcessObject();
+  return ticks->For<ResponseTick>(ResponseTick::kIntervalMs);
 }
 
-ResponseTick* ExistingResponseTick() { return SharedSlot().data(); }
+// A window that stops after the process object's ticks are gone finds none.
+ResponseTick* ExistingResponseTick() {
+  const TickRegistry* ticks = ExistingProcessTicks();
+  return ticks ? ticks->Existing<ResponseTick>(ResponseTick::kIntervalMs) : nullptr;
+}
 
 ResponseTick::ResponseTick(QObject* parent) : QObject(parent) {
   timer_.setInterval(kIntervalMs);

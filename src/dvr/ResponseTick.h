@@ -50,7 +50,7 @@ class ResponseTick : public QObject {
   QTimer continuation_;  // the next tick at once, while texts are left over
 };
 
-// The process's shared tick; it goes with the application object.
+// The process's shared tick, made on first use in the process object's ticks.
 ResponseTick& SharedResponseTick();
 // The shared tick if it was made and still exists, else nullptr.
 ResponseTick* ExistingResponseTick();

@@ -1,24 +1,12 @@
 #include "eventloop/SharedTick.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <algorithm>
-#include <map>
 
 #include "eventloop/SharedTimer.h"
+#include "eventloop/TickRegistry.h"
 
 namespace vistrand {
-namespace {
-
-// Never destroyed: an entry that outlives the application object (one left in
-// a process-wide table until exit) still stops, and must find its tick gone
-// rather than read a destroyed table.
-std::map<int, QPointer<SharedTick>>& Ticks() {
-  static auto* ticks = new std::map<int, QPointer<SharedTick>>();
-  return *ticks;
-}
-
-}  // namespace
 
 SharedTick::SharedTick(int intervalMs, QObject* parent) : QObject(parent) {
   timer_.setInterval(intervalMs);
@@ -30,11 +18,8 @@ SharedTick::SharedTick(int intervalMs, QObject* parent) : QObject(parent) {
 SharedTick::~SharedTick() = default;
 
 SharedTick* SharedTick::For(int intervalMs) {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (!application) return nullptr;
-  QPointer<SharedTick>& tick = Ticks()[intervalMs];
-  if (!tick) tick = new SharedTick(intervalMs, application);
-  return tick.data();
+  TickRegistry* ticks = QCoreApplication::instance() ? ProcessTicks() : nullptr;
+  return ticks ? &ticks->For<SharedTick>(intervalMs, intervalMs) : nullptr;
 }
 
 void SharedTick::Join(SharedTimer& entry) {

@@ -21,8 +21,9 @@ class SharedTick : public QObject {
   explicit SharedTick(int intervalMs, QObject* parent = nullptr);
   ~SharedTick() override;
 
-  // The process's tick of this interval (made on first use; it goes with the
-  // application object), or nullptr when there is no application object.
+  // The process's tick of this interval (made on first use in the process
+  // object's ticks, and gone with them), or nullptr when there is no
+  // application object or no process object.
   static SharedTick* For(int intervalMs);
 
   void Join(SharedTimer& entry);

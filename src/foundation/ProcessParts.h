@@ -7,6 +7,14 @@
 
 namespace vistrand {
 
+// One address per type, which names it in a registry of parts; it holds nothing.
+template <class T>
+inline constexpr char kTypeKey = 0;
+template <class T>
+const void* TypeKey() {
+  return &kTypeKey<T>;
+}
+
 // The process-wide state and its one owner. Each program's main builds its
 // process object (VistrandProcess where server objects run, a ProcessParts of
 // its own in the other programs) after the application object and lets it go
@@ -32,14 +40,14 @@ class ProcessParts {
   T& Get() {
     if (T* part = Find<T>()) return *part;
     return *static_cast<T*>(Make(
-        KeyOf<T>(), [] { return static_cast<void*>(new T()); },
+        TypeKey<T>(), [] { return static_cast<void*>(new T()); },
         [](void* part) { delete static_cast<T*>(part); }));
   }
 
   // This object's T if it was made and is not yet destroyed, else null.
   template <class T>
   T* Find() const {
-    return static_cast<T*>(FindKey(KeyOf<T>()));
+    return static_cast<T*>(FindKey(TypeKey<T>()));
   }
 
  protected:
@@ -49,14 +57,6 @@ class ProcessParts {
   void DestroyParts();
 
  private:
-  // One address per type names its part; it holds nothing.
-  template <class T>
-  static constexpr char kKey = 0;
-  template <class T>
-  static const void* KeyOf() {
-    return &kKey<T>;
-  }
-
   void* FindKey(const void* key) const;
   void* Make(const void* key, void* (*make)(), void (*destroy)(void*));
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "eventloop/TickRegistry.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "hostdb/DatabaseState.h"
@@ -16,11 +17,9 @@ const QString kHead = QStringLiteral("Vistrand, LeaseRenewalRound ");
 }  // namespace
 
 LeaseRenewalRound& LeaseRenewalRound::For(std::int32_t periodSeconds) {
-  // Never destroyed: a server object left in a process-wide table until exit still stops its renewal.
-  static auto* rounds = new std::map<std::int32_t, std::unique_ptr<LeaseRenewalRound>>();
-  auto& round = (*rounds)[periodSeconds];
-  if (!round) round = std::make_unique<LeaseRenewalRound>(periodSeconds);
-  return *round;
+  TickRegistry* ticks = ProcessTicks();
+  if (!ticks) NoProcessObject();
+  return ticks->For<LeaseRenewalRound>(periodSeconds, periodSeconds);
 }
 
 LeaseRenewalRound::LeaseRenewalRound(std::int32_t periodSeconds)

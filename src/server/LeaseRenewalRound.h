@@ -25,7 +25,8 @@ class LoginLeaseRenewal;
 // that cannot reach the database is said once, and its recovery once.
 class LeaseRenewalRound {
  public:
-  // The round of this period (seconds), made on first use; it lasts as long as the process.
+  // The round of this period (seconds), made on first use in the process
+  // object's ticks; it lasts as long as the process object.
   static LeaseRenewalRound& For(std::int32_t periodSeconds);
 
   explicit LeaseRenewalRound(std::int32_t periodSeconds);

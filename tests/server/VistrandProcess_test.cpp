@@ -9,10 +9,15 @@
 #include "com/HostReferences.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/ResponseTick.h"
 #include "dvr/frmDisplayTemplate.h"
+#include "eventloop/SharedTick.h"
+#include "eventloop/SharedTimer.h"
+#include "eventloop/TickRegistry.h"
 #include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseState.h"
+#include "server/LeaseRenewalRound.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
 #include "timesync/TimeZoneState.h"
@@ -54,8 +59,14 @@ TEST_F(VistrandProcessTest, TeardownClosesWindowsSocketsAndConnectionsWhileTheAp
 TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
   const QString progId = QStringLiteral("Vistrand.TestOnly");
   const QDateTime fixed(QDate(2027, 1, 2), QTime(8, 15));
+  SharedTimer outlivingEntry(60'000);  // an entry the first process object's tick served to its end
   {
     VistrandProcess first;
+    outlivingEntry.start();
+    ASSERT_TRUE(outlivingEntry.isActive());
+    SharedResponseTick();
+    EXPECT_TRUE(ExistingResponseTick());
+    LeaseRenewalRound::For(7);
     ComponentFactory::Register(progId, [] { return ComObjectPtr{}; });
     SetLocalClock([fixed] { return fixed; });
     SetMonotonicClock([] { return qint64{1234}; });
@@ -71,7 +82,12 @@ TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
     Host().oExt = host;
     ASSERT_EQ(&Process(), &first);
   }
+  EXPECT_FALSE(outlivingEntry.isActive()) << "the tick outlived its process object";
+  outlivingEntry.stop();
   VistrandProcess second;
+  EXPECT_EQ(SharedTick::For(60'000)->Entries(), 0U);
+  EXPECT_FALSE(ExistingResponseTick());
+  EXPECT_FALSE(ExistingProcessTicks()->Existing<LeaseRenewalRound>(7));
   EXPECT_FALSE(ComponentFactory::IsRegistered(progId));
   EXPECT_NE(CurrentLocalTime(), fixed);
   EXPECT_NE(MonotonicMilliseconds(), 1234);
