@@ -13,7 +13,9 @@ namespace {
 // cursor again; those do not start a round of their own inside it. Thousands
 // of DVRs closing at once would otherwise nest one round per waiting answer
 // until the stack ran out.
+// Without a process object (an error said as the program ends) there is no screen and no round.
 void SetOverride(bool busy) {
+  if (!ProcessParts::Current()) return;
   if (!Switches().blnUnattended)
     if (OperatorScreen* screen = InstalledOperatorScreen()) screen->SetOverrideCursor(busy);
   if (!QCoreApplication::instance()) return;

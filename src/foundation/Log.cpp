@@ -1,97 +1,26 @@
 #include "foundation/Log.h"
 
 #include <QLocale>
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/Cursor.h"
-#include "foundation/FileModes.h"
-#include "foundation/KeptOpenFile.h"
+#include "foundation/LogState.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/OperatorScreen.h"
+#include "foundation/ProcessParts.h"
 #include "foundation/ProgramFolder.h"
-#include "foundation/RepeatLimiter.h"
 
 namespace vistrand {
 namespace {
 
-// Entries that could not be written are said on standard error (the journal
-// under systemd), at most once a minute per file, with how many were lost.
-class LostEntries {
- public:
-  void Lost(const QString& path, const QString& why) {
-    const std::lock_guard lock(mutex_);
-    pending_.store(true, std::memory_order_relaxed);
-    const RepeatLimiter::Decision decision = limiter_.Note(path, MonotonicMilliseconds());
-    if (decision.write) Say(path, decision.heldBack + 1, QStringLiteral("cannot write it: ") + why);
-  }
-  // After an entry was written: the losses held back since the last notice, once their minute is up.
-  void Written() {
-    if (!pending_.load(std::memory_order_relaxed)) return;
-    const std::lock_guard lock(mutex_);
-    for (const auto& due : limiter_.TakeDue(MonotonicMilliseconds()))
-      Say(due.key, due.heldBack, QStringLiteral("written again now"));
-  }
-
- private:
-  static void Say(const QString& path, qint64 count, const QString& state) {
-    std::fprintf(stderr, "vistrand: log file %s: %lld log entries lost (%s)\n", qUtf8Printable(path),
-                 static_cast<long long>(count), qUtf8Printable(CaretEscaped(state)));
-    std::fflush(stderr);
-  }
-  std::mutex mutex_;
-  std::atomic<bool> pending_{false};
-  RepeatLimiter limiter_;
-};
-
-LostEntries& Losses() {
-  static LostEntries losses;
-  return losses;
-}
-
-// The log files held open, the most recently written last. A handful of paths
-// are ever written (the main, service and audit logs, a Location elsewhere);
-// the bound closes those of paths no longer in use (a location changed).
-class LogFiles {
- public:
-  // Empty when the bytes were appended, else why not.
-  QString Append(const QString& path, QByteArrayView bytes) {
-    const std::lock_guard lock(mutex_);
-    KeptOpenFile& file = Held(path);
-    if (file.Open() && file.Write(bytes)) return {};
-    QString why = file.ErrorString();
-    file.Close();
-    return why.isEmpty() ? QStringLiteral("unknown error") : why;
-  }
-
- private:
-  KeptOpenFile& Held(const QString& path) {
-    const auto found =
-        std::find_if(files_.begin(), files_.end(), [&](const auto& file) { return file->Path() == path; });
-    if (found != files_.end()) {
-      if (found + 1 != files_.end()) std::rotate(found, found + 1, files_.end());
-      return *files_.back();
-    }
-    if (files_.size() >= kHeld) files_.erase(files_.begin());
-    files_.push_back(std::make_unique<KeptOpenFile>(path, kGroupReadableFile));
-    return *files_.back();
-  }
-  static constexpr std::size_t kHeld = 8;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<KeptOpenFile>> files_;
-};
-
-LogFiles& Files() {
-  // Never destroyed: an entry written while the process exits still finds its file.
-  static auto* files = new LogFiles;
-  return *files;
+// The log reads the switches without making them: an entry written before the
+// process object or after it is written as with the switches' defaults.
+const LogSwitches& SwitchesForLog() {
+  static const LogSwitches defaults;  // a constant, no state
+  const LogSwitches* switches = FindProcessPart<LogSwitches>();
+  return switches ? *switches : defaults;
 }
 
 // The message is escaped here, the one place every entry passes: no outside
@@ -99,11 +28,10 @@ LogFiles& Files() {
 void AppendLine(const QString& path, const QString& head, const QString& message) {
   QByteArray bytes = (head + CaretEscaped(message)).toUtf8();
   bytes.append("\r\n");
-  if (const QString why = Files().Append(path, bytes); !why.isEmpty()) {
-    Losses().Lost(path, why);
-    return;
-  }
-  Losses().Written();
+  if (ProcessParts* process = ProcessParts::Current())
+    process->Get<LogState>().Append(path, bytes);
+  else
+    LogState::AppendOnce(path, bytes);
 }
 
 }  // namespace
@@ -113,7 +41,7 @@ QString LogTimeStamp() {
 }
 
 QString MainLogPath() {
-  const auto& s = Switches();
+  const auto& s = SwitchesForLog();
   if (s.LogFileLocationSet) return s.LogFileLocation;
   return JoinPath(ProgramFolder(), QStringLiteral("DebugUnitdesk.log"));
 }
@@ -126,7 +54,7 @@ QString ConfigFilePath() { return JoinPath(ProgramFolder(), QStringLiteral("Unit
 
 bool DebugLevelEnabled(int level) {
   if (level < 0 || level > 32) return false;
-  const auto& s = Switches();
+  const auto& s = SwitchesForLog();
   if (s.DebugFlags & kDebugFlagAllLevels) return true;
   return (s.LogLevelMask & s.LevelBit[level]) > 0;
 }
@@ -153,7 +81,7 @@ void LogAuditEntry(const QStringList& fields) {
 }
 
 void LogError(const QString& procedure, const QString& description, std::int32_t line) {
-  const auto& s = Switches();
+  const auto& s = SwitchesForLog();
   if (!s.blnUnattended) ShowNormalCursor();
   const QString text = QStringLiteral("??? ") + procedure + QStringLiteral("() ??? ERROR, Line: ") +
                        QString::number(line) + QStringLiteral(", ") + description;

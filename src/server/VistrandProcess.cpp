@@ -10,6 +10,7 @@
 #include "dvr/frmDisplayTemplate.h"
 #include "eventloop/TickRegistry.h"
 #include "foundation/Clock.h"
+#include "foundation/LogState.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
 #include "hostdb/DatabaseState.h"
@@ -24,12 +25,13 @@ namespace vistrand {
 
 VistrandProcess::VistrandProcess() {
   // Made in this order and gone in the reverse: the clocks, the screen, the
-  // switches and the watch outlive the database's workers, which log and
+  // log's switches and files and the watch outlive the database's workers, which log and
   // report to the watch while they stop, and so do the ticks, whose lease
   // renewal rounds the look-up worker answers.
   Get<ProcessClocks>();
   Get<OperatorScreenHook>();
   Get<LogSwitches>();
+  Get<LogState>();
   Get<SiteWatch>();
   Get<TickRegistry>();
   Get<HostReferences>();

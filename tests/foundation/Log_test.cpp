@@ -15,6 +15,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FixedLogTime.h"
 #include "foundation/LogSwitches.h"
+#include "foundation/ProcessParts.h"
 #include "support/DescriptorExhaustion.h"
 #include "support/ProgramFolderFixture.h"
 
@@ -308,6 +309,22 @@ TEST_F(LogTest, LostEntriesAreSaidOnStandardErrorAtMostOnceAMinuteWithTheirNumbe
   EXPECT_TRUE(lines[1].contains(QStringLiteral(": 5 log entries lost (cannot write it")))
       << lines[1].toStdString();
   EXPECT_EQ(serviceLogLines().size(), 1);
+}
+
+// The log's state (what it held back, the files it holds) is its process object's: the next one
+// says a loss afresh.
+TEST_F(LogTest, TheLogStateGoesWithItsProcessObject) {
+  const QString missing = pathOf(QStringLiteral("no/such/folder/main.log"));
+  CaughtStandardError caught(pathOf(QStringLiteral("stderr.txt")));
+  for (int run = 0; run < 2; ++run) {
+    ProcessParts process;
+    SetMonotonicClock([] { return qint64{1'000'000}; });
+    Switches().LogFileLocationSet = true;
+    Switches().LogFileLocation = missing;
+    LogAlwaysEventFile(QStringLiteral("said"));
+    LogAlwaysEventFile(QStringLiteral("held back"));
+  }
+  EXPECT_EQ(caught.Lines().size(), 2) << caught.Lines().join(u'|').toStdString();
 }
 
 // Closes the first modal box that appears and remembers its text.
