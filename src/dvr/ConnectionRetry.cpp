@@ -199,7 +199,9 @@ void ConnectionRetry::Standby(const QString& why, const QString& said, const QSt
 void ConnectionRetry::LeaveStandby() {
   standbyKey_.clear();
   if (standbyPlace_ == 0) return;
-  StandbyLookRound::Process().Leave(std::exchange(standbyPlace_, 0));
+  const std::uint64_t place = std::exchange(standbyPlace_, 0);
+  // A window that goes after its process object's ticks finds the round gone.
+  if (StandbyLookRound* round = StandbyLookRound::Existing()) round->Leave(place);
 }
 
 void ConnectionRetry::StandbyLooked(const LoginPoolLook& look) {

@@ -1,8 +1,8 @@
 #include "dvr/StandbyLookRound.h"
 
-#include <QCoreApplication>
 #include <memory>
 
+#include "eventloop/TickRegistry.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
@@ -17,9 +17,14 @@ const QString kHead = QStringLiteral("Vistrand, StandbyLookRound ");
 }  // namespace
 
 StandbyLookRound& StandbyLookRound::Process() {
-  // Never destroyed: a server object left in a process-wide table until exit still leaves the round.
-  static auto* round = new StandbyLookRound();
-  return *round;
+  TickRegistry* ticks = ProcessTicks();
+  if (!ticks) NoProcessObject();
+  return ticks->For<StandbyLookRound>(kStandbyLookMs);
+}
+
+StandbyLookRound* StandbyLookRound::Existing() {
+  const TickRegistry* ticks = ExistingProcessTicks();
+  return ticks ? ticks->Existing<StandbyLookRound>(kStandbyLookMs) : nullptr;
 }
 
 StandbyLookRound::StandbyLookRound() : timer_(kStandbyLookMs) {
@@ -76,18 +81,19 @@ void StandbyLookRound::TimerStandbyLookRound() {
     return;
   }
   sentMs_ = MonotonicMilliseconds();
-  worker->Post([this, sent = std::move(sent)](DatabaseConnection& connection) {
-    QString failure;
-    auto looks = Look(connection, sent, failure);
-    // The round lasts as long as the process; the application object as long as the event loop.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, sent, looks = std::move(looks), failure] {
-          sentMs_ = -1;
-          Answered(sent, looks, failure);
-        },
-        Qt::QueuedConnection);
-  });
+  // The round goes with its process object's ticks: answers that come back after it find it gone.
+  using Looked = std::pair<std::vector<LoginPoolLook>, QString>;
+  worker->Ask(
+      guard_.Weak(),
+      [sent](DatabaseConnection& connection) {
+        Looked looked;
+        looked.first = Look(connection, sent, looked.second);
+        return looked;
+      },
+      [sent](StandbyLookRound& round, const Looked& looked) {
+        round.sentMs_ = -1;
+        round.Answered(sent, looked.first, looked.second);
+      });
 }
 
 void StandbyLookRound::Answered(const Sent& sent, const std::vector<LoginPoolLook>& looks,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eventloop/SharedTimer.h"
+#include "eventloop/WorkerThread.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
@@ -29,8 +30,11 @@ class StandbyLookRound {
   static constexpr int kStandbyLookMs = 2000;
   using Answer = std::function<void(const LoginPoolLook&)>;
 
-  // The round of the process, made on first use; it lasts as long as the process.
+  // The round of the process, made on first use in the process object's
+  // ticks; it lasts as long as the process object.
   static StandbyLookRound& Process();
+  // The round if it was made and still exists, else null.
+  static StandbyLookRound* Existing();
 
   StandbyLookRound();
   StandbyLookRound(const StandbyLookRound&) = delete;
@@ -62,6 +66,7 @@ class StandbyLookRound {
   qint64 sentMs_ = -1;  // when the round under way was sent; -1 when none is
   bool failing_ = false;
   SharedTimer timer_;
+  ReplyGuard<StandbyLookRound> guard_{this};  // last: answers find the round gone before the rest goes
 };
 
 }  // namespace vistrand

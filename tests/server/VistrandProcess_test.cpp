@@ -10,6 +10,7 @@
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/ResponseTick.h"
+#include "dvr/StandbyLookRound.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "eventloop/SharedTick.h"
 #include "eventloop/SharedTimer.h"
@@ -67,6 +68,7 @@ TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
     SharedResponseTick();
     EXPECT_TRUE(ExistingResponseTick());
     LeaseRenewalRound::For(7);
+    StandbyLookRound::Process();
     ComponentFactory::Register(progId, [] { return ComObjectPtr{}; });
     SetLocalClock([fixed] { return fixed; });
     SetMonotonicClock([] { return qint64{1234}; });
@@ -88,6 +90,7 @@ TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
   EXPECT_EQ(SharedTick::For(60'000)->Entries(), 0U);
   EXPECT_FALSE(ExistingResponseTick());
   EXPECT_FALSE(ExistingProcessTicks()->Existing<LeaseRenewalRound>(7));
+  EXPECT_FALSE(StandbyLookRound::Existing());
   EXPECT_FALSE(ComponentFactory::IsRegistered(progId));
   EXPECT_NE(CurrentLocalTime(), fixed);
   EXPECT_NE(MonotonicMilliseconds(), 1234);
