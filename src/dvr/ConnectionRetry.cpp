@@ -175,6 +175,7 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
 }
 
 void ConnectionRetry::Standby(const QString& why, const QString& said, const QString& key) {
+  handedOver_ = false;  // a handover whose link had ended already leaves nothing to pass over
   const bool news = key != standbyKey_;
   waitingForLogin_ = true;
   waitingMessage_.clear();
