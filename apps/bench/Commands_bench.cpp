@@ -33,6 +33,7 @@
 #include "dvrsim/DvrSimulator.h"
 #include "echo-floor/EchoFloorProcess.h"
 #include "echo-floor/RoundTripLoad.h"
+#include "foundation/ProcessParts.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "server/clsVistrand.h"
 
@@ -46,10 +47,8 @@ using ws::WorkstationClient;
 // with sixteen cameras; built once for the whole run.
 class BenchSystem {
  public:
-  static BenchSystem& Get() {
-    static BenchSystem system;
-    return system;
-  }
+  // A part of the bench's process object: it goes with it, before the application object.
+  static BenchSystem& Get() { return ProcessPart<BenchSystem>(); }
   clsVistrand& server() { return *server_; }
   DvrSimulator& dvr() { return *dvr_; }
   frmDisplayTemplate& window() { return *DisplayWindowAt(3); }
@@ -60,7 +59,7 @@ class BenchSystem {
     return socket && WaitUntil([&] { return socket->ClientCount() == 0; });
   }
 
- private:
+  // Made once for the run, by the process object (Get).
   BenchSystem() {
     qputenv("VISTRAND_HOME", folder_.path().toUtf8());
     const QString database = QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("host.db"));
@@ -103,6 +102,7 @@ class BenchSystem {
              WaitUntil([&] { return window().DvrConnected(); }, 10000);
   }
 
+ private:
   QTemporaryDir folder_;
   std::unique_ptr<DvrSimulator> dvr_;
   std::shared_ptr<BenchHost> host_;
