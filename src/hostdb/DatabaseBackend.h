@@ -43,9 +43,9 @@ class DatabaseBackend {
 
   // Runs the procedure once for each parameter list, in order, all in one
   // transaction: either every run is stored or, after the first failure
-  // (which is raised), none is.
-  virtual void ExecuteBatch(const QString& procedure,
-                            const std::vector<std::vector<BoundParameter>>& runs) = 0;
+  // (which is raised), none is. The records of each run, in order.
+  virtual std::vector<RecordSet> ExecuteBatch(const QString& procedure,
+                                              const std::vector<std::vector<BoundParameter>>& runs) = 0;
 
   // Runs a script of several SQL statements in one transaction (schema files).
   virtual void ExecuteScript(const QString& script) = 0;

@@ -63,14 +63,17 @@ DatabaseBackend& DatabaseConnection::Backend() {
   return *backend_;
 }
 
+bool IsDatabaseUnreachable(std::int32_t failureNumber) {
+  return failureNumber == DatabaseError::kUnavailable || failureNumber == DatabaseError::kConnectionClosed ||
+         failureNumber == DatabaseError::kBusy || failureNumber == 0;
+}
+
 namespace {
 
 // The site watch's view of a failed call. A database that refuses a row (a
 // duplicate, a value too long) has answered: it is up.
 void WatchFailure(const QString& procedure, const Failure& failure) {
-  const bool unreachable = failure.number() == DatabaseError::kUnavailable ||
-                           failure.number() == DatabaseError::kConnectionClosed ||
-                           failure.number() == DatabaseError::kBusy || failure.number() == 0;
+  const bool unreachable = IsDatabaseUnreachable(failure.number());
   Watch().HostDatabaseCall(
       !unreachable, unreachable ? procedure + QStringLiteral(": ") + failure.description() : QString());
 }
@@ -120,12 +123,9 @@ ProcedureOutcome DatabaseConnection::Execute(const QString& procedure,
                   [&](DatabaseBackend& backend) { return backend.Execute(procedure, parameters); });
 }
 
-void DatabaseConnection::ExecuteBatch(const QString& procedure,
-                                      const std::vector<std::vector<BoundParameter>>& runs) {
-  Observed(procedure, [&](DatabaseBackend& backend) {
-    backend.ExecuteBatch(procedure, runs);
-    return true;
-  });
+std::vector<RecordSet> DatabaseConnection::ExecuteBatch(
+    const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs) {
+  return Observed(procedure, [&](DatabaseBackend& backend) { return backend.ExecuteBatch(procedure, runs); });
 }
 
 }  // namespace vistrand

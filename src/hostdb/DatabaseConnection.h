@@ -40,7 +40,8 @@ class DatabaseConnection {
   // Raise a Failure with a DatabaseError number; kConnectionClosed when not open.
   QStringList ParameterNames(const QString& procedure);
   ProcedureOutcome Execute(const QString& procedure, const std::vector<BoundParameter>& parameters);
-  void ExecuteBatch(const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs);
+  std::vector<RecordSet> ExecuteBatch(const QString& procedure,
+                                      const std::vector<std::vector<BoundParameter>>& runs);
 
  private:
   DatabaseBackend& Backend();
@@ -52,5 +53,10 @@ class DatabaseConnection {
   QString description_;
   QString connectionString_;
 };
+
+// Whether a failure with this DatabaseError number is of the database itself
+// (unreachable, closed, locked too long) rather than a refused row: a
+// database that refuses a row (a duplicate, a value too long) has answered.
+bool IsDatabaseUnreachable(std::int32_t failureNumber);
 
 }  // namespace vistrand

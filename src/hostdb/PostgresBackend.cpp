@@ -321,9 +321,10 @@ void PostgresBackend::RollBackOpenTransaction() {
   PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
-void PostgresBackend::ExecuteBatch(const QString& procedure,
-                                   const std::vector<std::vector<BoundParameter>>& runs) {
-  if (runs.empty()) return;
+std::vector<RecordSet> PostgresBackend::ExecuteBatch(const QString& procedure,
+                                                     const std::vector<std::vector<BoundParameter>>& runs) {
+  std::vector<RecordSet> records(runs.size());
+  if (runs.empty()) return records;
   EnsureConnected();
   std::vector<QByteArray> statements;
   statements.reserve(runs.size());
@@ -346,10 +347,12 @@ void PostgresBackend::ExecuteBatch(const QString& procedure,
   // The first failure's result is kept to be raised once the pipeline is read to its end.
   std::optional<Result> firstFailure;
   bool synced = false;
+  std::size_t query = 0;  // BEGIN, then the runs from 1, then COMMIT
   while (sent && !synced) {
     PGresult* raw = PQgetResult(conn_);
     if (!raw) {
       if (PQstatus(conn_) != CONNECTION_OK) break;
+      ++query;
       continue;  // the end of one query's results
     }
     Result result(raw);
@@ -358,11 +361,13 @@ void PostgresBackend::ExecuteBatch(const QString& procedure,
       synced = true;
     else if (status == PGRES_FATAL_ERROR && !firstFailure)
       firstFailure.emplace(std::move(result));
+    else if (status == PGRES_TUPLES_OK && query >= 1 && query <= runs.size())
+      records[query - 1] = ToRecordSet(raw);
   }
   PQexitPipelineMode(conn_);
   if (!firstFailure && synced) {
     if (InRecovery() != standby_) ShowServer();  // promoted under this connection
-    return;
+    return records;
   }
   RollBackOpenTransaction();
   try {

@@ -164,12 +164,15 @@ ProcedureOutcome SqliteBackend::Execute(const QString& procedure,
   return outcome;
 }
 
-void SqliteBackend::ExecuteBatch(const QString& procedure,
-                                 const std::vector<std::vector<BoundParameter>>& runs) {
-  if (runs.empty()) return;
+std::vector<RecordSet> SqliteBackend::ExecuteBatch(const QString& procedure,
+                                                   const std::vector<std::vector<BoundParameter>>& runs) {
+  std::vector<RecordSet> records;
+  if (runs.empty()) return records;
+  records.reserve(runs.size());
   InSqliteTransaction(db_, [&] {
-    for (const auto& parameters : runs) Execute(procedure, parameters);
+    for (const auto& parameters : runs) records.push_back(Execute(procedure, parameters).records);
   });
+  return records;
 }
 
 void SqliteBackend::ExecuteScript(const QString& script) {

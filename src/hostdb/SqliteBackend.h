@@ -28,7 +28,8 @@ class SqliteBackend : public DatabaseBackend {
 
   QStringList ParameterNames(const QString& procedure) override;
   ProcedureOutcome Execute(const QString& procedure, const std::vector<BoundParameter>& parameters) override;
-  void ExecuteBatch(const QString& procedure, const std::vector<std::vector<BoundParameter>>& runs) override;
+  std::vector<RecordSet> ExecuteBatch(const QString& procedure,
+                                      const std::vector<std::vector<BoundParameter>>& runs) override;
   void ExecuteScript(const QString& script) override;
   std::int32_t SchemaVersion() override;
 

@@ -105,7 +105,10 @@ class ReturnValueBackend : public DatabaseBackend {
     outcome.returnValue = 50001;
     return outcome;
   }
-  void ExecuteBatch(const QString&, const std::vector<std::vector<BoundParameter>>&) override {}
+  std::vector<RecordSet> ExecuteBatch(const QString&,
+                                      const std::vector<std::vector<BoundParameter>>&) override {
+    return {};
+  }
   void ExecuteScript(const QString&) override {}
   std::int32_t SchemaVersion() override { return 1; }
 };

@@ -39,7 +39,8 @@ void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
   pairs.push_back({QStringLiteral("@Holder"), holder.name});
 }
 
-constexpr std::int16_t kRenewLease = 2;  // usp_DVR_Tarsen_Users_Update's variant
+constexpr std::int16_t kGiveBack = 1;  // usp_DVR_Tarsen_Users_Update's variants
+constexpr std::int16_t kRenewLease = 2;
 constexpr std::int16_t kListLogins = 1;  // usp_DVR_Tarsen_Users_Select's variant
 
 ProcedureParameters RenewalParameters(std::int32_t dvrConfig, const QString& userName,
@@ -53,6 +54,22 @@ ProcedureParameters RenewalParameters(std::int32_t dvrConfig, const QString& use
 // The renewal's row is there while the holder still holds the login.
 LeaseRenewal RenewalOf(const RecordSet* records) {
   return records && !records->AtEnd() ? LeaseRenewal::Renewed : LeaseRenewal::Lost;
+}
+
+const QString kLoginUpdate = QStringLiteral("usp_DVR_Tarsen_Users_Update");
+
+// Runs the update's variant once for each login, all in one transaction (one
+// commit, one disk flush): the records of each run, in order. Raises the
+// first failure, after which none is stored.
+std::vector<RecordSet> UpdateEachLogin(DatabaseConnection& connection, std::int16_t cmdIndex,
+                                       const std::vector<HeldLogin>& logins) {
+  const QStringList declared = connection.ParameterNames(kLoginUpdate);
+  std::vector<std::vector<BoundParameter>> runs;
+  runs.reserve(logins.size());
+  for (const HeldLogin& login : logins)
+    runs.push_back(BindProcedureParameters(declared, cmdIndex,
+                                           RenewalParameters(login.dvrConfig, login.userName, login.holder)));
+  return connection.ExecuteBatch(kLoginUpdate, runs);
 }
 
 }  // namespace
@@ -114,16 +131,10 @@ LoginReleaseBatch::~LoginReleaseBatch() {
   auto& db = Database();
   if (--db.releaseBatches > 0 || db.releasesHeld.empty()) return;
   const std::vector<HeldLogin> held = std::exchange(db.releasesHeld, {});
-  const QString procedure = QStringLiteral("usp_DVR_Tarsen_Users_Update");
   const bool together = Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
     const std::shared_ptr<DatabaseConnection> connection = db.oConnection;
     if (!connection || !connection->IsOpen()) return false;
-    const QStringList declared = connection->ParameterNames(procedure);
-    std::vector<std::vector<BoundParameter>> runs;
-    for (const HeldLogin& login : held)
-      runs.push_back(BindProcedureParameters(
-          declared, 1, RenewalParameters(login.dvrConfig, login.userName, login.holder)));
-    connection->ExecuteBatch(procedure, runs);
+    UpdateEachLogin(*connection, kGiveBack, held);
     return true;
   });
   for (const HeldLogin& login : held) {
@@ -251,14 +262,26 @@ std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
                                            const std::vector<HeldLogin>& logins, QString& failure) {
   std::vector<LeaseRenewal> answers(logins.size(), LeaseRenewal::Failed);
   if (!LeasesOn(&connection)) return std::vector<LeaseRenewal>(logins.size(), LeaseRenewal::Renewed);
+  if (logins.empty()) return answers;
+  std::vector<RecordSet> records;
+  const auto together = CatchFailure([&] { records = UpdateEachLogin(connection, kRenewLease, logins); });
+  if (!together) {
+    for (std::size_t i = 0; i < logins.size() && i < records.size(); ++i) answers[i] = RenewalOf(&records[i]);
+    return answers;
+  }
+  failure = together->description;
+  // A database that cannot be reached fails each run alike: the round ends here.
+  if (IsDatabaseUnreachable(together->number)) return answers;
+  // A login the database refuses fails the round's transaction: one by one, so
+  // that it alone fails. A failure of the database itself ends the round.
   for (std::size_t i = 0; i < logins.size(); ++i) {
     const auto caught = CatchFailure([&] {
-      const RecordSet records =
-          RunProcedure(connection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease,
+      const RecordSet single =
+          RunProcedure(connection, kLoginUpdate, kRenewLease,
                        RenewalParameters(logins[i].dvrConfig, logins[i].userName, logins[i].holder));
-      answers[i] = RenewalOf(&records);
+      answers[i] = RenewalOf(&single);
     });
-    if (caught) {
+    if (caught && IsDatabaseUnreachable(caught->number)) {
       failure = caught->description;
       break;
     }

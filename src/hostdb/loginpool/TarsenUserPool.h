@@ -94,9 +94,11 @@ LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& Use
                              const LoginHolder& holder);
 
 // Renews the leases of several logins on a connection of one's own (a
-// worker's), one statement each, and logs nothing: an answer per login, in
-// order. The first failure ends the round: that login and those after it are
-// Failed, and failure says why.
+// worker's), all in one transaction, and logs nothing: an answer per login, in
+// order; failure says why when any is Failed. Should the transaction fail for
+// one login the database refuses, they are renewed one by one and that login
+// alone is Failed; a database that cannot be reached fails that login and
+// those after it.
 std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
                                            const std::vector<HeldLogin>& logins, QString& failure);
 

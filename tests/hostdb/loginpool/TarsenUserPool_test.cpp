@@ -14,6 +14,7 @@
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseTestFixture.h"
 #include "hostdb/loginpool/LoginPoolCapabilities.h"
+#include "watch/SiteWatch.h"
 
 namespace vistrand::test {
 namespace {
@@ -224,6 +225,76 @@ TEST_P(TarsenUserPoolTest, ABatchThatCannotBeGivenBackSaysEachLoginAsWithoutOne)
       logLinesWith(QStringLiteral("modTarsenAll, ReleaseTarsenUser()-0 ??? Database access error 1")).size(),
       2);
   EXPECT_TRUE(Database().releasesHeld.empty());
+}
+
+// The renewal round of every login a process holds: one transaction for all of
+// them, an answer per login; a login the database refuses fails alone.
+TEST_P(TarsenUserPoolTest, ARenewalRoundAnswersEachLoginInOneTransaction) {
+  DatabaseAdministration(connectionString())
+      .AddUser(kDvr, QStringLiteral("op3"), QStringLiteral("encrypted-3"));
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  ASSERT_EQ(take(kDvr, hostC_), QStringLiteral("op3"));
+  // A database that refuses one row: every update of op3 fails.
+  const QString refuseOp3 =
+      scratch().kind() == DatabaseKind::Sqlite
+          ? QStringLiteral(
+                "CREATE TRIGGER refuse_op3 BEFORE UPDATE ON dvr_tarsen_users "
+                "WHEN old.user_name = 'op3' BEGIN SELECT RAISE(ABORT, 'op3 is refused'); END;")
+          : QStringLiteral(
+                "CREATE FUNCTION refuse_op3() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN RAISE EXCEPTION 'op3 is refused'; END $$;"
+                "CREATE TRIGGER refuse_op3 BEFORE UPDATE ON dvr_tarsen_users FOR EACH ROW "
+                "WHEN (old.user_name = 'op3') EXECUTE FUNCTION refuse_op3();");
+  const std::vector<HeldLogin> round{{kDvr, QStringLiteral("op3"), hostC_},
+                                     {kDvr, QStringLiteral("op1"), hostA_},
+                                     {kDvr, QStringLiteral("op2"), hostA_}};  // op2 is hostB_'s
+  const auto renewed = LeaseRenewal::Renewed, lost = LeaseRenewal::Lost, failed = LeaseRenewal::Failed;
+  const struct {
+    const char* name;
+    bool refused;
+    std::vector<LeaseRenewal> answers;
+    std::int64_t databaseCalls;  // a transaction of its own is one call; one by one, one each
+  } cases[] = {
+      {"every row accepted", false, {renewed, renewed, lost}, 1},
+      {"one row refused", true, {failed, renewed, lost}, 1 + 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused) {
+      OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
+          ->ExecuteScript(refuseOp3);
+    }
+    ageLease(QStringLiteral("op1"), 3600);  // lapsed: the round's renewal alone keeps it from another taker
+    DatabaseConnection worker;              // the look-up worker's own connection
+    ASSERT_TRUE(worker.Open(connectionString()));
+    (void)LookAtTarsenUsers(worker, kDvr);  // what the procedures declare, learnt before counting
+    const std::int64_t callsBefore = Watch().databaseCallDuration.Read().count;
+    QString failure;
+    EXPECT_EQ(RenewTarsenUsers(worker, round, failure), c.answers);
+    EXPECT_EQ(Watch().databaseCallDuration.Read().count - callsBefore, c.databaseCalls);
+    EXPECT_EQ(failure.contains(QStringLiteral("op3 is refused")), c.refused) << qPrintable(failure);
+    EXPECT_EQ(take(kDvr, LoginHolder{QStringLiteral("host-d/1-0-9004"), 10}), QString())
+        << "op1's lease was renewed and stored";
+    EXPECT_TRUE(loginLine(QStringLiteral("op2")).contains(QStringLiteral("holder host-b/")));
+  }
+}
+
+// A database that cannot be reached fails every login of the round at once,
+// without trying each: its leases stand until they lapse.
+TEST_P(TarsenUserPoolTest, ARenewalRoundWithoutItsDatabaseFailsEveryLoginOnce) {
+  DatabaseConnection closed;
+  const std::int64_t callsBefore = Watch().databaseCallDuration.Read().count;
+  QString failure;
+  EXPECT_EQ(
+      RenewTarsenUsers(closed, {{kDvr, QStringLiteral("op1"), hostA_}, {kDvr, QStringLiteral("op2"), hostA_}},
+                       failure),
+      std::vector<LeaseRenewal>(2, LeaseRenewal::Failed));
+  EXPECT_FALSE(failure.isEmpty());
+  EXPECT_EQ(Watch().databaseCallDuration.Read().count, callsBefore);
+  QString none;
+  EXPECT_TRUE(RenewTarsenUsers(closed, {}, none).empty());
+  EXPECT_TRUE(none.isEmpty());
 }
 
 // An operator's release under a live holder: the holder finds out at its next
