@@ -8,6 +8,7 @@
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/Trace.h"
+#include "hostdb/DatabaseState.h"
 #include "hostdb/loginpool/HostShares.h"
 #include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
@@ -122,11 +123,14 @@ void ConnectionRetry::NoCredentials() {
 }
 
 void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
-  // Another live holder serves the DVR: a standby, not a fault. No login held by anyone (none in the
-  // pool, or one just given back) leaves the DVR served by nobody, which the host hears of.
+  // Another live holder serves the DVR: a standby, not a fault. No login in the pool (none at all, or
+  // every one taken by a taker without a name) leaves the DVR served by nobody, which the host hears of.
   if (answer == LoginPoolAnswer::NoneFree) {
     const std::int32_t dvr = window_.DVR_ID_DVR_Config;
-    if (const QString holders = LoginHoldersText(dvr); !holders.isEmpty()) {
+    LoginPoolLook look;  // nothing held, nothing free when the pool cannot be listed: the fault is told
+    if (const auto& connection = Database().oConnection)
+      CatchFailure([&] { look = LookAtTarsenUsers(*connection, dvr); });
+    if (const QString& holders = look.holders; !holders.isEmpty()) {
       Standby(QStringLiteral("held by ") + holders,
               QStringLiteral("every DVR login of this DVR is held by ") + holders +
                   QStringLiteral(", a live host that serves it"),
@@ -137,6 +141,16 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
     if (QString why; !Shares().MayTake(dvr, MonotonicMilliseconds(), &why)) {
       Standby(QStringLiteral("another host's share: ") + why,
               QStringLiteral("the DVR is another live host's share (") + why + u')', QStringLiteral("share"));
+      return;
+    }
+    // A login not taken that the take refused: given back under its live holder moments ago (an operator's
+    // release-user), free for a taker once two of that holder's lease periods have passed.
+    if (look.mayTake) {
+      Standby(
+          QStringLiteral("a login given back under its holder, free again after two of its lease periods"),
+          QStringLiteral("a DVR login of this DVR was given back under its live holder moments ago and is "
+                         "free for a taker once two of that holder's lease periods have passed"),
+          QStringLiteral("given back"));
       return;
     }
   }

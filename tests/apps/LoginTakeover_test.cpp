@@ -429,6 +429,10 @@ TEST_P(StandbyHostTest, NeitherAReleaseUnderTheHolderNorASecondInstanceGivesTheD
       << qPrintable(loginLine());
   EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1) << dvrSaw();
   EXPECT_EQ(dvr_->emptyLogIns(), 0) << dvrSaw();
+  // The standby told nobody of a fault, whether the login was held or just given back under its holder.
+  const QStringList standbyTold = hostEventsOf("host-b");
+  EXPECT_FALSE(standbyTold.contains(QStringLiteral("10316")) || standbyTold.contains(QStringLiteral("10320")))
+      << hostEventLogOf("host-b").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginTakeoverTest,
