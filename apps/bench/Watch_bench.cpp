@@ -4,7 +4,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "watch/PrometheusText.h"
+#include "dvr/DvrStatus.h"
+#include "dvr/DvrTable.h"
 #include "watch/SiteWatch.h"
 
 namespace vistrand {
@@ -14,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 QString DvrId(int i) { return QStringLiteral("1-%1-%2").arg(i).arg(9000 + i); }
 
-void Fill(SiteWatch& watch, int dvrs) {
+void Fill(DvrTable& watch, int dvrs) {
   for (int i = 0; i < dvrs; ++i) {
     watch.DvrStarted(DvrId(i), QStringLiteral("DVR number ") + QString::number(i),
                      QStringLiteral("10.0.0.1"));
@@ -29,7 +30,7 @@ void Fill(SiteWatch& watch, int dvrs) {
 // batch in turn in the same run. vs_floor is the figure to read.
 void BM_WatchDvrTextAgainstFloor(benchmark::State& state) {
   const int dvrs = static_cast<int>(state.range(0));
-  SiteWatch watch;
+  DvrTable watch;
   Fill(watch, dvrs);
   const QString last = DvrId(dvrs - 1);
   std::mutex floorMutex;
@@ -59,12 +60,13 @@ BENCHMARK(BM_WatchDvrTextAgainstFloor)->Arg(1)->Arg(100)->Arg(1000);
 
 // One scrape's text for N DVRs.
 void BM_PrometheusText(benchmark::State& state) {
+  DvrTable table;
+  Fill(table, static_cast<int>(state.range(0)));
   SiteWatch watch;
-  Fill(watch, static_cast<int>(state.range(0)));
   for (int event : {10312, 10316, 10322, 10324, 10334}) watch.HostEventSent(event);
   qsizetype bytes = 0;
   for (auto _ : state) {
-    const QByteArray text = PrometheusText(watch);
+    const QByteArray text = PrometheusText(table, watch);
     bytes = text.size();
     benchmark::DoNotOptimize(text.constData());
   }

@@ -1,5 +1,6 @@
 #include "dvr/ConnectionResponses.h"
 
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrprotocol/DvrVocabulary.h"
 #include "dvrprotocol/PasswordMask.h"
@@ -7,7 +8,6 @@
 #include "foundation/Cursor.h"
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/Trace.h"
-#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
@@ -107,7 +107,7 @@ void ConnectionResponses::ConnectedAndLoggedIn(frmDisplayTemplate& window) {
   window.blnConnectionFailed = false;
   window.iCloseRequests = 0;
   window.ConnectRetry.Accepted();
-  Watch().DvrStateChanged(window.ID, DvrLinkState::LoggedIn);
+  WatchedDvrs().DvrStateChanged(window.ID, DvrLinkState::LoggedIn);
   if (!window.blnVistrand) {
     if (!window.blnConnectOnly) window.TarsenViewPaneCurrent.LiveStream();
     return;

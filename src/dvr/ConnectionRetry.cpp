@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dvr/DvrTable.h"
 #include "dvr/StandbyLookRound.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
@@ -10,7 +11,6 @@
 #include "foundation/Trace.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/loginpool/HostShares.h"
-#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
@@ -85,7 +85,8 @@ void ConnectionRetry::LinkLost(const QString& sMessage, bool reported) {
 
 void ConnectionRetry::Schedule(const QString& why, const QString& failure) {
   const int delay = backoff_.nextDelayMs();
-  Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, failure, CurrentLocalTime().addMSecs(delay));
+  WatchedDvrs().DvrStateChanged(window_.ID, DvrLinkState::Retrying, failure,
+                                CurrentLocalTime().addMSecs(delay));
   LogAlwaysEventFile(why + QStringLiteral(", retry ") + QString::number(retries_ + 1) +
                      QStringLiteral(" in ") + QString::number(delay) + QStringLiteral(" ms;"));
   timer_.start(delay);
@@ -177,8 +178,8 @@ void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
                            .text() +
                        QStringLiteral(", the pool is looked at every ") + QString::number(kLoginLookMs) +
                        QStringLiteral(" ms;"));
-    Watch().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
-                            CurrentLocalTime().addMSecs(kLoginLookMs));
+    WatchedDvrs().DvrStateChanged(window_.ID, DvrLinkState::Retrying, why.message,
+                                  CurrentLocalTime().addMSecs(kLoginLookMs));
   } else {
     Trace(kTraceLevel, [&] {
       return Head() + QStringLiteral("still no DVR login after ") + QString::number(loginLooks_) +
@@ -203,8 +204,8 @@ void ConnectionRetry::Standby(const QString& why, const QString& said, const QSt
         QStringLiteral(", the pool is looked at every ") + QString::number(StandbyLookRound::kStandbyLookMs) +
         QStringLiteral(" ms and a login taken once one is free;"));
   }
-  Watch().DvrStateChanged(window_.ID, DvrLinkState::Standby, why,
-                          CurrentLocalTime().addMSecs(StandbyLookRound::kStandbyLookMs));
+  WatchedDvrs().DvrStateChanged(window_.ID, DvrLinkState::Standby, why,
+                                CurrentLocalTime().addMSecs(StandbyLookRound::kStandbyLookMs));
   timer_.stop();
   if (closing_ || standbyPlace_ != 0) return;
   standbyPlace_ = StandbyLookRound::Process().Join(
@@ -300,7 +301,7 @@ LoginPoolAnswer ConnectionRetry::TakeLogin() {
       window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, window_.LeaseHolder, userName, password);
   if (!answer) return answer;
   window_.UserName = userName;
-  Watch().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
+  WatchedDvrs().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
   window_.Password = password;
   window_.LeaseTakenMs = MonotonicMilliseconds();
   window_.blnUserReleased = false;

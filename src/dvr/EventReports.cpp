@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrprotocol/DvrVocabulary.h"
 #include "foundation/ControlCharacters.h"
@@ -10,7 +11,6 @@
 #include "foundation/MsgBoxSafe.h"
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
-#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
@@ -204,7 +204,7 @@ void EventReports::Started(frmDisplayTemplate& window, int kind, const QDateTime
   const std::int16_t ch = ChannelIndex(window);
   const QString start = AlertTimeText(when);
   window.sEventStartTime[kind][ch] = start;
-  Watch().DvrEventReported(window.ID, window.sEventType);
+  WatchedDvrs().DvrEventReported(window.ID, window.sEventType);
   window.oParent.Held(u"oParent")->GenerateAlert(ch, start, 0, window.sEventType, kAlertStarted, false);
 }
 
@@ -220,7 +220,7 @@ void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t aler
   // Each end is paired with its own channel's start, whatever the report
   // before it was about; a repeated end finds no start and reports nothing.
   if (startText.isEmpty()) return;
-  Watch().DvrEventReported(window.ID, window.sEventType);
+  WatchedDvrs().DvrEventReported(window.ID, window.sEventType);
   const QDateTime start = ReportTime(startText);
   const qint64 seconds = start.secsTo(when);
   if (seconds > INT16_MAX || seconds < INT16_MIN)

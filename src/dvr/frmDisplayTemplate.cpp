@@ -8,6 +8,7 @@
 #include "display/ActionPopupMenus.h"
 #include "display/OperatorDisplay.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "dvrprotocol/DvrVocabulary.h"
 #include "dvrprotocol/PasswordMask.h"
 #include "foundation/Clock.h"
@@ -18,7 +19,6 @@
 #include "foundation/NumberText.h"
 #include "foundation/Trace.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
-#include "watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -197,7 +197,7 @@ void frmDisplayTemplate::MakeConnection() {
           .end();
     });
     if (!loginHeld) return;
-    if (blnVistrand) Watch().DvrStateChanged(ID, DvrLinkState::Connecting);
+    if (blnVistrand) WatchedDvrs().DvrStateChanged(ID, DvrLinkState::Connecting);
     ConnectLive(0, false);
   });
 }
@@ -589,7 +589,7 @@ void frmDisplayTemplate::TarsenAPI1_Response(const QString& text, const DvrEleme
                      ShortSample(text, kLoggedOutsideTextLimit) + u';');
       return;
     }
-    Watch().DvrTextArrived(ID);
+    WatchedDvrs().DvrTextArrived(ID);
     if (oParent) oParent->CallBackForm(1, text, QString());
     sResponseData = text;
     QueueUDTResponseData(text, elements);

@@ -4,6 +4,7 @@
 
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
@@ -13,7 +14,6 @@
 #include "hostdb/DatabaseState.h"
 #include "hostdb/DatabaseWorker.h"
 #include "hostdb/loginpool/HostShares.h"
-#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {
@@ -171,7 +171,7 @@ void HostHeartbeatRound::HandOver(std::int32_t dvrConfig) {
       window->TarsenAPI1->DropLink(QStringLiteral("the DVR is handed over to another host"));
     window->ReleaseUser(kHandoverCallSite);
     window->blnUserReleased = true;  // a give-back that failed leaves the lease to lapse, never renewed
-    Watch().DvrLogin(window->ID, QString(), QString());
+    WatchedDvrs().DvrLogin(window->ID, QString(), QString());
     return;
   }
 }

@@ -1,13 +1,13 @@
 #include "server/LoginLeaseRenewal.h"
 
 #include "components/dvrcontrol/TarsenApi.h"
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "hostdb/loginpool/LoginPoolCapabilities.h"
 #include "server/LeaseRenewalRound.h"
-#include "watch/SiteWatch.h"
 
 namespace vistrand {
 
@@ -77,7 +77,7 @@ void LoginLeaseRenewal::LeaseLost(frmDisplayTemplate& window) {
                          QStringLiteral(") is lost: it was given back, or taken by another holder after it "
                                         "lapsed; this server object holds it no longer and ends its DVR "
                                         "session now;"));
-  Watch().DvrLogin(serverId_, window.UserName, QStringLiteral("(lease lost)"));
+  WatchedDvrs().DvrLogin(serverId_, window.UserName, QStringLiteral("(lease lost)"));
 }
 
 void LoginLeaseRenewal::EndSession(frmDisplayTemplate& window, const QString& why) {

@@ -6,6 +6,7 @@
 #include "com/HostReferences.h"
 #include "display/ConsoleMenus.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "dvr/DvrUserPool.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "eventloop/TickRegistry.h"
@@ -25,7 +26,7 @@ namespace vistrand {
 
 VistrandProcess::VistrandProcess() {
   // Made in this order and gone in the reverse: the clocks, the screen, the
-  // log's switches and files and the watch outlive the database's workers, which log and
+  // log's switches and files, the watch and the DVR table outlive the database's workers, which log and
   // report to the watch while they stop, and so do the ticks, whose lease
   // renewal rounds the look-up worker answers.
   Get<ProcessClocks>();
@@ -33,6 +34,7 @@ VistrandProcess::VistrandProcess() {
   Get<LogSwitches>();
   Get<LogState>();
   Get<SiteWatch>();
+  Get<DvrTable>();
   Get<TickRegistry>();
   Get<HostReferences>();
   Get<DatabaseState>();

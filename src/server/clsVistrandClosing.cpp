@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Cursor.h"
 #include "foundation/FailureTrap.h"
@@ -12,7 +13,6 @@
 #include "server/TimerCloseForm.h"
 #include "server/clsVistrand.h"
 #include "server/clsVistrandText.h"
-#include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {
@@ -54,7 +54,7 @@ void clsVistrand::DeviceFormClose() {
                  kServerLevel);
         if (!m_blnDeviceFormCloseServer) {
           m_blnDeviceFormCloseServer = true;
-          Watch().DvrStateChanged(m_ID, DvrLinkState::Closing);
+          WatchedDvrs().DvrStateChanged(m_ID, DvrLinkState::Closing);
           step = 1;
           LogDebug(TraceFields(head)(u"ErrNo", step).end(), kServerLevel);
           if (const auto window = Window()) {
@@ -149,7 +149,7 @@ void clsVistrand::TimerFormClosed_Timer() {
                  u"(oParent Is Nothing)", !m_oParent)
                  .end(),
              kServerLevel);
-    Watch().DvrStateChanged(m_ID, DvrLinkState::Closed);
+    WatchedDvrs().DvrStateChanged(m_ID, DvrLinkState::Closed);
     Relay(m_oParent, 0, kFormClosed, QString());
     m_oParent.reset();
   });

@@ -1,3 +1,4 @@
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Constants.h"
 #include "foundation/ControlCharacters.h"
@@ -93,6 +94,6 @@ void clsVistrand::IDVR_DVRSendEvent() {
   });
 }
 
-void clsVistrand::WorkstationsChanged(int connected) { Watch().DvrWorkstations(m_ID, connected); }
+void clsVistrand::WorkstationsChanged(int connected) { WatchedDvrs().DvrWorkstations(m_ID, connected); }
 
 }  // namespace vistrand

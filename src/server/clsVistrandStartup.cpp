@@ -5,6 +5,7 @@
 #include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrPasswords.h"
+#include "dvr/DvrTable.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
@@ -24,7 +25,6 @@
 #include "server/clsVistrandText.h"
 #include "timesync/TimeSyncSettings.h"
 #include "timesync/TimeZoneList.h"
-#include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
@@ -128,7 +128,7 @@ QString clsVistrand::TakeConfiguration(const QStringList& sCmd) {
   m_DVRName = sCmd[kDvrName];
   m_GlobalAddressID = sCmd[kAddressId];
   directory_.Start(m_ID, m_DVRIP, Database().oConnection.get());
-  Watch().DvrStarted(m_ID, m_DVRName, m_DVRIP);
+  WatchedDvrs().DvrStarted(m_ID, m_DVRName, m_DVRIP);
   return head;
 }
 
@@ -161,7 +161,7 @@ clsVistrand::DvrLogin clsVistrand::TakeDvrLogin(const QStringList& sCmd, const Q
   }
   m_ServerPassword = clearPassword.value_or(QString());
   m_ServerUsername = userName;
-  Watch().DvrLogin(m_ID, userName, login.taken ? login.holder.name : QString());
+  WatchedDvrs().DvrLogin(m_ID, userName, login.taken ? login.holder.name : QString());
   return login;
 }
 

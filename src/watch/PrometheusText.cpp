@@ -7,73 +7,11 @@
 #include "foundation/VistrandVersion.h"
 #include "watch/HostSharesWatch.h"
 #include "watch/ProcessFigures.h"
+#include "watch/PrometheusExposition.h"
 #include "watch/SiteWatch.h"
 
 namespace vistrand {
 namespace {
-
-QString Number(double value) { return QString::number(value, 'g', 15); }
-
-class Exposition {
- public:
-  void Metric(const char* name, const char* type, const char* help) {
-    name_ = QString::fromLatin1(name);
-    text_ += QStringLiteral("# HELP ") + name_ + u' ' + QString::fromLatin1(help) + u'\n';
-    text_ += QStringLiteral("# TYPE ") + name_ + u' ' + QString::fromLatin1(type) + u'\n';
-  }
-  void Sample(const QString& labels, double value, const QString& suffix = {}) {
-    text_ += name_ + suffix;
-    if (!labels.isEmpty()) text_ += u'{' + labels + u'}';
-    text_ += u' ' + Number(value) + u'\n';
-  }
-  void Histogram(const WatchHistogram::Snapshot& histogram) {
-    for (std::size_t i = 0; i < histogram.cumulativeCounts.size(); ++i) {
-      const QString bound =
-          i < histogram.upperBounds.size() ? Number(histogram.upperBounds[i]) : QStringLiteral("+Inf");
-      Sample(QStringLiteral("le=\"") + bound + u'"', static_cast<double>(histogram.cumulativeCounts[i]),
-             QStringLiteral("_bucket"));
-    }
-    Sample({}, histogram.sumSeconds, QStringLiteral("_sum"));
-    Sample({}, static_cast<double>(histogram.count), QStringLiteral("_count"));
-  }
-  QByteArray Text() const { return text_.toUtf8(); }
-
- private:
-  QString name_;
-  QString text_;
-};
-
-QString DvrLabels(const DvrWatch& dvr) {
-  return QStringLiteral("dvr_id=\"") + PrometheusLabelValue(dvr.id) + QStringLiteral("\",dvr_name=\"") +
-         PrometheusLabelValue(dvr.name) + u'"';
-}
-
-void DvrMetrics(Exposition& out, const std::vector<DvrWatch>& dvrs) {
-  const std::int64_t nowMs = MonotonicMilliseconds();
-  out.Metric("vistrand_dvr_logged_in", "gauge", "1 while the DVR's connection is logged in, else 0.");
-  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.state == DvrLinkState::LoggedIn ? 1 : 0);
-  out.Metric("vistrand_dvr_standby", "gauge",
-             "1 while every login of the DVR is held by another live host (it serves the DVR), else 0.");
-  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.state == DvrLinkState::Standby ? 1 : 0);
-  out.Metric("vistrand_dvrs", "gauge", "DVRs of this host by the state of their link.");
-  for (const DvrLinkState state :
-       {DvrLinkState::NotStarted, DvrLinkState::Connecting, DvrLinkState::LoggedIn, DvrLinkState::Retrying,
-        DvrLinkState::Standby, DvrLinkState::Closing, DvrLinkState::Closed}) {
-    const auto inState =
-        std::count_if(dvrs.begin(), dvrs.end(), [&](const DvrWatch& d) { return d.state == state; });
-    out.Sample(QStringLiteral("state=\"") + DvrLinkStateText(state).replace(u' ', u'_') + u'"',
-               static_cast<double>(inState));
-  }
-  out.Metric("vistrand_dvr_last_text_age_seconds", "gauge",
-             "Seconds since the DVR last sent a text (an answer or an event report).");
-  for (const DvrWatch& dvr : dvrs)
-    if (dvr.lastTextMs >= 0) out.Sample(DvrLabels(dvr), static_cast<double>(nowMs - dvr.lastTextMs) / 1000.0);
-  out.Metric("vistrand_dvr_reconnects_total", "counter",
-             "Connection attempts to the DVR after a failure or a lost link.");
-  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), static_cast<double>(dvr.reconnects));
-  out.Metric("vistrand_workstation_clients", "gauge", "Workstations connected to the DVR's server object.");
-  for (const DvrWatch& dvr : dvrs) out.Sample(DvrLabels(dvr), dvr.workstations);
-}
 
 void Counter(Exposition& out, const char* name, const char* help, double value) {
   out.Metric(name, "counter", help);
@@ -127,10 +65,8 @@ QString PrometheusLabelValue(const QString& value) {
   return escaped;
 }
 
-QByteArray PrometheusText(const SiteWatch& watch) {
+QByteArray SitePrometheusText(const SiteWatch& watch) {
   Exposition out;
-  DvrMetrics(out, watch.Dvrs());
-
   out.Metric("vistrand_host_events_sent_total", "counter", "Events sent to the host, by event number.");
   for (const auto& [number, count] : watch.HostEvents())
     out.Sample(QStringLiteral("event=\"") + QString::number(number) + u'"', static_cast<double>(count));

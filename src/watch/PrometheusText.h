@@ -7,9 +7,9 @@ namespace vistrand {
 
 class SiteWatch;
 
-// The watch's figures in Prometheus' text exposition format (version 0.0.4):
-// a HELP and a TYPE line per metric, the DVR's ID and name as labels.
-QByteArray PrometheusText(const SiteWatch& watch);
+// The site watch's figures in Prometheus' text exposition format (version
+// 0.0.4), a HELP and a TYPE line per metric: the metrics text after the DVRs'.
+QByteArray SitePrometheusText(const SiteWatch& watch);
 
 // A label value as the format asks: backslash, double quote and line feed escaped.
 QString PrometheusLabelValue(const QString& value);

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <vector>
 
 #include "foundation/metrics/WatchCounter.h"
 #include "foundation/metrics/WatchHistogram.h"
 #include "watch/DatabaseServerWatch.h"
-#include "watch/DvrWatch.h"
 
 namespace vistrand {
 
@@ -23,39 +20,17 @@ struct HostDatabaseWatch {
   QString lastFailure;                         // the last failure's text (never a password)
 };
 
-// Every figure that `vistrand status`, the metrics endpoint and systemd's
-// status line show, in one process-wide place. The code that sees a change
-// feeds it with one call; readers take copies. Counters, gauges and histograms
-// are lock-free; the per-DVR table and the host event counts take a short lock,
-// so any thread (the event loop, the outbox writer) may update anything.
+// The site's figures that `vistrand status`, the metrics endpoint and
+// systemd's status line show, in one process-wide place (each DVR's link is
+// in the DVR table, in the layer where the DVRs live). The code that sees a change feeds it with
+// one call; readers take copies. Counters, gauges and histograms are
+// lock-free; the host event counts and texts take a short lock, so any thread
+// (the event loop, the outbox writer) may update anything.
 class SiteWatch {
  public:
   SiteWatch() = default;
   SiteWatch(const SiteWatch&) = delete;
   SiteWatch& operator=(const SiteWatch&) = delete;
-
-  // --- Per DVR, by the server object's ID. A DVR appears with DvrStarted;
-  // calls for an ID it does not know are ignored (a window without a server object).
-  void DvrStarted(const QString& id, const QString& name, const QString& address);
-  // A change of the link's state. failure matters for Retrying and NotStarted, nextAttempt for Retrying.
-  // Connecting after Retrying is a reconnect: a connection attempt after a failure or a lost link.
-  void DvrStateChanged(const QString& id, DvrLinkState state, const QString& failure = {},
-                       const QDateTime& nextAttempt = {});
-  void DvrLogin(const QString& id, const QString& user, const QString& holder);
-  // A text (answer or event report) came from the DVR.
-  void DvrTextArrived(const QString& id);
-  void DvrEventReported(const QString& id, const QString& type);
-  void DvrWorkstations(const QString& id, int connected);
-  // The DVR has left the site (a reload removed it): it is no longer shown.
-  void DvrRemoved(const QString& id);
-  std::vector<DvrWatch> Dvrs() const;
-  struct LoggedInCount {
-    int loggedIn = 0;
-    int standby = 0;  // served by another live host
-    int dvrs = 0;
-  };
-  // Without copying the table: for the status line that every probe tick refreshes.
-  LoggedInCount CountLoggedIn() const;
 
   // --- Host events sent, by event number.
   void HostEventSent(std::int32_t eventNumber);
@@ -95,18 +70,18 @@ class SiteWatch {
   DatabaseServerWatch databaseServer;
 
  private:
-  DvrWatch* Find(const QString& id);  // under mutex_
-  static void CountReconnect(DvrWatch& dvr, const QDate& today);
   void SetHostDatabase(const QString& state, const QString& failure);
 
   mutable std::mutex mutex_;
-  std::vector<DvrWatch> dvrs_;        // in start order
-  QHash<QString, std::size_t> byId_;  // each DVR's place in dvrs_: a text's update finds it at once
   std::map<std::int32_t, std::int64_t> hostEvents_;
   HostDatabaseWatch database_;
   QString journalState_ = QStringLiteral("not open");
   std::atomic<std::int64_t> outboxOldestMs_{0};  // ms since the epoch; 0 when nothing waits
 };
+
+// Texts from outside (DVR messages, names, holders) are held bounded and
+// without control characters, wherever the watch later shows them.
+QString WatchText(const QString& text, qsizetype limit = 160);
 
 // The process's one watch.
 SiteWatch& Watch();

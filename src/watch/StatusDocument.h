@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace vistrand {
 
 class SiteWatch;
 
-// What `vistrand status` shows, as one JSON document: every DVR, the outbox
-// and the host database (docs/operations.md, "Watching a site").
-QJsonObject StatusDocument(const SiteWatch& watch);
+// What `vistrand status` shows of the site, as one JSON document: the outbox,
+// the host database and the hosts (docs/operations.md, "Watching a site");
+// the DVRs join it where they live.
+QJsonObject SiteStatusDocument(const SiteWatch& watch);
+
+// A time in the document: ISO 8601 with its offset from UTC, null when not set.
+QJsonValue StatusTime(const QDateTime& time);
 
 }  // namespace vistrand

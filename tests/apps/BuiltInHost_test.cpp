@@ -8,11 +8,11 @@
 #include "client/EventWait.h"
 #include "client/WorkstationClient.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "foundation/Clock.h"
 #include "support/DvrTestBed.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
-#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {
@@ -131,7 +131,7 @@ TEST_F(BuiltInHostTest, AFailedStartIsReportedAndClosesAtOnce) {
   ASSERT_EQ(host.startFailures().size(), 1);
   EXPECT_TRUE(host.startFailures().front().contains(QStringLiteral("Initialize failed")));
   // The watch shows the DVR as not started rather than leaving it out.
-  const std::vector<DvrWatch> watched = Watch().Dvrs();
+  const std::vector<DvrWatch> watched = WatchedDvrs().Dvrs();
   const auto dvr = std::find_if(watched.begin(), watched.end(),
                                 [&](const DvrWatch& d) { return d.id == configuration.dvrs.front().id(); });
   ASSERT_NE(dvr, watched.end());

@@ -9,6 +9,7 @@
 #include "com/HostReferences.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "dvr/ResponseTick.h"
 #include "dvr/StandbyLookRound.h"
 #include "dvr/frmDisplayTemplate.h"
@@ -79,7 +80,7 @@ TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
     ServerProcess().g_DVRCurrent = 7;
     ServerProcess().sReply = QStringLiteral("left over");
     TimeZones().indexToTimeZone = 5;
-    Watch().DvrStarted(QStringLiteral("dvr-1"), QStringLiteral("Lobby"), QStringLiteral("127.0.0.1"));
+    WatchedDvrs().DvrStarted(QStringLiteral("dvr-1"), QStringLiteral("Lobby"), QStringLiteral("127.0.0.1"));
     Watch().HostEventSent(10322);
     Host().oExt = host;
     ASSERT_EQ(&Process(), &first);
@@ -101,7 +102,7 @@ TEST_F(VistrandProcessTest, TwoProcessObjectsInARowShareNothing) {
   EXPECT_EQ(ServerProcess().g_DVRCurrent, 0);
   EXPECT_TRUE(ServerProcess().sReply.isEmpty());
   EXPECT_EQ(TimeZones().indexToTimeZone, 0);
-  EXPECT_TRUE(Watch().Dvrs().empty());
+  EXPECT_TRUE(WatchedDvrs().Dvrs().empty());
   EXPECT_TRUE(Watch().HostEvents().empty());
   EXPECT_FALSE(Host().oExt);
 }

@@ -24,11 +24,11 @@ class DatabaseServerWatchTest : public test::ProgramFolderFixture {
     ProgramFolderFixture::TearDown();
   }
   QJsonValue shownServer() const {
-    return StatusDocument(watch).value(u"host_database"_qs).toObject().value(u"server"_qs);
+    return SiteStatusDocument(watch).value(u"host_database"_qs).toObject().value(u"server"_qs);
   }
   QStringList serverSamples() const {
     QStringList samples;
-    for (const QByteArray& line : PrometheusText(watch).split('\n'))
+    for (const QByteArray& line : SitePrometheusText(watch).split('\n'))
       if (line.startsWith("vistrand_host_database_server{")) samples << QString::fromUtf8(line);
     return samples;
   }

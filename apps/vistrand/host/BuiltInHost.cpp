@@ -10,6 +10,7 @@
 #include "components/encryption/EncryptionObject.h"
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/DvrTable.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "host/HostCallbackObject.h"
@@ -21,7 +22,6 @@
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "timesync/TimeZoneState.h"
-#include "watch/SiteWatch.h"
 
 namespace vistrand::host {
 namespace {
@@ -115,7 +115,7 @@ bool BuiltInHost::startDvr(const DvrSettings& settings) {
         onCallback(serial, lID, sData);
       });
   // Watched from the start: a DVR whose Initialize fails is shown as not started, never left out.
-  Watch().DvrStarted(settings.id(), settings.name(), settings.address());
+  WatchedDvrs().DvrStarted(settings.id(), settings.name(), settings.address());
   const bool ok = Trap(kHostProcedure + QStringLiteral(", start-") + settings.id(), false, [&] {
     dvr.server = ComponentFactory::CreateAs<clsVistrand>(kServerObjectProgId);
     if (!dvr.server) Raise(QStringLiteral("Object variable not set: ") + kServerObjectProgId);
@@ -125,8 +125,8 @@ bool BuiltInHost::startDvr(const DvrSettings& settings) {
   if (!ok) {
     startFailures_ << QStringLiteral("[%1] %2 (%3): Initialize failed, see DebugUnitdesk.log")
                           .arg(settings.section, settings.name(), settings.id());
-    Watch().DvrStateChanged(settings.id(), DvrLinkState::NotStarted,
-                            QStringLiteral("Initialize failed, see DebugUnitdesk.log"));
+    WatchedDvrs().DvrStateChanged(settings.id(), DvrLinkState::NotStarted,
+                                  QStringLiteral("Initialize failed, see DebugUnitdesk.log"));
   }
   return ok;
 }
@@ -164,7 +164,7 @@ void BuiltInHost::remove(std::uint64_t serial) {
       std::find_if(dvrs_.begin(), dvrs_.end(), [serial](const Dvr& dvr) { return dvr.serial == serial; });
   if (at == dvrs_.end()) return;
   const QString section = at->settings.section;
-  Watch().DvrRemoved(at->settings.id());
+  WatchedDvrs().DvrRemoved(at->settings.id());
   dvrs_.erase(at);
   emit dvrClosed(section);
   if (closing_) finishIfAllClosed();

@@ -8,11 +8,12 @@
 
 #include "components/socketserver/SecretFile.h"
 #include "components/socketserver/TlsConfiguration.h"
+#include "dvr/DvrStatus.h"
+#include "dvr/DvrTable.h"
 #include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "host/MetricsToken.h"
-#include "watch/PrometheusText.h"
 #include "watch/SiteWatch.h"
 
 namespace vistrand::host {
@@ -226,7 +227,7 @@ void MetricsEndpoint::answer(QTcpSocket* socket, const QByteArray& head) {
 const QByteArray& MetricsEndpoint::renderedText() {
   const qint64 now = MonotonicMilliseconds();
   if (rendered_.isEmpty() || now - renderedAtMs_ >= kRenderedTextMs || now < renderedAtMs_) {
-    rendered_ = PrometheusText(Watch());
+    rendered_ = PrometheusText(WatchedDvrs(), Watch());
     renderedAtMs_ = now;
   }
   return rendered_;

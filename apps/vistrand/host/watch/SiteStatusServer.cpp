@@ -6,11 +6,12 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "dvr/DvrStatus.h"
+#include "dvr/DvrTable.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramFolder.h"
 #include "host/watch/StatusSocketTrust.h"
 #include "watch/SiteWatch.h"
-#include "watch/StatusDocument.h"
 
 namespace vistrand::host {
 namespace {
@@ -69,7 +70,7 @@ void SiteStatusServer::serve(int descriptor) {
   connect(reader, &QObject::destroyed, this, [this] { --readers_; });
   connect(reader, &QLocalSocket::disconnected, reader, &QObject::deleteLater);
   QTimer::singleShot(kAnswerDeadlineMs, reader, [reader] { reader->abort(); });
-  reader->write(QJsonDocument(StatusDocument(Watch())).toJson(QJsonDocument::Compact) + '\n');
+  reader->write(QJsonDocument(StatusDocument(WatchedDvrs(), Watch())).toJson(QJsonDocument::Compact) + '\n');
   reader->disconnectFromServer();
 }
 

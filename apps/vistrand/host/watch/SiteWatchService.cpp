@@ -1,5 +1,6 @@
 #include "host/watch/SiteWatchService.h"
 
+#include "dvr/DvrTable.h"
 #include "host/watch/MetricsEndpoint.h"
 #include "host/watch/OutboxControlServer.h"
 #include "host/watch/SiteStatusServer.h"
@@ -7,8 +8,8 @@
 
 namespace vistrand::host {
 
-QString SystemdStatusText(const SiteWatch& watch) {
-  const SiteWatch::LoggedInCount count = watch.CountLoggedIn();
+QString SystemdStatusText(const DvrTable& dvrs, const SiteWatch& watch) {
+  const DvrTable::LoggedInCount count = dvrs.CountLoggedIn();
   // A standby is named only where there is one: a host that serves all its DVRs reads as before.
   const QString standby = count.standby > 0 ? QStringLiteral(", %1 standby").arg(count.standby) : QString();
   return QStringLiteral("%1 of %2 DVRs logged in%3, %4 rows waiting")
@@ -46,7 +47,7 @@ void SiteWatchService::start() {
 }
 
 void SiteWatchService::ready() {
-  systemd_.Status(SystemdStatusText(Watch()));
+  systemd_.Status(SystemdStatusText(WatchedDvrs(), Watch()));
   systemd_.Ready();
   systemd_.Watchdog();
 }
@@ -54,7 +55,7 @@ void SiteWatchService::ready() {
 void SiteWatchService::stopping() { systemd_.Stopping(); }
 
 void SiteWatchService::onTick() {
-  systemd_.Status(SystemdStatusText(Watch()));
+  systemd_.Status(SystemdStatusText(WatchedDvrs(), Watch()));
   systemd_.Watchdog();
 }
 

@@ -9,8 +9,9 @@
 #include "host/watch/SystemdNotifier.h"
 
 namespace vistrand {
+class DvrTable;
 class SiteWatch;
-}
+}  // namespace vistrand
 
 namespace vistrand::host {
 
@@ -50,6 +51,6 @@ class SiteWatchService : public QObject {
 };
 
 // systemd's status line: "N of M DVRs logged in, K rows waiting".
-QString SystemdStatusText(const SiteWatch& watch);
+QString SystemdStatusText(const DvrTable& dvrs, const SiteWatch& watch);
 
 }  // namespace vistrand::host

@@ -1,4 +1,4 @@
-#include "watch/DvrWatch.h"
+#include "dvr/DvrWatch.h"
 
 namespace vistrand {
 

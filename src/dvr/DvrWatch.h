@@ -16,7 +16,7 @@ enum class DvrLinkState { NotStarted, Connecting, LoggedIn, Retrying, Closing, C
 // "not started", "connecting", "logged in", "retrying", "closing", "closed", "standby".
 QString DvrLinkStateText(DvrLinkState state);
 
-// What the site watch knows of one DVR: a plain copy, read under the watch's lock.
+// What the DVR table knows of one DVR: a plain copy, read under the table's lock.
 struct DvrWatch {
   QString id;  // the server object's ID
   QString name;
