@@ -33,9 +33,9 @@ bool LeasesOn(DatabaseConnection* connection) {
 }
 
 // The parameters that say who holds a login; none for a taker without a name,
-// none where the procedures declare no leases.
-void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder) {
-  if (holder.name.isEmpty() || !LeasesOn(Database().oConnection.get())) return;
+// none where the procedures of connection (the one the call runs on) declare no leases.
+void AddHolder(ProcedureParameters& pairs, const LoginHolder& holder, DatabaseConnection* connection) {
+  if (holder.name.isEmpty() || !LeasesOn(connection)) return;
   pairs.push_back({QStringLiteral("@Holder"), holder.name});
 }
 
@@ -43,11 +43,11 @@ constexpr std::int16_t kGiveBack = 1;  // usp_DVR_Tarsen_Users_Update's variants
 constexpr std::int16_t kRenewLease = 2;
 constexpr std::int16_t kListLogins = 1;  // usp_DVR_Tarsen_Users_Select's variant
 
-ProcedureParameters RenewalParameters(std::int32_t dvrConfig, const QString& userName,
-                                      const LoginHolder& holder) {
+ProcedureParameters RenewalParameters(DatabaseConnection* connection, std::int32_t dvrConfig,
+                                      const QString& userName, const LoginHolder& holder) {
   ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), QString::number(dvrConfig)},
                             {QStringLiteral("@UserName"), userName}};
-  AddHolder(pairs, holder);
+  AddHolder(pairs, holder, connection);
   return pairs;
 }
 
@@ -67,8 +67,8 @@ std::vector<RecordSet> UpdateEachLogin(DatabaseConnection& connection, std::int1
   std::vector<std::vector<BoundParameter>> runs;
   runs.reserve(logins.size());
   for (const HeldLogin& login : logins)
-    runs.push_back(BindProcedureParameters(declared, cmdIndex,
-                                           RenewalParameters(login.dvrConfig, login.userName, login.holder)));
+    runs.push_back(BindProcedureParameters(
+        declared, cmdIndex, RenewalParameters(&connection, login.dvrConfig, login.userName, login.holder)));
   return connection.ExecuteBatch(kLoginUpdate, runs);
 }
 
@@ -99,7 +99,7 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
     ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id}};
     if (LeasesOn(db.oConnection.get()))
       pairs.push_back({QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)});
-    AddHolder(pairs, holder);
+    AddHolder(pairs, holder, db.oConnection.get());
     const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
                                            {}, db.lOutputValue, pairs);
     if (db.lReturnCode != 0) {
@@ -164,7 +164,7 @@ bool ReleaseTarsenUser(std::int32_t localID_DVR_Config, const QString& UserName,
     });
     ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id},
                               {QStringLiteral("@UserName"), UserName}};
-    AddHolder(pairs, holder);
+    AddHolder(pairs, holder, db.oConnection.get());
     DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1, {}, db.lOutputValue,
                       pairs);
     if (db.lReturnCode != 0) {
@@ -250,9 +250,9 @@ LeaseRenewal RenewTarsenUser(std::int32_t localID_DVR_Config, const QString& Use
     auto& db = Database();
     if (!LeasesOn(db.oConnection.get()))
       return LeaseRenewal::Renewed;  // nothing to renew: the login is simply taken
-    const auto records =
-        DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease, {},
-                          db.lOutputValue, RenewalParameters(localID_DVR_Config, UserName, holder));
+    const auto records = DBspCommandOutput(
+        db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Update"), kRenewLease, {}, db.lOutputValue,
+        RenewalParameters(db.oConnection.get(), localID_DVR_Config, UserName, holder));
     if (db.lReturnCode != 0) return LeaseRenewal::Failed;
     return RenewalOf(records ? &*records : nullptr);
   });
@@ -276,9 +276,9 @@ std::vector<LeaseRenewal> RenewTarsenUsers(DatabaseConnection& connection,
   // that it alone fails. A failure of the database itself ends the round.
   for (std::size_t i = 0; i < logins.size(); ++i) {
     const auto caught = CatchFailure([&] {
-      const RecordSet single =
-          RunProcedure(connection, kLoginUpdate, kRenewLease,
-                       RenewalParameters(logins[i].dvrConfig, logins[i].userName, logins[i].holder));
+      const RecordSet single = RunProcedure(
+          connection, kLoginUpdate, kRenewLease,
+          RenewalParameters(&connection, logins[i].dvrConfig, logins[i].userName, logins[i].holder));
       answers[i] = RenewalOf(&single);
     });
     if (caught && IsDatabaseUnreachable(caught->number)) {
