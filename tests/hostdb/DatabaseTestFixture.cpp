@@ -1,7 +1,9 @@
 #include "hostdb/DatabaseTestFixture.h"
 
 #include "foundation/LogSwitches.h"
+#include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseBackendFactory.h"
 #include "hostdb/DatabaseState.h"
 
 namespace vistrand::test {
@@ -29,6 +31,17 @@ void DatabaseTestFixture::TearDown() {
   Database() = {};
   scratch_.reset();
   ProgramFolderFixture::TearDown();
+}
+
+void DatabaseTestFixture::setSecondsAgo(const QString& table, const QString& column, const QString& keyColumn,
+                                        const QString& key, int seconds) const {
+  const auto backend =
+      OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase);
+  const QString ago = scratch().kind() == DatabaseKind::Sqlite
+                          ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', '-%1 seconds')")
+                          : QStringLiteral("clock_timestamp() - interval '%1 seconds'");
+  backend->ExecuteScript(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = '%5';")
+                             .arg(table, column, ago.arg(seconds), keyColumn, key));
 }
 
 QStringList DatabaseTestFixture::logLinesWith(const QString& text) const {

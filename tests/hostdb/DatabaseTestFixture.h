@@ -22,6 +22,10 @@ class DatabaseTestFixture : public ProgramFolderFixture, public ::testing::WithP
   const ScratchDatabase& scratch() const { return *scratch_; }
   // Main log lines holding text.
   QStringList logLinesWith(const QString& text) const;
+  // Sets a time column of the rows where keyColumn is key to seconds ago, by
+  // the database's own clock, through a connection of its own.
+  void setSecondsAgo(const QString& table, const QString& column, const QString& keyColumn,
+                     const QString& key, int seconds) const;
 
   static constexpr std::int32_t kDvr = 1;
 

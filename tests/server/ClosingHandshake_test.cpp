@@ -29,10 +29,7 @@ class ClosingHandshakeTest : public ServerFixture {
   // A simulated DVR that knows the server object's login, under the name the server object gives it.
   void SetUp() override {
     ServerFixture::SetUp();
-    DvrSimulatorSettings settings;
-    settings.logicalName = QStringLiteral("Vistrand-3");
-    settings.users.insert(kDvrUser, kClearPassword);
-    dvr = std::make_unique<DvrSimulator>(settings);
+    dvr = std::make_unique<DvrSimulator>(DvrSettings());
   }
   void TearDown() override {
     dvr.reset();

@@ -19,9 +19,7 @@ class DvrDownAtStartTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    DvrSimulatorSettings settings;
-    settings.logicalName = QStringLiteral("Vistrand-3");
-    settings.users.insert(kDvrUser, kClearPassword);
+    DvrSimulatorSettings settings = DvrSettings();
     settings.keepAliveMs = 0;
     dvr = std::make_unique<DvrSimulator>(settings);
     ASSERT_TRUE(dvr->listen());

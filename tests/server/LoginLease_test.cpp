@@ -29,10 +29,7 @@ class LoginLeaseTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    DvrSimulatorSettings settings;
-    settings.logicalName = QStringLiteral("Vistrand-3");
-    settings.users.insert(kDvrUser, kClearPassword);
-    dvr_ = std::make_unique<DvrSimulator>(settings);
+    dvr_ = std::make_unique<DvrSimulator>(DvrSettings());
     ASSERT_TRUE(dvr_->listen());
     server_ = NewServerObject();
     sCmd_ = Configuration(3);
@@ -209,10 +206,7 @@ TEST_F(LoginLeaseTest, ARoundThatCannotRenewIsSaidOnceAndItsRecoveryOnce) {
 class LoginLeaseStartTest : public ServerFixture {};
 
 TEST_F(LoginLeaseStartTest, AStartThatFailsAfterTheTakeStillRenewsTheLeaseOfItsLinkedWindow) {
-  DvrSimulatorSettings settings;
-  settings.logicalName = QStringLiteral("Vistrand-3");
-  settings.users.insert(kDvrUser, kClearPassword);
-  DvrSimulator dvr(settings);
+  DvrSimulator dvr(DvrSettings());
   ASSERT_TRUE(dvr.listen());
   QTcpServer taken;  // the workstation port, in use
   ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));

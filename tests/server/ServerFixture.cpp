@@ -33,6 +33,13 @@ void ServerFixture::SetUp() {
   admin.AddUser(dvrId, kDvrUser, kStoredPassword);
 }
 
+DvrSimulatorSettings ServerFixture::DvrSettings() const {
+  DvrSimulatorSettings settings;
+  settings.logicalName = QStringLiteral("Vistrand-3");
+  settings.users.insert(kDvrUser, kClearPassword);
+  return settings;
+}
+
 void ServerFixture::TearDown() {
   for (const auto& server : servers)
     if (server->oSocket()) server->oSocket()->DeviceFormClose();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/WorkstationClient.h"
+#include "dvrsim/DvrSimulatorSettings.h"
 #include "server/TestHostObjects.h"
 #include "server/clsVistrand.h"
 #include "support/ProgramFolderFixture.h"
@@ -30,6 +31,9 @@ class ServerFixture : public ProgramFolderFixture {
   QByteArray NextReply(ws::WorkstationClient& client, int timeoutMs = 5000);
   bool ServiceLogHas(const QString& part) const;
   virtual QString ConnectionString() const;
+  // A simulated DVR answering to the name the server object of Configuration(3) gives it, with the pool's
+  // login.
+  DvrSimulatorSettings DvrSettings() const;
 
   // The DVR's one login; the stored password is the clear one reversed (TestEncryption).
   const QString kDvrUser = QStringLiteral("operator1");

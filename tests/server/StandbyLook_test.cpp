@@ -23,9 +23,7 @@ class StandbyLookTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    DvrSimulatorSettings settings;
-    settings.logicalName = QStringLiteral("Vistrand-3");
-    settings.users.insert(kDvrUser, kClearPassword);
+    DvrSimulatorSettings settings = DvrSettings();
     settings.keepAliveMs = 0;
     dvr = std::make_unique<DvrSimulator>(settings);
     ASSERT_TRUE(dvr->listen());

@@ -23,9 +23,7 @@ void WorkstationDvrFixture::SetUp() {
   if (HasFatalFailure()) return;
   SetLocalClock([this] { return now; });
 
-  DvrSimulatorSettings settings;
-  settings.logicalName = QStringLiteral("Vistrand-3");  // the name the server object gives its DVR
-  settings.users.insert(kDvrUser, kClearPassword);
+  DvrSimulatorSettings settings = DvrSettings();
   settings.keepAliveMs = 0;
   dvr = std::make_unique<DvrSimulator>(settings);
   ASSERT_TRUE(dvr->listen());

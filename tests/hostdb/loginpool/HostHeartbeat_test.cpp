@@ -39,13 +39,7 @@ class HostHeartbeatTest : public DatabaseTestFixture {
   }
   // Makes the row's last beat as old as if its host had stopped that long ago.
   void ageBeat(const QString& host, int seconds) {
-    const auto backend =
-        OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase);
-    const QString age = scratch().kind() == DatabaseKind::Sqlite
-                            ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', '-%1 seconds')")
-                            : QStringLiteral("clock_timestamp() - interval '%1 seconds'");
-    backend->ExecuteScript(
-        QStringLiteral("UPDATE dvr_hosts SET beat = %1 WHERE host = '%2';").arg(age.arg(seconds), host));
+    setSecondsAgo(QStringLiteral("dvr_hosts"), QStringLiteral("beat"), QStringLiteral("host"), host, seconds);
   }
 };
 

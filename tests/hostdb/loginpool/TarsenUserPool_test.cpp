@@ -44,14 +44,8 @@ class TarsenUserPoolTest : public DatabaseTestFixture {
   }
   // Makes the lease on a login as old as if its holder had not renewed it for that long.
   void ageLease(const QString& user, int seconds) {
-    const auto backend =
-        OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase);
-    const QString age = scratch().kind() == DatabaseKind::Sqlite
-                            ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', '-%1 seconds')")
-                            : QStringLiteral("clock_timestamp() - interval '%1 seconds'");
-    backend->ExecuteScript(
-        QStringLiteral("UPDATE dvr_tarsen_users SET lease_renewed = %1 WHERE user_name = '%2';")
-            .arg(age.arg(seconds), user));
+    setSecondsAgo(QStringLiteral("dvr_tarsen_users"), QStringLiteral("lease_renewed"),
+                  QStringLiteral("user_name"), user, seconds);
   }
   // Every login free at once, as a fresh pool.
   void freeLogins() {
