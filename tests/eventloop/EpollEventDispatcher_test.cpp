@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -41,20 +42,39 @@ bool LoopUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   return done();
 }
 
+// Started out of the order they are due, and all overdue by the first pass, however late the
+// thread gets to it: that pass fires them in the order they are due, the repeating one once
+// although it is behind by more than two intervals, and the next pass fires it again.
 TEST(EpollEventDispatcherTest, TimersFireInTheOrderTheyAreDue) {
   OnEpollThread([] {
     QStringList fired;
-    QTimer::singleShot(30, [&] { fired << "30"; });
-    QTimer::singleShot(10, [&] { fired << "10"; });
-    QTimer::singleShot(0, [&] { fired << "0"; });
-    QTimer repeating;
-    QObject::connect(&repeating, &QTimer::timeout, [&] { fired << "every 12"; });
-    repeating.start(12);
-    EXPECT_TRUE(LoopUntil([&] { return fired.contains("30"); }));
-    repeating.stop();
-    ASSERT_GE(fired.size(), 4);
-    EXPECT_EQ(fired.mid(0, 3), (QStringList{"0", "10", "every 12"}));
-    EXPECT_GE(fired.count("every 12"), 2);
+    QTimer late, soon, zero, repeating;
+    for (QTimer* single : {&late, &soon, &zero}) single->setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, [&] { fired << "30"; });
+    QObject::connect(&soon, &QTimer::timeout, [&] { fired << "10"; });
+    QObject::connect(&zero, &QTimer::timeout, [&] { fired << "0"; });
+    QObject::connect(&repeating, &QTimer::timeout, [&] {
+      fired << "every 12";
+      if (fired.count("every 12") == 2) repeating.stop();  // before a later pass can fire it once more
+    });
+    // The order they are due holds only if the four starts come close together: a thread held
+    // up between two of them (a loaded machine) starts them again.
+    bool startedTogether = false;
+    for (int attempt = 0; attempt < 100 && !startedTogether; ++attempt) {
+      QElapsedTimer starts;
+      starts.start();
+      late.start(30);
+      soon.start(10);
+      zero.start(0);
+      repeating.start(12);
+      startedTogether = starts.elapsed() < 5;
+      if (!startedTogether)
+        for (QTimer* timer : {&late, &soon, &zero, &repeating}) timer->stop();
+    }
+    ASSERT_TRUE(startedTogether) << "the thread never started four timers within 5 ms";
+    QThread::msleep(40);
+    EXPECT_TRUE(LoopUntil([&] { return !repeating.isActive(); }));
+    EXPECT_EQ(fired.join(u", "), QStringLiteral("0, 10, every 12, 30, every 12"));
   });
 }
 
