@@ -1,6 +1,7 @@
 #include "components/socketserver/WinSockServer.h"
 
 #include <QHostAddress>
+#include <QVarLengthArray>
 
 #include "com/ComponentFactory.h"
 #include "components/socketserver/ChallengeAuth.h"
@@ -457,13 +458,16 @@ void WinSockServer::SendFramed(std::int16_t index, const QString& text, QStringV
 }
 
 void WinSockServer::SendCommand(const QString& text) {
+  // One buffer for every client: each socket holds it until the kernel has it.
   const QByteArray bytes = Latin1Bytes(text);
-  const auto clients = clients_.values();
-  for (const Client& client : clients)
-    if (client->authenticated && !client->closed) Send(client, bytes);
+  // A send may close a client and so change the table: the clients of now, without a heap list for a few.
+  QVarLengthArray<Client, 8> clients;
+  for (const Client& client : std::as_const(clients_))
+    if (client->authenticated && !client->closed) clients.append(client);
+  for (const Client& client : clients) Send(client, bytes, true);
 }
 
-void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
+void WinSockServer::Send(const Client& client, const QByteArray& bytes, bool atEndOfPass) {
   if (client->closed || !client->socket) return;
   if (client->socket->BytesToWrite() + bytes.size() > settings_.outputCapBytes) {
     LogAlwaysEventFile(Head(u"Send") + QStringLiteral("??? ERROR, client Index=") +
@@ -473,7 +477,10 @@ void WinSockServer::Send(const Client& client, const QByteArray& bytes) {
     Close(client, false, true);
     return;
   }
-  client->socket->Write(bytes);
+  if (atEndOfPass)
+    client->socket->WriteAtEndOfPass(bytes);
+  else
+    client->socket->Write(bytes);
 }
 
 void WinSockServer::OnPeerClosed(const Client& client) {

@@ -86,7 +86,8 @@ class WinSockServer : public QObject,
   bool Permitted(const Client& client, std::int32_t code, QByteArrayView record);
   void Audit(const Client& client, std::int32_t code, const QString& outcome, QByteArrayView record = {});
   void SendFramed(std::int16_t index, const QString& text, QStringView procedure);
-  void Send(const Client& client, const QByteArray& bytes);
+  // A reply leaves at once; an event record (atEndOfPass) with the others of this pass, in one write.
+  void Send(const Client& client, const QByteArray& bytes, bool atEndOfPass = false);
   void OnPeerClosed(const Client& client);
   void EndPeerClosed(const Client& client);
   // Takes the client out of service; graceful lets its last output go first.

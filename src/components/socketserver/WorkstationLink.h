@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -19,8 +19,12 @@ class WorkstationLink : public QObject {
   // Reads what waits, up to capacity bytes, into into; the number read, 0 when
   // nothing waits now or the connection has ended.
   virtual qsizetype Read(char* into, qsizetype capacity) = 0;
-  // Sends bytes now, or after the output that still waits; nothing once the connection has ended.
-  virtual void Write(QByteArrayView bytes) = 0;
+  // Sends bytes now, after the output that still waits; nothing once the
+  // connection has ended. The bytes are shared, not copied, until sent.
+  virtual void Write(const QByteArray& bytes) = 0;
+  // The same, but with what else this pass of the event loop writes, together
+  // when the pass ends (or with a Write before then).
+  virtual void WriteAtEndOfPass(const QByteArray& bytes) { Write(bytes); }
   // Output not yet taken by the kernel.
   virtual qsizetype BytesToWrite() const = 0;
   // Off: readyRead waits until it is switched on again.

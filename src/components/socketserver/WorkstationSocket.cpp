@@ -4,10 +4,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <algorithm>
 #include <cerrno>
 
 namespace vistrand {
@@ -16,6 +18,9 @@ namespace {
 // What one pass of a lingering socket reads and throws away at most, so that a
 // peer that keeps sending cannot hold the loop.
 constexpr int kDiscardReadsPerPass = 16;
+
+// Records handed to the kernel in one call at most.
+constexpr std::size_t kRecordsPerSend = 256;
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
@@ -47,7 +52,10 @@ WorkstationSocket::WorkstationSocket(int descriptor, QObject* parent)
   connect(&lingerTimer_, &QTimer::timeout, this, &WorkstationSocket::EndLinger);
 }
 
-WorkstationSocket::~WorkstationSocket() { CloseDescriptor(); }
+WorkstationSocket::~WorkstationSocket() {
+  SendUnsentPass();
+  CloseDescriptor();
+}
 
 qsizetype WorkstationSocket::Read(char* into, qsizetype capacity) {
   if (!IsOpen() || lingering_) return 0;
@@ -60,26 +68,34 @@ qsizetype WorkstationSocket::Read(char* into, qsizetype capacity) {
   }
 }
 
-void WorkstationSocket::Write(QByteArrayView bytes) {
-  if (!IsOpen() || finishedOutput_ || bytes.isEmpty()) return;
-  qsizetype sent = 0;
-  if (output_.isEmpty()) {
-    while (sent < bytes.size()) {
-      const ssize_t count = ::send(descriptor_, bytes.data() + sent, std::size_t(bytes.size() - sent),
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (count > 0) {
-        sent += count;
-        continue;
-      }
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0 && WouldBlock(errno)) break;
-      SetGone();
-      return;
-    }
+void WorkstationSocket::Write(const QByteArray& bytes) {
+  if (!Queue(bytes)) return;
+  if (!writeNotifier_.isEnabled()) Flush();  // after a refusal the write notifier sends it, in order
+}
+
+void WorkstationSocket::WriteAtEndOfPass(const QByteArray& bytes) {
+  if (!Queue(bytes) || writeNotifier_.isEnabled()) return;
+  if (outputBytes_ >= kCoalesceBytes || !QCoreApplication::instance()) {
+    Flush();
+    return;
   }
-  if (sent == bytes.size()) return;
-  output_.append(bytes.data() + sent, bytes.size() - sent);
-  writeNotifier_.setEnabled(true);
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  // Posted: the dispatcher sends it at the start of the next pass, before it waits for anything.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        flushPosted_ = false;
+        if (!writeNotifier_.isEnabled()) Flush();
+      },
+      Qt::QueuedConnection);
+}
+
+bool WorkstationSocket::Queue(const QByteArray& bytes) {
+  if (!IsOpen() || finishedOutput_ || bytes.isEmpty()) return false;
+  output_.push_back(bytes);
+  outputBytes_ += bytes.size();
+  return true;
 }
 
 void WorkstationSocket::SetReading(bool on) {
@@ -97,7 +113,7 @@ void WorkstationSocket::OnReadable() {
     if (count > 0) continue;
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && WouldBlock(errno)) return;
-    if (count == 0 && !output_.isEmpty()) {
+    if (count == 0 && outputBytes_ > 0) {
       // The peer ended its side but may still read: the rest of the output goes first.
       peerEnded_ = true;
       readNotifier_.setEnabled(false);
@@ -110,20 +126,52 @@ void WorkstationSocket::OnReadable() {
 
 void WorkstationSocket::OnWritable() { Flush(); }
 
-void WorkstationSocket::Flush() {
-  while (IsOpen() && !output_.isEmpty()) {
-    const ssize_t count =
-        ::send(descriptor_, output_.constData(), std::size_t(output_.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (count > 0) {
-      output_.remove(0, count);
-      continue;
+bool WorkstationSocket::SendWaiting() {
+  while (IsOpen() && outputBytes_ > 0) {
+    iovec parts[kRecordsPerSend];
+    const std::size_t count = std::min(kRecordsPerSend, output_.size() - outputFirst_);
+    for (std::size_t i = 0; i < count; ++i) {
+      const QByteArray& record = output_[outputFirst_ + i];
+      const qsizetype skip = i == 0 ? outputSent_ : 0;
+      parts[i] = {const_cast<char*>(record.constData() + skip), std::size_t(record.size() - skip)};
     }
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && WouldBlock(errno)) return;
-    SetGone();
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    ssize_t sent = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && WouldBlock(errno)) return false;
+    if (sent <= 0) {
+      SetGone();
+      return false;
+    }
+    outputBytes_ -= sent;
+    while (sent > 0) {
+      const qsizetype left = output_[outputFirst_].size() - outputSent_;
+      if (sent < left) {
+        outputSent_ += sent;
+        break;
+      }
+      sent -= left;
+      output_[outputFirst_++] = QByteArray();
+      outputSent_ = 0;
+    }
+    if (outputFirst_ == output_.size()) {
+      output_.clear();  // keeps its capacity: the next pass's records need no allocation
+      outputFirst_ = 0;
+    } else if (outputFirst_ >= kRecordsPerSend) {
+      output_.erase(output_.begin(), output_.begin() + std::ptrdiff_t(outputFirst_));
+      outputFirst_ = 0;
+    }
+  }
+  return IsOpen();
+}
+
+void WorkstationSocket::Flush() {
+  if (!SendWaiting()) {
+    if (IsOpen()) writeNotifier_.setEnabled(true);
     return;
   }
-  if (!IsOpen()) return;
   writeNotifier_.setEnabled(false);
   if (!lingering_ || finishedOutput_) return;
   if (peerEnded_) {
@@ -134,10 +182,18 @@ void WorkstationSocket::Flush() {
   ::shutdown(descriptor_, SHUT_WR);
 }
 
+void WorkstationSocket::SendUnsentPass() {
+  // Output behind a refusal was never going to be sent before the close, as before.
+  if (flushPosted_ && !writeNotifier_.isEnabled()) SendWaiting();
+}
+
 void WorkstationSocket::SetGone() {
   if (gone_) return;
   gone_ = true;
   output_.clear();
+  outputFirst_ = 0;
+  outputSent_ = 0;
+  outputBytes_ = 0;
   readNotifier_.setEnabled(false);
   writeNotifier_.setEnabled(false);
   if (lingering_) {
@@ -150,6 +206,7 @@ void WorkstationSocket::SetGone() {
 }
 
 void WorkstationSocket::Abort() {
+  SendUnsentPass();
   CloseDescriptor();
   deleteLater();
 }

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+#include <vector>
 
 #include "components/socketserver/WorkstationLink.h"
 
@@ -13,14 +14,21 @@ namespace vistrand {
 // One accepted workstation connection on its own descriptor. QTcpSocket reads
 // every arrival into its buffer first (an FIONREAD, a recv and a copy, then a
 // second copy out of it): here the caller reads straight from the descriptor
-// when the read notifier fires. Writes go to the kernel inside the call; only
-// what the kernel does not take waits here, in order, for the write notifier.
+// when the read notifier fires. A Write goes to the kernel inside the call;
+// what one pass of the event loop writes at its end (the event records) goes
+// in one call before the next pass waits, or with the next Write, whichever
+// comes first. The records are held, shared, not copied; what the kernel does
+// not take waits here, in order, for the write notifier.
 // A peer that closed, or a connection that failed, is reported once by
 // peerGone, from the event loop, never from inside a Read or Write call.
 class WorkstationSocket : public WorkstationLink {
   Q_OBJECT
 
  public:
+  // Output of one pass past which it goes to the kernel at once, so that a
+  // pass that writes much neither holds it long nor builds a long call.
+  static constexpr qsizetype kCoalesceBytes = 64 * 1024;
+
   // Takes the descriptor (an accepted TCP connection): it is made non-blocking,
   // sends without delay, and is closed by this object.
   explicit WorkstationSocket(int descriptor, QObject* parent = nullptr);
@@ -29,10 +37,12 @@ class WorkstationSocket : public WorkstationLink {
   // Reads what the kernel holds, up to capacity bytes, into into; the number
   // read, 0 when nothing waits now or the connection has ended.
   qsizetype Read(char* into, qsizetype capacity) override;
-  // Sends bytes now, or after the output that still waits; nothing once the connection has ended.
-  void Write(QByteArrayView bytes) override;
-  // Output not yet taken by the kernel.
-  qsizetype BytesToWrite() const override { return output_.size() - outputSent_; }
+  // Sends bytes now, after the output that still waits; nothing once the connection has ended.
+  void Write(const QByteArray& bytes) override;
+  // Sends bytes with the rest of this pass's output, in one call when the pass ends.
+  void WriteAtEndOfPass(const QByteArray& bytes) override;
+  // Output not yet taken by the kernel, this pass's included.
+  qsizetype BytesToWrite() const override { return outputBytes_; }
   bool IsOpen() const { return descriptor_ >= 0 && !gone_; }
   // Off: readyRead waits until it is switched on again (the bytes wait in the kernel).
   void SetReading(bool on) override;
@@ -51,7 +61,14 @@ class WorkstationSocket : public WorkstationLink {
  private:
   void OnReadable();
   void OnWritable();
+  // Takes bytes into the output; false when the connection takes no more.
+  bool Queue(const QByteArray& bytes);
+  // Hands the kernel what waits, in as few calls as it takes.
   void Flush();
+  // What the kernel takes of the waiting output: false when it takes no more now.
+  bool SendWaiting();
+  // This pass's output, which the kernel never refused, still goes before the descriptor closes.
+  void SendUnsentPass();
   void SetGone();
   void EndLinger();
   void CloseDescriptor();
@@ -60,8 +77,12 @@ class WorkstationSocket : public WorkstationLink {
   QSocketNotifier readNotifier_;
   QSocketNotifier writeNotifier_;
   QTimer lingerTimer_;
-  QByteArray output_;
+  // The output in order, from outputFirst_ on; outputSent_ bytes of the first are taken.
+  std::vector<QByteArray> output_;
+  std::size_t outputFirst_ = 0;
   qsizetype outputSent_ = 0;
+  qsizetype outputBytes_ = 0;
+  bool flushPosted_ = false;  // the end of this pass sends the output
   QString peerAddress_;
   quint16 peerPort_ = 0;
   bool gone_ = false;

@@ -54,10 +54,10 @@ qsizetype WorkstationTlsSocket::Read(char* into, qsizetype capacity) {
   return count > 0 ? count : 0;
 }
 
-void WorkstationTlsSocket::Write(QByteArrayView bytes) {
+void WorkstationTlsSocket::Write(const QByteArray& bytes) {
   if (gone_ || bytes.isEmpty()) return;
   // Before the handshake ends QSslSocket keeps the bytes and sends them encrypted after it.
-  socket_.write(bytes.data(), bytes.size());
+  socket_.write(bytes);
 }
 
 qsizetype WorkstationTlsSocket::BytesToWrite() const {

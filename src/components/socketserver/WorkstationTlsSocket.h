@@ -23,7 +23,7 @@ class WorkstationTlsSocket : public WorkstationLink {
   ~WorkstationTlsSocket() override;
 
   qsizetype Read(char* into, qsizetype capacity) override;
-  void Write(QByteArrayView bytes) override;
+  void Write(const QByteArray& bytes) override;
   qsizetype BytesToWrite() const override;
   void SetReading(bool on) override;
   const QString& PeerAddress() const override { return peerAddress_; }

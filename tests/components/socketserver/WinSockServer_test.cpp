@@ -61,6 +61,31 @@ TEST_F(WinSockServerTest, AReplyLeavesWithinTheCallThatMakesIt) {
                                                       "41\x1aOK\x19"));
 }
 
+TEST_F(WinSockServerTest, EventRecordsOfOnePassLeaveWithTheReplyThatFollowsThemInOrder) {
+  ASSERT_TRUE(Start());
+  auto client = Connected();
+  ASSERT_TRUE(client);
+  const QString first = QStringLiteral(
+      "\x18"
+      "44\x1a"
+      "10334\x1a"
+      "1\x19");
+  const QString second = QStringLiteral(
+      "\x18"
+      "44\x1a"
+      "10312\x1a"
+      "1\x19");
+  server->SendCommand(first);
+  server->SendCommand(second);
+  server->CommandDone(1, QStringLiteral("41\x1a"
+                                        "OK"));
+  // The component's event loop does not run: the reply takes the events waiting for the pass's end.
+  for (int wait = 0; wait < 20 && client->RecordCount() < 3; ++wait) client->socket().waitForReadyRead(100);
+  EXPECT_EQ(client->TakeRecords(), (QList<QByteArray>{first.toLatin1(), second.toLatin1(),
+                                                      QByteArray("\x18"
+                                                                 "41\x1aOK\x19")}));
+}
+
 TEST_F(WinSockServerTest, LineEndsAndNoiseBetweenRecordsAreDroppedWithATrace) {
   Switches().DebugFlags = kDebugFlagAllLevels;
   ASSERT_TRUE(Start());

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTcpSocket>
+#include <functional>
 #include <memory>
 
 #include "client/EventWait.h"
@@ -45,6 +46,14 @@ class WorkstationSocketTest : public ::testing::Test {
     return written;
   }
 
+  // What the peer has now, reading its own socket only: the writer's event loop does not run.
+  QByteArray PeerHasWithoutAPass(qsizetype size) {
+    QByteArray received = peer.readAll();
+    for (int wait = 0; wait < 20 && received.size() < size; ++wait)
+      if (peer.waitForReadyRead(100)) received += peer.readAll();
+    return received;
+  }
+
   // Everything the peer receives until it has at least size bytes or the connection ends.
   QByteArray PeerReceives(qsizetype size) {
     QByteArray received;
@@ -78,14 +87,94 @@ TEST_F(WorkstationSocketTest, AWriteReachesThePeerWithoutAnotherEventLoopPass) {
   EXPECT_EQ(peer.readAll(), kReply);
 }
 
-TEST_F(WorkstationSocketTest, WhatTheKernelCannotTakeFollowsInOrder) {
+// What ends a pass's output held for one write, and whether the peer then has it without the pass.
+struct PassEndCase {
+  const char* name;
+  std::function<void(QPointer<WorkstationSocket>&)> end;
+  bool withoutAPass;  // the bytes leave inside the call, not when the next pass starts
+  bool replyAfter;    // the row writes kReply after the pass's records
+};
+
+void PrintTo(const PassEndCase& c, std::ostream* out) { *out << c.name; }
+
+class WorkstationSocketPassEndTest : public WorkstationSocketTest,
+                                     public ::testing::WithParamInterface<PassEndCase> {};
+
+TEST_P(WorkstationSocketPassEndTest, WritesOfOnePassLeaveTogetherInOrderWithEveryByte) {
+  const QByteArray records[] = {
+      "\x18"
+      "44\x1a"
+      "first\x19",
+      "\x18"
+      "44\x1a"
+      "second\x19",
+      QByteArray("\x18"
+                 "44\x1a") +
+          QByteArray(300, '\xe9') + "\x19"};
+  QByteArray expected;
+  for (const QByteArray& record : records) {
+    socket->WriteAtEndOfPass(record);
+    expected += record;
+  }
+  EXPECT_EQ(socket->BytesToWrite(), expected.size());
+  EXPECT_FALSE(peer.waitForReadyRead(20)) << "nothing leaves before the pass ends";
+  GetParam().end(socket);
+  if (GetParam().replyAfter) expected += kReply;
+  if (GetParam().withoutAPass) {
+    EXPECT_EQ(PeerHasWithoutAPass(expected.size()), expected);
+  } else {
+    EXPECT_EQ(PeerReceives(expected.size()), expected);
+  }
+  if (socket && socket->IsOpen()) {
+    EXPECT_EQ(socket->BytesToWrite(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WorkstationSocketPassEndTest,
+    ::testing::Values(PassEndCase{"ThePassEnds",
+                                  [](QPointer<WorkstationSocket>& socket) {
+                                    QCoreApplication::sendPostedEvents();
+                                    socket->Write(kReply);
+                                  },
+                                  false, true},
+                      PassEndCase{"AWriteFollows",
+                                  [](QPointer<WorkstationSocket>& socket) { socket->Write(kReply); }, true,
+                                  true},
+                      PassEndCase{"TheConnectionIsAborted",
+                                  [](QPointer<WorkstationSocket>& socket) { socket->Abort(); }, true, false},
+                      PassEndCase{"TheSocketIsDeleted",
+                                  [](QPointer<WorkstationSocket>& socket) { delete socket.data(); }, true,
+                                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkstationSocketTest, APassThatWritesMuchSendsAtOnceRatherThanHoldingIt) {
+  const QByteArray chunk(WorkstationSocket::kCoalesceBytes / 4, 'x');
+  for (int i = 0; i < 4; ++i) socket->WriteAtEndOfPass(chunk);
+  EXPECT_LT(socket->BytesToWrite(), WorkstationSocket::kCoalesceBytes);
+  EXPECT_EQ(PeerHasWithoutAPass(4 * chunk.size()).size(), 4 * chunk.size());
+}
+
+// How the output that follows a refusal by the kernel is written.
+class WorkstationSocketRefusedTest : public WorkstationSocketTest,
+                                     public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorkstationSocketRefusedTest, WhatTheKernelCannotTakeFollowsInOrder) {
   QByteArray expected = FillUntilQueued();
   ASSERT_GT(socket->BytesToWrite(), 0) << "the peer never read, so the kernel had to refuse some";
-  socket->Write("end");
+  const qsizetype refused = socket->BytesToWrite();
+  if (GetParam())
+    socket->WriteAtEndOfPass("end");
+  else
+    socket->Write("end");
+  EXPECT_EQ(socket->BytesToWrite(), refused + 3);
   expected += "end";
   EXPECT_EQ(PeerReceives(expected.size()), expected);
   EXPECT_EQ(socket->BytesToWrite(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, WorkstationSocketRefusedTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AtEndOfPass" : "Now"); });
 
 TEST_F(WorkstationSocketTest, ReadTakesWhatArrivedAndNothingWhenNothingWaits) {
   peer.write(
