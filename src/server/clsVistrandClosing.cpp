@@ -8,6 +8,7 @@
 #include "foundation/Trace.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
+#include "hostdb/outbox/AlarmRowGroup.h"
 #include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
 #include "server/TimerCloseForm.h"
@@ -61,6 +62,7 @@ void clsVistrand::DeviceFormClose() {
             // What the DVR reported before the closing becomes events to the
             // workstations still connected and alarm rows, before the socket component goes.
             window->DrainResponses();
+            FlushAlarmRows();  // their events wait for the journal: out before the socket component goes
             // The window traps the failures of its own closing sequence: the closing goes on here.
             window->DeviceFormClose();
           }

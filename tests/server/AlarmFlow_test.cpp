@@ -205,6 +205,7 @@ TEST_P(AlarmFlowTest, TheRowsOfOneTickReachTheJournalInOneCommitAndTheirEventsFo
   SharedResponseTick().Tick();
   SetMonotonicClock({});
   EXPECT_EQ(Window().ResponseQueue.Backlog(), 0);
+  outbox->Flush();  // the journal's thread has answered for the tick's group
   EXPECT_EQ(outbox->JournalCommits(), commits + 1) << "one commit for the tick's " << kInputs << " rows";
   ASSERT_TRUE(WaitForEvents(2 * kInputs));
   QStringList codes;

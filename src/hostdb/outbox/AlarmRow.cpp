@@ -30,7 +30,8 @@ bool QueueAlarmRow(const AlarmRow& row, std::function<void()> failurePath) {
     if (failurePath) failurePath();
     return false;
   }
-  return outbox->Enqueue(QStringLiteral("usp_DVR_Alarms_Insert"), 1, parameters, std::move(failurePath));
+  return outbox->Enqueue(QStringLiteral("usp_DVR_Alarms_Insert"), 1, std::move(parameters),
+                         std::move(failurePath));
 }
 
 void ShowAlarmRowFailure(const QString& text, const QString& text2) {

@@ -20,12 +20,12 @@ struct AlarmRow {
 };
 
 // Puts the row in the process's alarm outbox for usp_DVR_Alarms_Insert
-// (command index 1, the times in the host's US form); true once it is durable
-// in the outbox journal (inside an AlarmRowGroup: once it is in the group's
-// transaction), from where the outbox's writer delivers it to the host
-// database. When it cannot be made durable the reason is logged and
-// failurePath runs: at once, or inside a group in its place among the
-// acknowledgements once the group's commit has failed.
+// (command index 1, the times in the host's US form), from where the
+// journal's thread makes it durable and the outbox's writer delivers it to
+// the host database; true once the outbox has taken it. The acknowledgements
+// queued after it (AfterAlarmRowsDurable) wait until it is on disk. When it
+// cannot be made durable the reason is logged and failurePath runs: at once
+// without an outbox, else in its place among the acknowledgements.
 bool QueueAlarmRow(const AlarmRow& row, std::function<void()> failurePath);
 
 // Tells the operator that an alarm row could not be stored (host texts 3427

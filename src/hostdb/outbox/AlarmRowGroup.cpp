@@ -20,4 +20,8 @@ void AfterAlarmRowsDurable(std::function<void()> acknowledge) {
     acknowledge();
 }
 
+void FlushAlarmRows() {
+  if (const std::shared_ptr<AlarmOutbox> outbox = Database().outbox) outbox->Flush();
+}
+
 }  // namespace vistrand

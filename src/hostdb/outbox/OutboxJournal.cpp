@@ -140,11 +140,16 @@ QString OutboxJournal::DeliveryKey(std::int64_t sequence) const {
 
 std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdIndex,
                                    const ProcedureParameters& parameters) {
+  return Append(procedure, cmdIndex, parameters, QDateTime::currentDateTimeUtc());
+}
+
+std::int64_t OutboxJournal::Append(const QString& procedure, std::int16_t cmdIndex,
+                                   const ProcedureParameters& parameters, const QDateTime& queuedAt) {
   SqliteStatement& insert = Kept(append_,
                                  "INSERT INTO outbox (queued_at, procedure, cmd_index, parameters) "
                                  "VALUES (@queued_at, @procedure, @cmd_index, @parameters) "
                                  "RETURNING sequence");
-  insert.Bind(QStringLiteral("@queued_at"), TimeText(QDateTime::currentDateTimeUtc()));
+  insert.Bind(QStringLiteral("@queued_at"), TimeText(queuedAt));
   insert.Bind(QStringLiteral("@procedure"), procedure);
   insert.Bind(QStringLiteral("@cmd_index"), static_cast<int>(cmdIndex));
   insert.Bind(QStringLiteral("@parameters"), ParametersText(parameters));

@@ -67,6 +67,9 @@ class OutboxJournal {
   // Adds a run at the end; it is on disk when this returns, or, inside a
   // group, once the group is committed. Returns its sequence.
   std::int64_t Append(const QString& procedure, std::int16_t cmdIndex, const ProcedureParameters& parameters);
+  // The same, queued at the time given (UTC) rather than now.
+  std::int64_t Append(const QString& procedure, std::int16_t cmdIndex, const ProcedureParameters& parameters,
+                      const QDateTime& queuedAt);
   // A group of appends made durable together by one commit (one disk flush).
   void BeginGroup();
   void CommitGroup();

@@ -74,19 +74,23 @@ TEST_F(AlarmOutboxGroupTest, TheRowsOfAGroupReachTheDiskInOneCommitAndTheirEvent
   EXPECT_TRUE(JournalCameras().isEmpty()) << "nothing is on disk before the commit";
   EXPECT_EQ(outbox->JournalCommits(), commits);
   outbox->EndGroup();
+  EXPECT_TRUE(seen.isEmpty()) << "the events wait for the journal's thread";
+  outbox->Flush();
   EXPECT_EQ(outbox->JournalCommits(), commits + 1);
   EXPECT_EQ(seen, (QStringList{"event cam-0", "event cam-1", "event cam-2", "event cam-3", "event cam-4",
                                "event cam-5"}));
   EXPECT_EQ(JournalCameras(), (QStringList{"cam-0", "cam-1", "cam-2", "cam-3", "cam-4", "cam-5"}));
 }
 
-TEST_F(AlarmOutboxGroupTest, OutsideAGroupEachRowIsCommittedByItselfAndItsEventGoesAtOnce) {
+TEST_F(AlarmOutboxGroupTest, OutsideAGroupARowIsAGroupOfItsOwnAndItsEventWaitsForItsCommit) {
   Start();
   const std::int64_t commits = outbox->JournalCommits();
   Alert(QStringLiteral("cam-0"));
+  outbox->Flush();
   EXPECT_EQ(seen, QStringList{"event cam-0"});
   EXPECT_EQ(JournalCameras(), QStringList{"cam-0"});
   Alert(QStringLiteral("cam-1"));
+  outbox->Flush();
   EXPECT_EQ(outbox->JournalCommits(), commits + 2);
 }
 
@@ -143,6 +147,7 @@ TEST_P(AlarmOutboxJournalFaultTest, RowsTheJournalCannotTakeAreHeldInOrderAndWri
   QStringList expected;
   if (fault.openAtStart) {
     EXPECT_TRUE(Alert(QStringLiteral("a-1")));
+    outbox->Flush();  // on disk before the fault
     expected << QStringLiteral("a-1");
   }
   fault.fail(*this, true);
@@ -151,6 +156,7 @@ TEST_P(AlarmOutboxJournalFaultTest, RowsTheJournalCannotTakeAreHeldInOrderAndWri
   EXPECT_TRUE(Alert(QStringLiteral("b-2")));
   outbox->EndGroup();
   EXPECT_TRUE(Alert(QStringLiteral("c-1")));
+  outbox->Flush();
   EXPECT_EQ(outbox->RowsHeld(), 3u);
   EXPECT_EQ(Watch().alarmRowsNotDurable.Value(), 3);
   EXPECT_EQ(Watch().JournalState(), u"holding rows in memory");
@@ -190,6 +196,7 @@ TEST_F(AlarmOutboxGroupTest, RowsPastTheBoundAreLostInTheirPlacesAndCounted) {
   outbox->BeginGroup();
   for (const char* camera : {"x-1", "x-2", "x-3", "x-4"}) Alert(QString::fromLatin1(camera));
   outbox->EndGroup();
+  outbox->Flush();
   EXPECT_EQ(seen, (QStringList{"event x-1", "event x-2", "event x-3", "lost x-3", "event x-4", "lost x-4"}));
   EXPECT_EQ(Watch().alarmRowsLost.Value(), lostBefore + 2);
   EXPECT_EQ(Watch().JournalState(), u"full: rows are lost");
@@ -211,6 +218,116 @@ TEST_F(AlarmOutboxGroupTest, RowsStillHeldAtTheStopAreGivenUpAndSaid) {
   EXPECT_EQ(seen, (QStringList{"event y-1", "lost y-1"}));
   EXPECT_EQ(mainLogLines().filter(QStringLiteral("1 alarm rows held in memory are lost at the stop")).size(),
             1);
+}
+
+// ---------------------------------------------------------------- the hand-off to the journal's thread
+
+// Groups handed over one after another while the journal's thread is still
+// writing the earlier ones: each event goes out only once its row can be read
+// from the file by another connection, in the order the events came, with
+// the rows in the journal in the same order.
+TEST_F(AlarmOutboxGroupTest, GroupsHandedWhileTheJournalWritesKeepTheirOrderAndEachEventFollowsItsRow) {
+  Start();
+  constexpr int kGroups = 40;
+  constexpr int kRowsPerGroup = 5;
+  QStringList expected;
+  QStringList early;  // events that ran before their row could be read
+  for (int group = 0; group < kGroups; ++group) {
+    outbox->BeginGroup();
+    for (int i = 0; i < kRowsPerGroup; ++i) {
+      const QString camera = QStringLiteral("g%1-%2").arg(group).arg(i);
+      expected << camera;
+      outbox->Enqueue(kAlarmInsert, 1, AlarmRowParameters(camera, ++second));
+      outbox->AfterDurable([this, camera, &early] {
+        seen << camera;
+        if (!JournalCameras().contains(camera)) early << camera;
+      });
+    }
+    outbox->EndGroup();
+    if (group % 10 == 9) QCoreApplication::processEvents();  // the loop takes the answers that came
+  }
+  outbox->Flush();
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(early.isEmpty()) << early.join(u' ').toStdString();
+  EXPECT_EQ(JournalCameras(), expected);
+}
+
+// An event that follows no row of its own still waits behind the rows on their
+// way, so that a DVR's events reach the workstations in the order they came.
+TEST_F(AlarmOutboxGroupTest, AnEventWithoutARowWaitsBehindTheRowsOnTheirWay) {
+  Start();
+  EXPECT_TRUE(Alert(QStringLiteral("with-row")));
+  outbox->AfterDurable([this] { seen << QStringLiteral("without a row"); });
+  outbox->BeginGroup();
+  outbox->AfterDurable([this] { seen << QStringLiteral("a group without rows"); });
+  outbox->EndGroup();
+  outbox->Flush();
+  EXPECT_EQ(seen, (QStringList{"event with-row", "without a row", "a group without rows"}));
+  outbox->AfterDurable([this] { seen << QStringLiteral("nothing on its way"); });
+  EXPECT_EQ(seen.last(), QStringLiteral("nothing on its way")) << "with nothing on its way it goes at once";
+}
+
+// The stop writes every group handed over and not yet written, and runs their events.
+TEST_F(AlarmOutboxGroupTest, TheStopWritesWhatWasHandedOverAndRunsItsEvents) {
+  Start();
+  QStringList expected;
+  for (int group = 0; group < 20; ++group) {
+    outbox->BeginGroup();
+    for (int i = 0; i < 10; ++i) {
+      const QString camera = QStringLiteral("s%1-%2").arg(group).arg(i);
+      expected << QStringLiteral("event ") + camera;
+      Alert(camera);
+    }
+    outbox->EndGroup();
+  }
+  outbox->BeginGroup();
+  Alert(QStringLiteral("open"));  // a group still open at the stop is written too
+  expected << QStringLiteral("event open");
+  outbox.reset();
+  EXPECT_EQ(seen, expected);
+  QStringList cameras;
+  for (const QString& event : expected) cameras << event.mid(6);
+  EXPECT_EQ(JournalCameras(), cameras);
+  EXPECT_TRUE(mainLogLines().filter(QStringLiteral("alarm rows held in memory")).isEmpty())
+      << mainLogLines().join(u'\n').toStdString();
+}
+
+// The journal's lock is taken by another program while groups are on their
+// way: whichever were written before it and whichever are held, every event
+// goes out once, in order, and every row reaches the journal in order once
+// the lock is given back, with the refusal said once each way.
+TEST_F(AlarmOutboxGroupTest, AJournalLockedWhileGroupsAreOnTheirWayLosesNothingAndKeepsTheOrder) {
+  Start();
+  QStringList cameras;
+  const auto group = [&](int number) {
+    outbox->BeginGroup();
+    for (int i = 0; i < 4; ++i) {
+      const QString camera = QStringLiteral("l%1-%2").arg(number).arg(i);
+      cameras << camera;
+      Alert(camera);
+    }
+    outbox->EndGroup();
+  };
+  for (int number = 0; number < 5; ++number) group(number);
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(qPrintable(journalPath()), &locker), SQLITE_OK);
+  sqlite3_busy_timeout(locker, 5000);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int number = 5; number < 10; ++number) group(number);
+  outbox->Flush();
+  QStringList events;
+  for (const QString& camera : cameras) events << QStringLiteral("event ") + camera;
+  EXPECT_EQ(seen, events) << "every event went out while its row was held";
+  EXPECT_GT(outbox->RowsHeld(), 0u);
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  outbox->RetryHeldRows();
+  EXPECT_EQ(outbox->RowsHeld(), 0u);
+  EXPECT_EQ(JournalCameras(), cameras);
+  EXPECT_EQ(seen, events) << "nothing was lost";
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("cannot take alarm rows; they are held in memory")).size(),
+            1);
+  EXPECT_EQ(mainLogLines().filter(QStringLiteral("takes alarm rows again")).size(), 1);
 }
 
 // ---------------------------------------------------------------- a killed process
@@ -236,7 +353,10 @@ TEST(OutboxGroupKilledChild, AcknowledgesOneGroupAndIsKilledInTheNext) {
         std::fflush(stdout);
       });
     }
-    if (group == 0) outbox.EndGroup();
+    if (group == 0) {
+      outbox.EndGroup();
+      outbox.Flush();  // the journal's answer, as the event loop takes it
+    }
   }
   std::fputs("holding\n", stdout);
   std::fflush(stdout);

@@ -192,6 +192,7 @@ TEST(OutboxKilledChild, QueuesRowsAndWaitsToBeKilled) {
                      QuickTiming());
   for (int i = 0; i < kChildRows; ++i)
     ASSERT_TRUE(outbox.Enqueue(kAlarmInsert, 1, AlarmRowParameters(QStringLiteral("cam-%1").arg(i), i)));
+  outbox.Flush();  // on disk before it says so
   std::fputs("queued\n", stdout);
   std::fflush(stdout);
   QThread::sleep(60);
