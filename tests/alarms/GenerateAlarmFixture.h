@@ -6,6 +6,7 @@
 #include "alarms/QtPrinters.h"
 #include "alarms/RecordingAlarmWindow.h"
 #include "hostdb/ScratchDatabase.h"
+#include "hostdb/outbox/AlarmRowGroup.h"
 #include "support/ProgramFolderFixture.h"
 
 namespace vistrand::test {
@@ -22,7 +23,11 @@ class GenerateAlarmFixture : public ProgramFolderFixture {
   // A request for client 1 with only the first fields; true when queued.
   bool Queue(std::int16_t camera, std::int16_t duration, const QString& name = QStringLiteral("Lobby door"),
              const QString& user = {});
-  void Tick() { queue->TimerGenerateAlarmQueue_Timer(); }
+  // The queue's timer, then the journal's answer for the rows it made, as the event loop takes it.
+  void Tick() {
+    queue->TimerGenerateAlarmQueue_Timer();
+    FlushAlarmRows();
+  }
   void DurationElapses() { queue->TimerAlarmDuration_Timer(); }
   QStringList MainLogLinesWith(const QString& text) const { return mainLogLines().filter(text); }
 
