@@ -49,6 +49,7 @@ bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& 
 }
 
 void AlarmListQueue::TimerAlarmListQueue_Timer() {
+  if (!ring_.Waiting()) return;  // every second on every DVR, mostly with nothing to hand on
   Trap(kTimerProcedure, [&] {
     if (!window_.VideoRequestGranted()) return;
     for (std::size_t looked = 0; looked < UDTAlarmList.size(); ++looked) {

@@ -13,6 +13,8 @@
 namespace vistrand {
 namespace {
 constexpr int kLevel = 8;
+const QString kTimerProcedure =
+    kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer");
 }  // namespace
 
 GenerateAlarmQueue::GenerateAlarmQueue(GenerateAlarmWindow& window) : window_(window) {
@@ -98,12 +100,12 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
 
 void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
   WriteDueRefusalSummaries();
-  const bool ran =
-      Trap(kDisplayWindowModule + QStringLiteral(", frmDisplayTemplate, TimerGenerateAlarmQueue_Timer"),
-           false, [&] {
-             RunNextSlot();
-             return true;
-           });
+  // Every second on every DVR: a queue with nothing to start sets no trap.
+  const bool idle = !blnGenerateAlarmReady || !ring_.Waiting();
+  const bool ran = idle || Trap(kTimerProcedure, false, [&] {
+                     RunNextSlot();
+                     return true;
+                   });
   // One bad slot must not stop the queue: it is dropped and the timer runs on.
   if (!ran && ring_.Waiting()) {
     LogAlwaysEventFile(

@@ -34,8 +34,11 @@ ResponseTick::ResponseTick(QObject* parent) : QObject(parent) {
 ResponseTick::~ResponseTick() = default;
 
 void ResponseTick::Join(frmDisplayTemplate& window) {
-  if (Serves(window)) return;
+  ResponseTickEntry& entry = window.TimerParseXml;
+  if (entry.place_ != 0) return;
+  entry.place_ = ++joined_;
   windows_.push_back(&window);
+  if (window.ResponseQueue.Backlog() > 0) Wait(window);
   if (!timer_.isActive()) timer_.start();
 }
 
@@ -45,6 +48,12 @@ void ResponseTick::Leave(frmDisplayTemplate& window) {
   const auto index = static_cast<std::size_t>(at - windows_.begin());
   windows_.erase(at);
   if (index < next_) --next_;
+  ResponseTickEntry& entry = window.TimerParseXml;
+  entry.place_ = 0;
+  if (entry.waiting_) {
+    entry.waiting_ = false;
+    std::erase(waiting_, &window);
+  }
   if (windows_.empty()) {
     timer_.stop();
     continuation_.stop();
@@ -53,6 +62,39 @@ void ResponseTick::Leave(frmDisplayTemplate& window) {
 
 bool ResponseTick::Serves(const frmDisplayTemplate& window) const {
   return std::find(windows_.begin(), windows_.end(), &window) != windows_.end();
+}
+
+void ResponseTick::TextsArrived(frmDisplayTemplate& window) {
+  if (window.TimerParseXml.place_ != 0) Wait(window);
+}
+
+void ResponseTick::Wait(frmDisplayTemplate& window) {
+  ResponseTickEntry& entry = window.TimerParseXml;
+  if (entry.waiting_) return;
+  entry.waiting_ = true;
+  waiting_.push_back(&window);
+}
+
+void ResponseTick::LookAtEveryWindow() {
+  for (frmDisplayTemplate* window : windows_) {
+    window->WriteHeldBackDvrLines();
+    if (window->ResponseQueue.Backlog() > 0) Wait(*window);
+  }
+}
+
+std::vector<frmDisplayTemplate*> ResponseTick::RoundFrom(std::size_t first) {
+  std::vector<frmDisplayTemplate*> round;
+  round.swap(waiting_);
+  for (frmDisplayTemplate* window : round) window->TimerParseXml.waiting_ = false;
+  std::erase_if(round, [](const frmDisplayTemplate* window) { return window->ResponseQueue.Backlog() == 0; });
+  const auto place = [](const frmDisplayTemplate* window) { return window->TimerParseXml.place_; };
+  std::sort(round.begin(), round.end(),
+            [&](const frmDisplayTemplate* a, const frmDisplayTemplate* b) { return place(a) < place(b); });
+  const std::uint64_t from = place(windows_[first]);
+  const auto begin = std::find_if(round.begin(), round.end(),
+                                  [&](const frmDisplayTemplate* window) { return place(window) >= from; });
+  std::rotate(round.begin(), begin, round.end());
+  return round;
 }
 
 void ResponseTick::Tick() {
@@ -65,21 +107,17 @@ void ResponseTick::Tick() {
   const qint64 deadline = started + kBudgetMs;
   if (started >= nextSummariesMs_) {
     nextSummariesMs_ = started + kSummaryCheckMs;
-    for (frmDisplayTemplate* window : windows_) window->WriteHeldBackDvrLines();
+    LookAtEveryWindow();
   }
-  // Only windows with texts waiting take part. A handler may let events run, in
-  // which windows join, leave or go: the round is taken from a copy, and a
-  // window is served only while it is still started.
-  std::vector<QPointer<frmDisplayTemplate>> round;
+  // Only windows with texts waiting take part, in the order they joined from
+  // the tick's first window on. A handler may let events run, in which windows
+  // join, leave or go: a window is served only while it is still started.
   const std::size_t count = windows_.size();
   const std::size_t first = next_ < count ? next_ : 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    frmDisplayTemplate* window = windows_[(first + k) % count];
-    if (window->ResponseQueue.Backlog() > 0) round.emplace_back(window);
-  }
+  std::vector<QPointer<frmDisplayTemplate>> round;
+  for (frmDisplayTemplate* window : RoundFrom(first)) round.emplace_back(window);
   // The next tick begins one window further on, so that no window is always first.
   next_ = first + 1;
-  bool leftOver = false;
   for (std::size_t k = 0; k < round.size(); ++k) {
     frmDisplayTemplate* window = round[k].data();
     if (!window || !window->TimerParseXml.isActive()) continue;
@@ -88,14 +126,19 @@ void ResponseTick::Tick() {
       // The budget is spent (the round's first window is always served): the next tick begins with this one.
       const auto at = std::find(windows_.begin(), windows_.end(), window);
       if (at != windows_.end()) next_ = static_cast<std::size_t>(at - windows_.begin());
-      leftOver = true;
       break;
     }
     // Each window with texts gets an even share of what is left of the budget
     // (at least one text), so that one flooding DVR cannot hold the others up.
     const auto windowsLeft = static_cast<qint64>(round.size() - k);
     window->ServeResponseTick(now + std::max<qint64>(1, (deadline - now) / windowsLeft));
-    if (round[k] && round[k]->ResponseQueue.Backlog() > 0) leftOver = true;
+  }
+  // What the round left (its share spent, or the budget) is served by the next tick, at once.
+  bool leftOver = false;
+  for (const QPointer<frmDisplayTemplate>& window : round) {
+    if (!window || window->TimerParseXml.place_ == 0 || window->ResponseQueue.Backlog() == 0) continue;
+    Wait(*window);
+    leftOver = true;
   }
   if (leftOver && !continuation_.isActive()) continuation_.start();
   ticking_ = false;
@@ -111,6 +154,14 @@ void ResponseTickEntry::stop() {
   if (!active_) return;
   active_ = false;
   if (ResponseTick* tick = ExistingResponseTick()) tick->Leave(window_);
+  // Its tick may be gone already (the process object's teardown): a later start joins afresh.
+  place_ = 0;
+  waiting_ = false;
+}
+
+void ResponseTickEntry::TextsArrived() {
+  if (!active_) return;
+  if (ResponseTick* tick = ExistingResponseTick()) tick->TextsArrived(window_);
 }
 
 }  // namespace vistrand

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vistrand {
@@ -19,7 +20,12 @@ class frmDisplayTemplate;
 // served whatever else waits, not 100 ms later: a backlog is worked off at
 // full speed in slices of one budget each.
 // One timer for every window keeps an idle process with many DVRs from waking
-// up once per window and tick.
+// up once per window and tick, and a tick looks only at the windows that were
+// given texts since (TextsArrived), not at every window: with ten thousand
+// DVRs a walk of them all ten times a second was most of an idle process's
+// work. Once a summary check (every kSummaryCheckMs) it still looks at each
+// window, for its held-back lines and for texts that reached its ring
+// without TextsArrived.
 class ResponseTick : public QObject {
   Q_OBJECT
 
@@ -37,13 +43,25 @@ class ResponseTick : public QObject {
   void Leave(frmDisplayTemplate& window);
   bool Serves(const frmDisplayTemplate& window) const;
   std::size_t Windows() const { return windows_.size(); }
+  // The window's ring was given texts: the next tick serves it.
+  void TextsArrived(frmDisplayTemplate& window);
+  // Windows the next tick looks at (texts arrived, or left over by the last tick).
+  std::size_t WindowsWithTexts() const { return waiting_.size(); }
 
   // The timer's handler: one budget for every window.
   void Tick();
 
  private:
-  std::vector<frmDisplayTemplate*> windows_;
-  std::size_t next_ = 0;  // the window the next tick begins with
+  // The summary check: held-back lines written, texts that reached a ring unannounced taken in.
+  void LookAtEveryWindow();
+  // The windows of waiting_ that still have texts, in the order of windows_ from its window first.
+  std::vector<frmDisplayTemplate*> RoundFrom(std::size_t first);
+  void Wait(frmDisplayTemplate& window);
+
+  std::vector<frmDisplayTemplate*> windows_;  // in the order they joined
+  std::vector<frmDisplayTemplate*> waiting_;  // those with texts to serve, each once, in no order
+  std::uint64_t joined_ = 0;                  // the last place given on Join
+  std::size_t next_ = 0;                      // the window the next tick begins with
   qint64 nextSummariesMs_ = 0;
   bool ticking_ = false;  // a tick never runs inside another one
   QTimer timer_;
@@ -68,10 +86,15 @@ class ResponseTickEntry {
   void stop();
   bool isActive() const { return active_; }
   int interval() const { return ResponseTick::kIntervalMs; }
+  // The ring was given texts: served at the next tick while started.
+  void TextsArrived();
 
  private:
+  friend class ResponseTick;
   frmDisplayTemplate& window_;
   bool active_ = false;
+  bool waiting_ = false;     // in the tick's windows with texts
+  std::uint64_t place_ = 0;  // the order it joined the tick in
 };
 
 }  // namespace vistrand

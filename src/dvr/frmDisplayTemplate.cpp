@@ -625,6 +625,7 @@ void frmDisplayTemplate::QueueUDTResponseData(const QString& localData, const Dv
                 QStringLiteral(", localData=") + ShortSample(localData, kLoggedOutsideTextLimit) + u';');
         break;
     }
+    TimerParseXml.TextsArrived();
   });
 }
 
@@ -713,6 +714,8 @@ void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString
 }
 
 void frmDisplayTemplate::WriteHeldBackDvrLines() {
+  // Asked of every window once a second: the head is made only when a summary is due.
+  if (!dvrLines_.SummariesDue()) return;
   dvrLines_.WriteDue(ProcedureCall(kDisplayWindowModule, u"ProcessResponse", ID) + u' ');
 }
 

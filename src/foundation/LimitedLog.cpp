@@ -23,6 +23,8 @@ void LimitedLog::WriteDue(const QString& head) {
   WriteSummaries(head, limiter_.TakeDue(MonotonicMilliseconds()));
 }
 
+bool LimitedLog::SummariesDue() const { return limiter_.AnyDue(MonotonicMilliseconds()); }
+
 void LimitedLog::WriteAllHeldBack(const QString& head) { WriteSummaries(head, limiter_.TakeAll()); }
 
 void LimitedLog::WriteSummaries(const QString& head, const std::vector<RepeatLimiter::Summary>& held) {

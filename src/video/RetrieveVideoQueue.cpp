@@ -47,6 +47,12 @@ bool RetrieveVideoQueue::QueueRetrieveVideoCommand(std::int16_t iClient, std::in
 }
 
 void RetrieveVideoQueue::TimerRetrieveVideoQueue_Timer() {
+  // Every two seconds on every DVR, mostly granted with nothing waiting: no procedure text is made then.
+  if (window_.VideoRequestGranted() && !ring_.Waiting()) {
+    iCounterVideoRequestGranted = kGrantChecks;
+    if (!window_.RetrieveVideoTimerRearms()) TimerRetrieveVideoQueue.stop();
+    return;
+  }
   Trap(ProcedureText(kModule, u"TimerRetrieveVideoQueue_Timer", window_.QueueWindowID()), [&] {
     if (window_.VideoRequestGranted()) {
       iCounterVideoRequestGranted = kGrantChecks;

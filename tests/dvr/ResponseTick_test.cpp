@@ -107,5 +107,40 @@ TEST_F(ResponseTickTest, AStoppedOrDestroyedWindowIsServedNoMore) {
   EXPECT_EQ(Dispatched(), QStringList({"B1"}));
 }
 
+TEST_F(ResponseTickTest, AnIdleTickLooksAtNoWindowAndTextsPutInARingUnannouncedAreServedWithinASummaryCheck) {
+  ResponseTick& tick = SharedResponseTick();
+  qint64 now = 0;
+  SetMonotonicClock([&now] { return now; });
+  tick.Tick();
+  window->TarsenAPI1_Response(Moved(QStringLiteral("A0")));
+  EXPECT_EQ(tick.WindowsWithTexts(), 1u);
+  tick.Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"A0"}));
+  EXPECT_EQ(tick.WindowsWithTexts(), 0u);
+  // A text that reached the ring by another way than the window's intake is still served, by the
+  // check that looks at every window, within one check's interval.
+  other->ResponseQueue.Put(Moved(QStringLiteral("B0")), now);
+  for (now = 100; now <= ResponseTick::kSummaryCheckMs; now += ResponseTick::kIntervalMs) tick.Tick();
+  EXPECT_EQ(Dispatched(), QStringList({"A0", "B0"}));
+  EXPECT_EQ(other->ResponseQueue.Backlog(), 0);
+}
+
+TEST_F(ResponseTickTest, LinesHeldBackAreSummedUpByTheFirstTickOnceTheirMinuteIsOver) {
+  ResponseTick& tick = SharedResponseTick();
+  qint64 now = 0;
+  SetMonotonicClock([&now] { return now; });
+  const QString raisesNothing =
+      QStringLiteral("<EVENT>EventPolling</EVENT><CHANNEL>1</CHANNEL><TYPE>Alarm</TYPE><STATUS>?</STATUS>");
+  constexpr int kReports = LimitedLog::kFirstLines + 3;
+  for (int i = 0; i < kReports; ++i) window->TarsenAPI1_Response(raisesNothing);
+  tick.Tick();
+  const QString summary = QString::number(kReports - LimitedLog::kFirstLines) +
+                          QStringLiteral(" more in the last minute: reports that raise nothing;");
+  EXPECT_FALSE(MainLogHas(summary));
+  now = RepeatLimiter::kDefaultPeriodMs;
+  tick.Tick();
+  EXPECT_TRUE(MainLogHas(summary));
+}
+
 }  // namespace
 }  // namespace vistrand::test
