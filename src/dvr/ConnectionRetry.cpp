@@ -94,6 +94,7 @@ void ConnectionRetry::Schedule(const QString& why, const QString& failure) {
 
 bool ConnectionRetry::LoginForConnect() {
   if (!window_.blnVistrand) return true;
+  if (takeUnderWay_) return false;  // its answer connects
   const LoginPoolAnswer answer = window_.blnUserReleased ? TakeLogin() : LoginPoolAnswer::Taken;
   if (answer) {
     LeaveStandby();
@@ -265,6 +266,7 @@ void ConnectionRetry::Reset() {
   loginLooks_ = 0;
   closing_ = false;
   waitingForLogin_ = false;
+  takeUnderWay_ = false;
   backoff_.reset();
   reported_.clear();
 }

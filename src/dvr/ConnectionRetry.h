@@ -54,6 +54,11 @@ class ConnectionRetry {
   int interval() const { return timer_.interval(); }  // the wait scheduled last
   int retries() const { return retries_; }            // attempts made since the last accepted connection
   bool waitingForLogin() const { return waitingForLogin_; }
+  bool closing() const { return closing_; }
+  // The server object's first take is on its way (LoginTakeBatch): no Connect leaves, and no take of the
+  // window's own is made, until it is answered.
+  void setTakeUnderWay(bool underWay) { takeUnderWay_ = underWay; }
+  bool takeUnderWay() const { return takeUnderWay_; }
   // Another live host serves the DVR (its every login held elsewhere), or will (the DVR is its share).
   bool standby() const { return !standbyKey_.isEmpty(); }
 
@@ -112,6 +117,7 @@ class ConnectionRetry {
   bool closing_ = false;
   bool handedOver_ = false;
   bool waitingForLogin_ = false;
+  bool takeUnderWay_ = false;
   QString waitingMessage_;          // why it waits: no login free, or the pool unreadable
   QSet<QString> reported_;          // messages told in this outage, upper case
   QString standbyKey_;              // who serves the DVR while standby; empty otherwise

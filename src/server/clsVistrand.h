@@ -183,9 +183,10 @@ class clsVistrand : public ComObject,
 
   // The steps of Initialize, in order. The host's objects and the configuration
   // array kept, the shared connection open; the configuration's fields taken
-  // (returns the trace head with the ID); a DVR login taken and its password
-  // decrypted; the display window set up with all of it; the window loaded and
-  // its DVR link opened; the workstations' port opened (false, logged, when it
+  // (returns the trace head with the ID); the login pool joined; the display
+  // window set up and loaded, waiting for its login; the DVR login's take asked
+  // (LoginTakeBatch), whose answer decrypts the password and opens the DVR link
+  // (DvrLoginAnswered); the workstations' port opened (false, logged, when it
   // cannot be); the clock synchronisation started.
   struct DvrLogin {
     LoginHolder holder;
@@ -195,10 +196,16 @@ class clsVistrand : public ComObject,
   void KeepHostObjects(std::shared_ptr<HostObject> oExt, std::shared_ptr<HostObject> oOrvinta,
                        const std::shared_ptr<HostObject>& oADODB, const QStringList& sCmd);
   QString TakeConfiguration(const QStringList& sCmd);
-  DvrLogin TakeDvrLogin(const QStringList& sCmd, const QString& head);
+  DvrLogin JoinLoginPool(const QStringList& sCmd);
   std::shared_ptr<frmDisplayTemplate> PrepareDisplayWindow(const QStringList& sCmd, const QString& head,
                                                            const DvrLogin& login);
-  void StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd, const DvrLogin& login);
+  void StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd);
+  void AskDvrLogin(const DvrLogin& login, const QString& head);
+  // The take's answer: the login kept (its password decrypted, or given back when it cannot be used) and
+  // the DVR link opened; given back at once when the window has gone or is closing.
+  void DvrLoginAnswered(const LoginHolder& holder, LoginPoolAnswer answer, const QString& userName,
+                        const QString& encryptedPassword, const QString& head);
+  void LogWindowUser(const QString& head, const frmDisplayTemplate& window) const;
   bool ConnectWorkstations(frmDisplayTemplate& window, const QStringList& sCmd, const QString& head);
   void StartClockSynchronisation(frmDisplayTemplate& window, const QStringList& sCmd, const QString& head);
 
@@ -232,6 +239,7 @@ class clsVistrand : public ComObject,
   QString m_GlobalAddressID;
   QString m_ServerUsername;
   QString m_ServerPassword;  // decrypted, in memory only
+  bool startTold_ = false;   // the start got as far as the host hearing of a DVR without a login
   QString m_ComputerName;
   QString m_CameraGlobalAddressID;  // host address of the camera of the last alert
 

@@ -15,6 +15,7 @@
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
+#include "hostdb/loginpool/LoginTakeBatch.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ComputerName.h"
 #include "server/ConfigurationArray.h"
@@ -84,15 +85,14 @@ bool clsVistrand::Initialize(std::shared_ptr<HostObject> oExt, std::shared_ptr<H
              kServerLevel);
     KeepHostObjects(std::move(oExt), std::move(oOrvinta), oADODB, sCmd);
     const QString head = TakeConfiguration(sCmd);
-    const DvrLogin login = TakeDvrLogin(sCmd, head);
+    const DvrLogin login = JoinLoginPool(sCmd);
     const std::shared_ptr<frmDisplayTemplate> window = PrepareDisplayWindow(sCmd, head, login);
-    StartDisplayWindow(*window, sCmd, login);
+    StartDisplayWindow(*window, sCmd);
+    // Asked once the window waits for it, whatever fails later in the start: the window keeps its DVR link.
+    AskDvrLogin(login, head);
     if (!ConnectWorkstations(*window, sCmd, head)) return;
-    // A standby (every login held by a live host elsewhere) has said so in the main log: it is no fault.
-    if (!login.taken && !login.passwordUnusable && !window->ConnectRetry.standby()) {
-      SendNoLoginEvent(m_GlobalAddressID, m_DVRName, m_DVRIP);
-      IDVR_DVRSendEvent();
-    }
+    // The host hears of a DVR without a login once the take is answered.
+    startTold_ = true;
     StartClockSynchronisation(*window, sCmd, head);
     started = true;
     LogDebug(head + QStringLiteral("Done") + QStringLiteral(", Initialize=") + BoolText(true) + u';',
@@ -132,37 +132,82 @@ QString clsVistrand::TakeConfiguration(const QStringList& sCmd) {
   return head;
 }
 
-clsVistrand::DvrLogin clsVistrand::TakeDvrLogin(const QStringList& sCmd, const QString& head) {
+clsVistrand::DvrLogin clsVistrand::JoinLoginPool(const QStringList& sCmd) {
   const QString& computerName = ServerProcess().sRemoteHost;
   DvrLogin login{ServerLoginHolder(computerName, m_ID, sCmd[kLoginLeaseSeconds])};
-  QString userName;
-  QString encryptedPassword;
   GiveBackLoginsOfEndedHolders(m_DVR_ID_DVR_Config, computerName, m_ID);
   HostHeartbeat().Join(m_DVR_ID_DVR_Config, login.holder.leaseSeconds, computerName);
-  login.taken = static_cast<bool>(
-      GetTarsenUser(m_DVR_ID_DVR_Config, userName, encryptedPassword, QString(), QString(), 0, login.holder));
-  LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(login.taken) +
-               QStringLiteral(", ServerUsername=") + userName + u';',
-           kServerLevel);
-  // Decrypted once, here, and kept locked in memory; a password that cannot
-  // be used refuses the login: nothing is sent to the DVR with it.
-  const auto clearPassword =
-      login.taken ? ProcessDvrPasswords().Clear(encryptedPassword, m_oEncryption) : std::nullopt;
-  login.passwordUnusable = login.taken && !clearPassword;
-  if (login.passwordUnusable) {
-    LogAlwaysEventFile(head + QStringLiteral("??? ERROR, the password of DVR login ") + userName +
-                       QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(m_DVR_ID_DVR_Config) +
-                       QStringLiteral(") is empty or cannot be decrypted (see the DecryptData line): the "
-                                      "login is given back and nothing is sent to this DVR until a login "
-                                      "with a usable password is free;"));
-    ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, login.holder);
-    login.taken = false;
-    userName.clear();
-  }
-  m_ServerPassword = clearPassword.value_or(QString());
-  m_ServerUsername = userName;
-  WatchedDvrs().DvrLogin(m_ID, userName, login.taken ? login.holder.name : QString());
   return login;
+}
+
+void clsVistrand::AskDvrLogin(const DvrLogin& login, const QString& head) {
+  // Taken with the takes of the other DVRs starting now, in one transaction off the event loop; the DVR is
+  // sent nothing until the take is stored.
+  LoginTakeBatch::Process().Ask(
+      LoginTake{m_DVR_ID_DVR_Config, login.holder}, weak_from_this(),
+      [self = weak_from_this(), holder = login.holder, head](LoginPoolAnswer answer, const QString& userName,
+                                                             const QString& password) {
+        if (const auto server = self.lock())
+          server->DvrLoginAnswered(holder, answer, userName, password, head);
+      });
+}
+
+void clsVistrand::LogWindowUser(const QString& head, const frmDisplayTemplate& window) const {
+  LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
+               QStringLiteral(").UserName=") + window.UserName + u';',
+           kServerLevel);
+}
+
+void clsVistrand::DvrLoginAnswered(const LoginHolder& holder, LoginPoolAnswer answer, const QString& userName,
+                                   const QString& encryptedPassword, const QString& head) {
+  const std::shared_ptr<frmDisplayTemplate> window = Window();
+  if (window) window->ConnectRetry.setTakeUnderWay(false);
+  if (!window || !window->IsLoaded() || window->ConnectRetry.closing() ||
+      window->LeaseHolder.name != holder.name) {
+    // Closed (or closing) while the take was on its way: nothing is sent to the DVR with it.
+    if (answer) ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, holder);
+    return;
+  }
+  Trap(LateProcedureText(u"Vistrand", u"Initialize", m_ID), [&] {
+    DvrLogin login{holder};
+    login.taken = static_cast<bool>(answer);
+    LogDebug(head + QStringLiteral(", GetTarsenUser=") + BoolText(login.taken) +
+                 QStringLiteral(", ServerUsername=") + userName + u';',
+             kServerLevel);
+    // Decrypted once, here, and kept locked in memory; a password that cannot
+    // be used refuses the login: nothing is sent to the DVR with it.
+    const auto clearPassword =
+        login.taken ? ProcessDvrPasswords().Clear(encryptedPassword, m_oEncryption) : std::nullopt;
+    login.passwordUnusable = login.taken && !clearPassword;
+    QString kept = login.taken ? userName : QString();
+    if (login.passwordUnusable) {
+      LogAlwaysEventFile(head + QStringLiteral("??? ERROR, the password of DVR login ") + userName +
+                         QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(m_DVR_ID_DVR_Config) +
+                         QStringLiteral(") is empty or cannot be decrypted (see the DecryptData line): the "
+                                        "login is given back and nothing is sent to this DVR until a login "
+                                        "with a usable password is free;"));
+      ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, holder);
+      login.taken = false;
+      kept.clear();
+    }
+    m_ServerPassword = clearPassword.value_or(QString());
+    m_ServerUsername = kept;
+    WatchedDvrs().DvrLogin(m_ID, kept, login.taken ? holder.name : QString());
+    window->ServerUsername = m_ServerUsername;
+    window->ServerPassword = m_ServerPassword;
+    window->UserName = m_ServerUsername;
+    window->Password = m_ServerPassword;
+    window->LeaseTakenMs = MonotonicMilliseconds();
+    LogWindowUser(head, *window);
+    // Without a login of its own the window sends nothing to the DVR and waits for one.
+    window->blnUserReleased = !login.taken;
+    window->MakeConnection();
+    // A standby (every login held by a live host elsewhere) has said so in the main log: it is no fault.
+    if (startTold_ && !login.taken && !login.passwordUnusable && !window->ConnectRetry.standby()) {
+      SendNoLoginEvent(m_GlobalAddressID, m_DVRName, m_DVRIP);
+      IDVR_DVRSendEvent();
+    }
+  });
 }
 
 std::shared_ptr<frmDisplayTemplate> clsVistrand::PrepareDisplayWindow(const QStringList& sCmd,
@@ -211,11 +256,11 @@ std::shared_ptr<frmDisplayTemplate> clsVistrand::PrepareDisplayWindow(const QStr
   return window;
 }
 
-void clsVistrand::StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd,
-                                     const DvrLogin& login) {
-  // Without a login of its own the window sends nothing to the DVR and waits for one. Said before
-  // Connect, whose caption loads the window and makes its first connection.
-  window.blnUserReleased = !login.taken;
+void clsVistrand::StartDisplayWindow(frmDisplayTemplate& window, const QStringList& sCmd) {
+  // No login yet: the window sends nothing to the DVR until the take is answered. Said before Connect,
+  // whose caption loads the window and would make its first connection.
+  window.blnUserReleased = true;
+  window.ConnectRetry.setTakeUnderWay(true);
   Connect(sCmd[kAddress], sCmd[kCommandPort], sCmd[kLivePort]);
   if (const auto keepAlive = KeepAlivePeriodMs(sCmd[kKeepAliveSeconds]))
     window.TarsenAPI1->setKeepAlivePeriodMs(*keepAlive);
@@ -307,9 +352,7 @@ bool clsVistrand::Connect(const QString& IP, const QString& portComm, const QStr
     window->DVRVendor = QString();
     window->UserName = m_ServerUsername;
     window->Password = m_ServerPassword;
-    LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
-                 QStringLiteral(").UserName=") + window->UserName + u';',
-             kServerLevel);
+    LogWindowUser(head, *window);
     window->m_DVRCurrent = m_DVRCurrentIndex;
     window->sLogicalNameOrg = QStringLiteral("Vistrand") + u'-' + QString::number(m_DVRCurrentIndex);
     window->sLogicalName = window->sLogicalNameOrg;

@@ -4,9 +4,11 @@
 
 #include "client/EventWait.h"
 #include "dvr/DisplayWindows.h"
+#include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"
+#include "hostdb/loginpool/LoginTakeBatch.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
@@ -92,6 +94,28 @@ TEST_F(ClosingHandshakeTest, AWindowClosedBeforeItsDvrAnsweredEndsTheSessionAndU
   server->TimerFormClosed_Timer();
   EXPECT_EQ(Notifications(), (QStringList{QStringLiteral("Can Close Form"), QStringLiteral("Form Closed")}));
   EXPECT_FALSE(DisplayWindowAt(3));
+}
+
+// A close that comes while the start's login take is on its way: the DVR is
+// sent nothing, and the login the take brings goes back at once.
+TEST_F(ClosingHandshakeTest, AWindowClosedWhileItsLoginIsBeingTakenSendsNothingAndGivesTheLoginBack) {
+  ASSERT_TRUE(dvr->listen());
+  const auto server = NewServerObject();
+  QStringList sCmd = Configuration(3);
+  sCmd[2] = sCmd[3] = QString::number(dvr->port());
+  ASSERT_TRUE(server->Initialize(host, host, sCmd, host, QStringLiteral("host-1")));
+  server->SetoParent(parent);
+  ASSERT_TRUE(DisplayWindowAt(3)->ConnectRetry.takeUnderWay());
+  server->DeviceFormClose();
+  ASSERT_TRUE(WaitUntil([] { return LoginTakeBatch::Process().Waiting() == 0; }));
+  WaitUntil([] { return false; }, 300);  // a Connect would have reached the DVR by now
+  EXPECT_TRUE(dvr->requests().filter(QStringLiteral("<REQUEST>Connect</REQUEST>")).isEmpty())
+      << qPrintable(dvr->requests().join(u'\n'));
+  EXPECT_EQ(dvr->loggedInCount(), 0);
+  QString user, password;
+  EXPECT_EQ(GetTarsenUser(dvrId, user, password, {}, {}, 0, {QStringLiteral("other-host/2-3-9"), 5}),
+            LoginPoolAnswer::Taken)
+      << "the login the take brought is free again";
 }
 
 // Server objects closed the way the host closes them at shutdown: their closes

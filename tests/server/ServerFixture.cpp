@@ -11,6 +11,7 @@
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseState.h"
+#include "hostdb/loginpool/LoginTakeBatch.h"
 #include "server/ConfigurationArray.h"
 #include "server/ServerProcessState.h"
 #include "server/VistrandProcess.h"
@@ -81,7 +82,10 @@ QStringList ServerFixture::Configuration(int dvrIndex) {
 }
 
 bool ServerFixture::Start(const std::shared_ptr<clsVistrand>& server, const QStringList& sCmd) {
-  return server->Initialize(host, host, sCmd, host, QStringLiteral("host-1"));
+  const bool started = server->Initialize(host, host, sCmd, host, QStringLiteral("host-1"));
+  // Started means logged in too (or told there is no login): the take's answer comes from the worker.
+  EXPECT_TRUE(ws::WaitUntil([] { return LoginTakeBatch::Process().Waiting() == 0; }));
+  return started;
 }
 
 std::unique_ptr<ws::WorkstationClient> ServerFixture::ConnectedClient(quint16 port) {

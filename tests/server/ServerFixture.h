@@ -24,6 +24,7 @@ class ServerFixture : public ProgramFolderFixture {
   // A configuration array for DVR index dvrIndex, listening on a loopback port
   // held for the test.
   QStringList Configuration(int dvrIndex = 3);
+  // Initialize, then the events until its DVR login's take is answered.
   bool Start(const std::shared_ptr<clsVistrand>& server, const QStringList& sCmd);
   std::unique_ptr<ws::WorkstationClient> ConnectedClient(quint16 port);
   // The next record for this client that is no event record (a reply or a

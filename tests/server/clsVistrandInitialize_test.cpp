@@ -209,8 +209,8 @@ TEST_F(InitializeTest, SecondInitializeReusesTheWindowAndKeepsListening) {
   admin.AddUser(otherDvr, QStringLiteral("operator2"), kStoredPassword);
   QStringList otherCmd = sCmd;
   otherCmd[configuration::kConfigKey] = QString::number(otherDvr);
-  ASSERT_TRUE(
-      server->Initialize(host, host, otherCmd, std::make_shared<TestHost>(other), QStringLiteral("host-1")));
+  host = std::make_shared<TestHost>(other);
+  ASSERT_TRUE(Start(server, otherCmd));
   EXPECT_NE(Database().oConnection, firstConnection);
   EXPECT_EQ(window->UserName, QStringLiteral("operator2"));
 }

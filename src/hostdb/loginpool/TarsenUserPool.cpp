@@ -1,5 +1,7 @@
 #include "hostdb/loginpool/TarsenUserPool.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "com/ResourceText.h"
@@ -72,57 +74,152 @@ std::vector<RecordSet> UpdateEachLogin(DatabaseConnection& connection, std::int1
   return connection.ExecuteBatch(kLoginUpdate, runs);
 }
 
+const QString kLoginSelect = QStringLiteral("usp_DVR_Tarsen_Users_Select");
+constexpr std::int16_t kTakeLogin = 9;  // usp_DVR_Tarsen_Users_Select's variant that takes
+
+ProcedureParameters TakeParameters(DatabaseConnection* connection, std::int32_t dvrConfig,
+                                   const LoginHolder& holder) {
+  ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), QString::number(dvrConfig)}};
+  if (LeasesOn(connection))
+    pairs.push_back({QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)});
+  AddHolder(pairs, holder, connection);
+  return pairs;
+}
+
+QString TakeHead(std::int16_t callSite) {
+  return ProcedureText(u"modTarsenAll", u"GetTarsenUser()", QString::number(callSite)) + u' ';
+}
+
+// What the take's run yielded: its row (a login taken), or none (none free).
+TakenLogin TakenLoginOf(const RecordSet* records) {
+  TakenLogin taken;
+  if (!records || records->AtEnd()) return taken;
+  taken.row = true;
+  if (const QVariant user = records->Field(QStringLiteral("UserName")); user.isValid())
+    taken.userName = user.toString();
+  taken.password = records->Text(QStringLiteral("Password"));
+  return taken;
+}
+
+// What every take says on the event loop, whether it ran there or on a worker.
+LoginPoolAnswer SayTake(const QString& head, std::int32_t dvrConfig, const LoginHolder& holder,
+                        const TakenLogin& taken, QString& UserName, QString& Password, const QString& text,
+                        const QString& text2) {
+  if (taken.failed) {
+    MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle), text, text2);
+    Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
+    return LoginPoolAnswer::Failed;
+  }
+  if (!taken.row) return LoginPoolAnswer::NoneFree;
+  if (taken.userName.isEmpty()) {
+    const QString message = GRS2(kEmptyUserName);
+    MsgBoxSafe(message, kMsgBoxCritical, QStringLiteral("ERROR!"), text, text2);
+    LogAlwaysEventFile(head + QStringLiteral(", ??? ERROR, ") + message + u';');
+    return LoginPoolAnswer::Failed;
+  }
+  UserName = taken.userName;
+  Password = taken.password;
+  if (!holder.name.isEmpty()) Shares().Taken(dvrConfig);
+  return LoginPoolAnswer::Taken;
+}
+
 }  // namespace
 
 LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName, QString& Password,
                               const QString& text, const QString& text2, std::int16_t callSite,
                               const LoginHolder& holder) {
-  const QString head = ProcedureText(u"modTarsenAll", u"GetTarsenUser()", QString::number(callSite)) + u' ';
+  const QString head = TakeHead(callSite);
   const QString id = QString::number(localID_DVR_Config);
   return Trap(QStringLiteral("GetTarsenUser"), LoginPoolAnswer(LoginPoolAnswer::Failed), [&] {
     Trace(kTraceLevel, [&] { return head + QStringLiteral("BEGIN, localID_DVR_Config=") + id + u';'; });
-    LoginPoolAnswer result = LoginPoolAnswer::NoneFree;
     UserName.clear();
     Password.clear();
-    // Shared with other live hosts: this host takes its share, and what nobody else serves.
-    if (QString refused;
-        !holder.name.isEmpty() && !Shares().MayTake(localID_DVR_Config, MonotonicMilliseconds(), &refused)) {
-      Trace(kTraceLevel,
-            [&] { return head + QStringLiteral("DONE, another host's share: ") + refused + u';'; });
-      return result;
-    }
+    if (!MayTakeShare(localID_DVR_Config, holder, head)) return LoginPoolAnswer(LoginPoolAnswer::NoneFree);
     Trace(kTraceLevel, [&] {
       return head + QStringLiteral("\r\nusp_DVR_Tarsen_Users_Select @CmdIndex=9, @ID_DVR_Config=") + id +
              u';';
     });
     auto& db = Database();
-    ProcedureParameters pairs{{QStringLiteral("@ID_DVR_Config"), id}};
-    if (LeasesOn(db.oConnection.get()))
-      pairs.push_back({QStringLiteral("@LeaseSeconds"), QString::number(holder.leaseSeconds)});
-    AddHolder(pairs, holder, db.oConnection.get());
-    const auto records = DBspCommandOutput(db.lReturnCode, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
-                                           {}, db.lOutputValue, pairs);
-    if (db.lReturnCode != 0) {
-      result = LoginPoolAnswer::Failed;
-      MsgBoxSafe(GRS2(kDatabaseErrorPrompt), kMsgBoxCritical, GRS2(kDatabaseErrorTitle), text, text2);
-      Trace(kTraceLevel, [&] { return head + QStringLiteral("??? Database access error 1"); });
-    } else if (records && !records->AtEnd()) {
-      const QVariant user = records->Field(QStringLiteral("UserName"));
-      if (!user.isValid() || user.toString().isEmpty()) {
-        result = LoginPoolAnswer::Failed;
-        const QString message = GRS2(kEmptyUserName);
-        MsgBoxSafe(message, kMsgBoxCritical, QStringLiteral("ERROR!"), text, text2);
-        LogAlwaysEventFile(head + QStringLiteral(", ??? ERROR, ") + message + u';');
-      } else {
-        UserName = user.toString();
-        Password = records->Text(QStringLiteral("Password"));
-        result = LoginPoolAnswer::Taken;
-        if (!holder.name.isEmpty()) Shares().Taken(localID_DVR_Config);
-      }
-    }
+    const auto records = DBspCommandOutput(db.lReturnCode, kLoginSelect, kTakeLogin, {}, db.lOutputValue,
+                                           TakeParameters(db.oConnection.get(), localID_DVR_Config, holder));
+    TakenLogin taken;
+    taken.failed = db.lReturnCode != 0;
+    if (!taken.failed) taken = TakenLoginOf(records ? &*records : nullptr);
+    const LoginPoolAnswer result =
+        SayTake(head, localID_DVR_Config, holder, taken, UserName, Password, text, text2);
     Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, UserName=") + UserName + u';'; });
     return result;
   });
+}
+
+bool MayTakeShare(std::int32_t localID_DVR_Config, const LoginHolder& holder, const QString& head) {
+  // Shared with other live hosts: this host takes its share, and what nobody else serves.
+  QString refused;
+  if (holder.name.isEmpty() || Shares().MayTake(localID_DVR_Config, MonotonicMilliseconds(), &refused))
+    return true;
+  Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, another host's share: ") + refused + u';'; });
+  return false;
+}
+
+std::vector<TakenLogin> TakeTarsenUsers(DatabaseConnection& connection, const std::vector<LoginTake>& takes) {
+  std::vector<TakenLogin> taken(takes.size());
+  if (takes.empty()) return taken;
+  // In the order of their DVRs: takers of one DVR queue on its lock until they commit, so two hosts whose
+  // batches hold some of the same DVRs lock them in the same order and never wait for each other.
+  std::vector<std::size_t> order(takes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return takes[a].dvrConfig < takes[b].dvrConfig; });
+  std::vector<RecordSet> records;
+  const auto together = CatchFailure([&] {
+    const QStringList declared = connection.ParameterNames(kLoginSelect);
+    std::vector<std::vector<BoundParameter>> runs;
+    runs.reserve(takes.size());
+    for (const std::size_t i : order)
+      runs.push_back(BindProcedureParameters(
+          declared, kTakeLogin, TakeParameters(&connection, takes[i].dvrConfig, takes[i].holder)));
+    records = connection.ExecuteBatch(kLoginSelect, runs);
+  });
+  if (!together) {
+    for (std::size_t k = 0; k < order.size() && k < records.size(); ++k)
+      taken[order[k]] = TakenLoginOf(&records[k]);
+    return taken;
+  }
+  // Nothing of the transaction is stored: each take fails, or is taken again alone.
+  for (TakenLogin& each : taken) {
+    each.failed = true;
+    each.failure = together->description;
+  }
+  if (IsDatabaseUnreachable(together->number)) return taken;
+  // A take the database refuses fails the whole transaction: one by one, so that it alone fails.
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::size_t i = order[k];
+    const auto caught = CatchFailure([&] {
+      const RecordSet single = RunProcedure(connection, kLoginSelect, kTakeLogin,
+                                            TakeParameters(&connection, takes[i].dvrConfig, takes[i].holder));
+      taken[i] = TakenLoginOf(&single);
+    });
+    if (!caught) continue;
+    taken[i].failure = caught->description;
+    if (IsDatabaseUnreachable(caught->number)) {
+      for (std::size_t rest = k + 1; rest < order.size(); ++rest)
+        taken[order[rest]].failure = caught->description;
+      break;
+    }
+  }
+  return taken;
+}
+
+LoginPoolAnswer TakenLoginAnswer(const LoginTake& take, const TakenLogin& taken, QString& UserName,
+                                 QString& Password, std::int16_t callSite) {
+  const QString head = TakeHead(callSite);
+  UserName.clear();
+  Password.clear();
+  const LoginPoolAnswer result =
+      Trap(QStringLiteral("GetTarsenUser"), LoginPoolAnswer(LoginPoolAnswer::Failed),
+           [&] { return SayTake(head, take.dvrConfig, take.holder, taken, UserName, Password, {}, {}); });
+  Trace(kTraceLevel, [&] { return head + QStringLiteral("DONE, UserName=") + UserName + u';'; });
+  return result;
 }
 
 LoginReleaseBatch::LoginReleaseBatch() { ++Database().releaseBatches; }

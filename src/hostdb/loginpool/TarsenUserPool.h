@@ -40,6 +40,39 @@ LoginPoolAnswer GetTarsenUser(std::int32_t localID_DVR_Config, QString& UserName
                               const QString& text, const QString& text2, std::int16_t callSite,
                               const LoginHolder& holder = {});
 
+// False (traced under head) when the shares leave the DVR to another live host: a take gets nothing now.
+bool MayTakeShare(std::int32_t localID_DVR_Config, const LoginHolder& holder, const QString& head);
+
+class DatabaseConnection;
+
+// A take of a login of the DVR for holder, asked of a worker with others (LoginTakeBatch).
+struct LoginTake {
+  std::int32_t dvrConfig = 0;  // the DVR's row (DVR_ID_DVR_Config)
+  LoginHolder holder;
+};
+
+// What one take on a worker's connection came to, before anything is said of it.
+struct TakenLogin {
+  bool failed = false;  // the database failed (failure says why): nothing was taken
+  bool row = false;     // a login was taken: userName (empty in a row without one) and password as stored
+  QString userName;
+  QString password;
+  QString failure;
+};
+
+// Takes a login for each take on a connection of one's own (a worker's), all
+// in one transaction (one commit), and logs nothing: an answer per take, in
+// order, each stored before it is answered. Should the transaction fail for a
+// take the database refuses, they are taken one by one and that take alone
+// fails; a database that cannot be reached fails that take and those after it.
+std::vector<TakenLogin> TakeTarsenUsers(DatabaseConnection& connection, const std::vector<LoginTake>& takes);
+
+// On the event loop: what a take of TakeTarsenUsers came to, said and answered
+// as GetTarsenUser says and answers its own (the database's failure itself is
+// the caller's to log once).
+LoginPoolAnswer TakenLoginAnswer(const LoginTake& take, const TakenLogin& taken, QString& UserName,
+                                 QString& Password, std::int16_t callSite);
+
 // Gives the login back. With a holder's name, only while that holder holds it:
 // a login taken over after its lease lapsed stays with its new holder (true,
 // nothing to give back). False when the database failed.
@@ -71,8 +104,6 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
 // each login a named holder has taken, joined by ", "; empty when none has or
 // the pool cannot be listed (logs nothing).
 QString LoginHoldersText(std::int32_t localID_DVR_Config);
-
-class DatabaseConnection;
 
 // What one look at a DVR's logins shows a standby: who holds them (as
 // LoginHoldersText), and whether a take may get one now (a login is not taken,
