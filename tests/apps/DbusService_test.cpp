@@ -137,7 +137,9 @@ TEST_F(DbusServiceTest, AHostDrivesAServerObjectFromInitializeToFormClosed) {
   const test::ReservedPort reserved;
   const quint16 port = reserved.port();
   ASSERT_TRUE(initialize(port)) << mainLogLines().join(u'\n').toStdString();
-  // Initialize read the database object's connection string and had the host decrypt the login's password.
+  // Initialize read the database object's connection string and had the host decrypt the login's password
+  // (once its take was answered).
+  ASSERT_TRUE(heard("/host/crypto", QStringLiteral("Decrypt(")));
   EXPECT_EQ(peer("/host/db").connectionStringReads, 1);
   EXPECT_EQ(peer("/host/crypto").calls, QStringList{QStringLiteral("Decrypt(enc:s3cret-pass)")});
   EXPECT_EQ(property("ID").toString(), QStringLiteral("1-0-%1").arg(port));
@@ -295,7 +297,8 @@ TEST_F(DbusServiceTest, AComponentSetByAnotherPeerServesOnlyThatPeersServerObjec
   ASSERT_TRUE(Finish(component) && component.isValid()) << component.error().message().toStdString();
   const test::ReservedPort reserved;
   ASSERT_TRUE(initialize(reserved.port())) << mainLogLines().join(u'\n').toStdString();
-  // Our password went to our own object, never to the second peer's.
+  // Our password went to our own object (once the login's take is answered), never to the second peer's.
+  ASSERT_TRUE(heard("/host/crypto", QStringLiteral("Decrypt(")));
   EXPECT_EQ(peer("/host/crypto").calls, QStringList{QStringLiteral("Decrypt(enc:s3cret-pass)")});
   EXPECT_TRUE(second.crypto.calls.isEmpty()) << second.crypto.calls.join(u'\n').toStdString();
   // Nor does the process's own decryption reach it: SetComponent replaced nothing process-wide.
