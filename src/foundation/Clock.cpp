@@ -2,13 +2,17 @@
 
 #include <chrono>
 
+#include "foundation/LocalZoneWatch.h"
 #include "foundation/ProcessParts.h"
 
 namespace vistrand {
 
 QDateTime CurrentLocalTime() {
   const ProcessClocks* clocks = FindProcessPart<ProcessClocks>();
-  return clocks && clocks->local ? clocks->local() : QDateTime::currentDateTime();
+  if (clocks && clocks->local) return clocks->local();
+  // Before the process object or after it the C library looks at the zone file itself, each time.
+  if (ProcessParts::Current()) ProcessPart<LocalZoneWatch>().Refresh();
+  return QDateTime::currentDateTime();
 }
 
 void SetLocalClock(std::function<QDateTime()> clock) {

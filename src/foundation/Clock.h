@@ -13,7 +13,9 @@ struct ProcessClocks {
 };
 
 // The wall clock that log time stamps, event records and alarm rows read.
-// Tests replace it to get fixed times; production uses the system's local time.
+// Tests replace it to get fixed times; production uses the system's local time,
+// its zone file looked at once a second at most (LocalZoneWatch, on a clock of
+// its own: reading it reads no clock of ProcessClocks).
 QDateTime CurrentLocalTime();
 void SetLocalClock(std::function<QDateTime()> clock);  // empty function restores the system clock
 
