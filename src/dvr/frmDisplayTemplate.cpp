@@ -260,7 +260,10 @@ bool frmDisplayTemplate::ConnectionClose() {
                                                                                          blnUserReleased)
           .end();
     });
-    ReleaseUser(2);
+    // A session still open keeps its login until its Close is answered and the
+    // link is gone (DeviceFormCloseStep4): given back before, another host could
+    // log in on it while the DVR still holds this one.
+    if (!Connected) ReleaseUser(2);
     ++iCloseRequests;
     DataStream(DvrRequest::Close(sConnectedVS));
     DvrIpLast.clear();
@@ -351,7 +354,9 @@ void frmDisplayTemplate::DeviceFormClose() {
         if (!blnDisConnectedOnly) ConnectRetry.Closing();
         if (!blnInDeviceFormClose) {
           blnInDeviceFormClose = true;
-          ReleaseUser(3);
+          // With a session open or a Connect on its way, the login goes back at step 4, once the link is
+          // gone.
+          if (!Connected && !blnConnectOutstanding) ReleaseUser(3);
           if (!Connected && blnConnectOutstanding && !blnDisConnectedOnly) {
             // The answer, or the control's own time-out answer, is sure to come:
             // it ends the session the Connect may open, then the last step follows.
@@ -416,6 +421,8 @@ void frmDisplayTemplate::DeviceFormCloseStep4() {
     if (blnDisConnectedOnly) {
       ShowNormalCursor();
     } else {
+      // The DVR has answered the Close (or the link ended without it): no session of ours is left.
+      ReleaseUser(3);
       blnInDeviceFormCloseStep4 = true;
       Trace(kLevel, [&] {
         return ProcedureCall(kDisplayWindowModule, u"DeviceFormCloseStep4", ID) +
@@ -483,7 +490,8 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
                      u"Cancel", Cancel)
               .end();
         });
-        ReleaseUser(1);
+        // A link still open keeps its login: the closing gives it back once the link is gone.
+        if (!TarsenAPI1 || !TarsenAPI1->linkOpen()) ReleaseUser(1);
         if (blnDisConnectedOnly) {
           Cancel = kCancel;
           blnDisConnectedOnly = false;
@@ -500,6 +508,12 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
           // in which events run, no timer and no DVR answer of its own may act on it.
           gone_ = true;
           StopHandlers();
+          if (!blnUserReleased) {
+            // A link still open as the window goes (a Connect accepted at the last step) ends first.
+            if (TarsenAPI1 && TarsenAPI1->linkOpen())
+              TarsenAPI1->DropLink(QStringLiteral("the window unloads, its DVR session ends"));
+            ReleaseUser(1);
+          }
           // What the DVR's flood held back is said now, not lost with the window.
           dvrLines_.WriteAllHeldBack(ProcedureCall(kDisplayWindowModule, u"ProcessResponse", ID) + u' ');
           if (TarsenAPI1) TarsenAPI1->WriteAllHeldBackLines();

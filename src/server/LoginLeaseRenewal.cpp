@@ -8,8 +8,15 @@
 #include "foundation/Log.h"
 #include "hostdb/loginpool/LoginPoolCapabilities.h"
 #include "server/LeaseRenewalRound.h"
+#include "server/ServerProcessState.h"
 
 namespace vistrand {
+namespace {
+
+// Call site of the give-back of a login whose session a lapse ended while the process closes (printed only).
+constexpr std::int16_t kLapseWhileClosingCallSite = 7;
+
+}  // namespace
 
 LoginLeaseRenewal::LoginLeaseRenewal(WindowLookup window) : window_(std::move(window)) {}
 
@@ -67,8 +74,12 @@ void LoginLeaseRenewal::CheckLapse() {
                           QString::number(window->DVR_ID_DVR_Config) +
                           QStringLiteral(") was not renewed for ") + QString::number(sinceMs / 1000) +
                           QStringLiteral(" s and may lapse before a renewal lands; the DVR session is ended "
-                                         "now, so that no other host logs in beside it, and the login is "
-                                         "taken again (this holder first) once the host database answers;"));
+                                         "now, so that no other host logs in beside it, and ") +
+                          (ServerProcess().closing
+                               ? QStringLiteral("the login is given back once the link is gone, not taken "
+                                                "again: the process is closing;")
+                               : QStringLiteral("the login is taken again (this holder first) once the host "
+                                                "database answers;")));
 }
 
 void LoginLeaseRenewal::LeaseLost(frmDisplayTemplate& window) {
@@ -81,11 +92,17 @@ void LoginLeaseRenewal::LeaseLost(frmDisplayTemplate& window) {
 }
 
 void LoginLeaseRenewal::EndSession(frmDisplayTemplate& window, const QString& why) {
+  const bool closing = ServerProcess().closing;
   LogAlwaysEventFile(QStringLiteral("Vistrand, TimerLeaseRenewal-") + serverId_ +
                      QStringLiteral(" ??? ERROR, ") + why);
-  window.blnUserReleased = true;
+  // While the process closes, the window connects no more: the login is not taken again.
+  if (closing) window.ConnectRetry.Closing();
   if (window.TarsenAPI1)
     window.TarsenAPI1->DropLink(QStringLiteral("the DVR session is ended, its login is ours no longer"));
+  // Given back only once the link is gone, and in this holder's name: a login
+  // another holder took meanwhile stays with it.
+  if (closing) window.ReleaseUser(kLapseWhileClosingCallSite);
+  window.blnUserReleased = true;
 }
 
 }  // namespace vistrand

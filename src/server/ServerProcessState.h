@@ -31,6 +31,9 @@ struct ServerProcessState {
   // The main log has said that the host database gives no list of a DVR's
   // cameras and that they are read one by one (once for the process, not per DVR).
   bool cameraListMissingSaid = false;
+  // The host closes every server object of the process (ProcessClosingBegins):
+  // no session takes a DVR login again, and one whose lease is in doubt is closed for good.
+  bool closing = false;
   // Told of every event record a server object sends its workstations (the
   // built-in host keeps them in its event history); may be empty.
   std::function<void(const QString& serverId, const QString& record)> workstationEventSent;
@@ -43,6 +46,11 @@ struct ServerProcessState {
 // lets them go.
 std::vector<std::shared_ptr<clsVistrand>>& FormClosedHolds();
 ServerProcessState& ServerProcess();
+
+// The host is about to close every server object, a slice at a time: from now
+// on no window connects again (its retries and standby looks end), so that
+// no DVR login is taken during the close, whatever ends a session before its own close comes.
+void ProcessClosingBegins();
 
 // The ID of the server object that last ran a public method (g_DVRCurrent's); empty when there is none.
 QString CurrentServerId();

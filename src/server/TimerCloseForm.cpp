@@ -35,8 +35,9 @@ void TimerCloseForm(std::int32_t idEvent) {
     auto& objects = ServerProcess().ServerObjects;
     // UnloadForm lets events run (the "Form Closed" wait): the table may grow meanwhile.
     for (std::size_t i = 0; i < objects.size(); ++i) {
+      // Thousands of DVRs each fire their own timer: only the one whose timer it was is held.
+      if (!objects[i] || objects[i]->TimerCloseFormID() != idEvent) continue;
       const std::shared_ptr<clsVistrand> object = objects[i];
-      if (!object || object->TimerCloseFormID() != idEvent) continue;
       object->UnloadForm();
       if (G_blnDisplayForm() && i < objects.size() && objects[i] == object) objects[i].reset();
     }

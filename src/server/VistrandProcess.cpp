@@ -15,6 +15,7 @@
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
 #include "hostdb/DatabaseState.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
@@ -23,6 +24,12 @@
 #include "wsprotocol/DvrEventRecord.h"
 
 namespace vistrand {
+namespace {
+
+// Call site of the give-back of a login still held when the process is taken down (printed only).
+constexpr std::int16_t kTeardownCallSite = 8;
+
+}  // namespace
 
 VistrandProcess::VistrandProcess() {
   // Made in this order and gone in the reverse: the clocks, the screen, the
@@ -65,9 +72,23 @@ void VistrandProcess::Teardown() {
   for (const auto& server : process.ServerObjects)
     if (server && server->oSocket()) server->oSocket()->DeviceFormClose();
   process.closeFormTimers.clear();
+  // A close the host asked for that ran out of time: the logins still held go
+  // back once the windows' links are gone (another host may then log in at once).
+  std::vector<HeldLogin> held;
+  if (process.closing) {
+    for (const auto& window : frmMain()) {
+      if (window && window->blnVistrand && !window->blnUserReleased && !window->UserName.isEmpty())
+        held.push_back({window->DVR_ID_DVR_Config, window->UserName, window->LeaseHolder});
+    }
+  }
   // The windows go from the event loop: let them go now, links and all.
   frmMain().clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!held.empty()) {
+    const LoginReleaseBatch releases;
+    for (const HeldLogin& login : held)
+      ReleaseTarsenUser(login.dvrConfig, login.userName, kTeardownCallSite, login.holder);
+  }
   process.ServerObjects.clear();
   FormClosedHolds().clear();
   HostHeartbeat().End();

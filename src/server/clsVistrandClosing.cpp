@@ -8,6 +8,7 @@
 #include "foundation/Trace.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 #include "hostdb/outbox/AlarmRowGroup.h"
 #include "server/HostHeartbeatRound.h"
 #include "server/ServerProcessState.h"
@@ -32,6 +33,13 @@ void Relay(const std::shared_ptr<HostObject>& parent, std::int32_t lID, const QS
 }
 
 }  // namespace
+
+void ProcessClosingBegins() {
+  ServerProcess().closing = true;
+  for (const auto& window : frmMain()) {
+    if (window && window->blnVistrand) window->ConnectRetry.Closing();
+  }
+}
 
 void clsVistrand::DeviceFormClose() {
   const QString head = TraceHead(u"Vistrand", u"DeviceFormClose", m_ID);
@@ -178,6 +186,7 @@ void clsVistrand::UnloadForm() {
     const bool blnAllUnloaded =
         std::none_of(windows.begin(), windows.end(), [](const auto& w) { return bool(w); });
     if (blnAllUnloaded) {
+      GiveBackHeldLogins();   // what a close's batch still holds, before the connection goes
       HostHeartbeat().End();  // the other hosts take this one's share at once
       Database().oConnection.reset();
       StopHostDatabaseWorkers();  // rows not yet delivered wait in the journal for the next start

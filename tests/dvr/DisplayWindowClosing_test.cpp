@@ -36,8 +36,9 @@ TEST_F(DisplayWindowClosingTest, AConnectedServerWindowClosesWithOneCloseThenTel
   window->DeviceFormClose();
   EXPECT_EQ(Closes(), 1);
   EXPECT_TRUE(window->blnDeviceFormCloseStep3);
-  EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{3});
+  EXPECT_TRUE(pool.attempts.empty()) << "the session is open until the DVR answers the Close";
   Respond(kServerClosed);
+  EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{3});
   EXPECT_FALSE(window->blnDeviceFormCloseStep3);
   EXPECT_TRUE(window->blnInDeviceFormCloseStep4);
   EXPECT_TRUE(G_blnDisplayForm());
@@ -127,24 +128,26 @@ TEST_F(DisplayWindowClosingTest, DisconnectingOnlyReconnectsOnServerClosedAndKee
 TEST_F(DisplayWindowClosingTest, ALoginThatCouldNotBeGivenBackIsTriedAgainAtTheNextPoint) {
   ConnectWindow();
   pool.succeed = false;
-  window->DeviceFormClose();  // site 3 fails
+  window->DeviceFormClose();
+  Respond(kServerClosed);  // the link is gone: site 3 fails
   EXPECT_FALSE(window->blnUserReleased);
-  // ConnectionClose (site 2) ran inside the closing sequence and failed as well.
-  EXPECT_EQ(pool.attempts, (std::vector<std::int16_t>{3, 2}));
+  EXPECT_EQ(pool.attempts, (std::vector<std::int16_t>{3}));
   pool.succeed = true;
-  Respond(kServerClosed);
   ASSERT_TRUE(window->Unload());  // the unload (site 1) at the latest
-  EXPECT_EQ(pool.attempts, (std::vector<std::int16_t>{3, 2, 1}));
+  EXPECT_EQ(pool.attempts, (std::vector<std::int16_t>{3, 1}));
   EXPECT_TRUE(window->blnUserReleased);
 }
 
 TEST_F(DisplayWindowClosingTest, TheLoginIsGivenBackOnceWhateverRunsAfterwards) {
   ConnectWindow();
   window->ConnectionClose();
+  Respond(kServerClosed);
   window->DeviceFormClose();
+  Respond(kServerClosed);
   std::int16_t Cancel = 0;
   window->Form_Unload(Cancel);
-  EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{2});
+  window->ConnectionClose();
+  EXPECT_EQ(pool.attempts, std::vector<std::int16_t>{3});
 }
 
 TEST_F(DisplayWindowClosingTest, ADvrThatNeverAnswersTheCloseKeepsTheWindowLoaded) {

@@ -3,6 +3,7 @@
 #include <QTcpServer>
 
 #include "client/EventWait.h"
+#include "components/dvrcontrol/TarsenApi.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "dvrsim/DvrSimulator.h"
@@ -16,6 +17,7 @@
 #include "server/ComputerName.h"
 #include "server/LeaseRenewalRound.h"
 #include "server/ServerFixture.h"
+#include "server/ServerProcessState.h"
 
 namespace vistrand::test {
 namespace {
@@ -130,6 +132,53 @@ TEST_F(LoginLeaseTest, ALeaseThatMayLapseOrIsLostEndsTheDvrSessionAtOnce) {
   EXPECT_EQ(mainLogLines().filter(QStringLiteral("ends its DVR session now")).size(), 1);
   EXPECT_TRUE(WaitUntil([&] { return dvr_->loggedInCount() == 0; }));
   EXPECT_EQ(dvr_->mostLoggedInPerLogin(), 1);
+}
+
+// Once the process closes, a session a lapse ends is closed for good: its
+// login goes back (after the link is gone) and is not taken again, so that
+// every login is free when the process ends.
+TEST_F(LoginLeaseTest, ALapseWhileTheProcessClosesEndsTheSessionForGoodAndGivesTheLoginBack) {
+  ProcessClosingBegins();
+  const qint64 start = MonotonicMilliseconds();
+  qint64 now = start + 11 * 1000;  // more than one and a half periods of 7 s
+  SetMonotonicClock([&] { return now; });
+  server_->LoginLease().CheckLapse();
+  SetMonotonicClock({});
+  const QStringList ended = mainLogLines().filter(QStringLiteral("may lapse before a renewal lands"));
+  ASSERT_EQ(ended.size(), 1);
+  EXPECT_TRUE(ended.front().contains(QStringLiteral("not taken again: the process is closing")))
+      << qPrintable(ended.front());
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->linkCount() == 0; }));
+  EXPECT_TRUE(loginLine().endsWith(QStringLiteral(": free"))) << qPrintable(loginLine());
+  EXPECT_TRUE(WaitUntil([&] { return MainLogHas(QStringLiteral("no reconnect, the window is closing")); }))
+      << qPrintable(mainLogLines().join(u'\n'));
+  EXPECT_EQ(dvr_->loggedInCount(), 0);
+  EXPECT_TRUE(loginLine().endsWith(QStringLiteral(": free"))) << qPrintable(loginLine());
+}
+
+// Closing, the login goes back only once the DVR has answered the Close and the
+// link is gone: before, a standby host could take it and log in beside the
+// session the DVR still holds.
+TEST_F(LoginLeaseTest, ClosingGivesTheLoginBackOnlyOnceTheLinkIsGone) {
+  const QString standby = QStringLiteral("standby/2-3-9");
+  dvr_->faults().slowMs = 1500;  // the Close's answer takes its time
+  server_->DeviceFormClose();
+  const auto window = DisplayWindowAt(3);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->TarsenAPI1->linkOpen());
+  bool takenWhileLinkOpen = false;
+  QString user, password;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const bool linkOpen = window->TarsenAPI1->linkOpen();
+        const LoginPoolAnswer answer = GetTarsenUser(dvrId, user, password, {}, {}, 0, {standby, 7});
+        if (answer == LoginPoolAnswer::Taken) takenWhileLinkOpen = linkOpen;
+        return answer == LoginPoolAnswer::Taken;
+      },
+      15000));
+  EXPECT_FALSE(takenWhileLinkOpen);
+  EXPECT_TRUE(window->blnUserReleased);
+  EXPECT_TRUE(loginLine().contains(QStringLiteral("holder ") + standby)) << qPrintable(loginLine());
 }
 
 TEST_F(LoginLeaseTest, TheRoundOfItsPeriodRenewsTheLeaseOffTheEventLoop) {

@@ -28,6 +28,8 @@ namespace {
 
 const QString kHostProcedure = QStringLiteral("Vistrand host, BuiltInHost");
 constexpr qint64 kStartSliceMs = 20;  // starts between two turns of the event loop
+constexpr qint64 kCloseSliceMs = 20;  // closes between two turns of the event loop
+constexpr int kReleaseFlushMs = 100;  // how long a closed DVR's login waits for its commit
 constexpr qsizetype kDvrsNamedOnALine = 10;
 
 SocketServerSettings SocketSettings(const WorkstationSettings& ws) {
@@ -53,6 +55,8 @@ BuiltInHost::BuiltInHost(HostConfiguration configuration, std::shared_ptr<HostEv
     : QObject(parent), configuration_(std::move(configuration)), log_(std::move(log)) {
   closeTimeout_.setSingleShot(true);
   connect(&closeTimeout_, &QTimer::timeout, this, &BuiltInHost::onCloseTimeout);
+  releaseFlush_.setInterval(kReleaseFlushMs);
+  connect(&releaseFlush_, &QTimer::timeout, this, [] { GiveBackHeldLogins(); });
   ServerProcess().workstationEventSent = [log = log_](const QString& serverId, const QString& record) {
     log->writeWorkstationEvent(serverId, record);
   };
@@ -174,18 +178,34 @@ void BuiltInHost::close() {
   if (closing_) return;
   closing_ = true;
   closeTimeout_.start(configuration_.closeTimeoutSeconds * 1000);
+  // From here on no session takes a login again, whatever ends it before its turn comes.
+  ProcessClosingBegins();
+  // The logins go back as their DVRs close, a few commits a second, not one disk flush each.
+  releases_.emplace();
+  releaseFlush_.start();
   for (Dvr& dvr : dvrs_) {
     // A DVR without a window (its start failed early) has nothing to unload.
     if (!dvr.server || !DisplayWindowAt(dvr.settings.dvrIndex())) dvr.formClosed = true;
+    if (!dvr.formClosed) toClose_.push_back(dvr.serial);
   }
-  {
-    // Every DVR's login goes back in one commit, not one disk flush each.
-    const LoginReleaseBatch releases;
-    for (Dvr& dvr : dvrs_) {
-      if (dvr.server && !dvr.formClosed) dvr.server->DeviceFormClose();
+  closeSlice();
+  finishIfAllClosed();
+}
+
+void BuiltInHost::closeSlice() {
+  // Thousands of closes in one turn would hold the event loop for seconds: the
+  // lease renewals, the DVRs' answers and the workstations wait meanwhile.
+  QElapsedTimer slice;
+  slice.start();
+  while (!toClose_.empty()) {
+    const std::uint64_t serial = toClose_.front();
+    toClose_.pop_front();
+    if (Dvr* dvr = find(serial); dvr && dvr->server && !dvr->formClosed) dvr->server->DeviceFormClose();
+    if (slice.elapsed() >= kCloseSliceMs && !toClose_.empty()) {
+      QTimer::singleShot(0, this, &BuiltInHost::closeSlice);
+      return;
     }
   }
-  finishIfAllClosed();
 }
 
 void BuiltInHost::onCallback(std::uint64_t serial, std::int32_t lID, const QString& sData) {
@@ -209,12 +229,15 @@ void BuiltInHost::onCloseTimeout() {
 }
 
 void BuiltInHost::finishIfAllClosed() {
-  if (!finished_ && openDvrs().isEmpty()) finish(true);
+  if (finished_) return;
+  if (std::none_of(dvrs_.begin(), dvrs_.end(), [](const Dvr& dvr) { return !dvr.formClosed; })) finish(true);
 }
 
 void BuiltInHost::finish(bool complete) {
   finished_ = true;
   closeTimeout_.stop();
+  releaseFlush_.stop();
+  releases_.reset();
   emit closed(complete);
 }
 

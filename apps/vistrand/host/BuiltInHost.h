@@ -3,11 +3,14 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/HostConfiguration.h"
 #include "host/HostEventLog.h"
+#include "hostdb/loginpool/TarsenUserPool.h"
 
 namespace vistrand {
 class clsVistrand;
@@ -76,6 +79,8 @@ class BuiltInHost : public QObject {
   Dvr* find(std::uint64_t serial);
   void onCallback(std::uint64_t serial, std::int32_t lID, const QString& sData);
   void remove(std::uint64_t serial);
+  // Asks the next DVRs to close, for one slice of the event loop's time, then lets it turn.
+  void closeSlice();
   void finishIfAllClosed();
   void finish(bool complete);
 
@@ -86,6 +91,9 @@ class BuiltInHost : public QObject {
   std::uint64_t nextSerial_ = 1;
   QStringList startFailures_;
   QTimer closeTimeout_;
+  std::deque<std::uint64_t> toClose_;          // serials whose close has not been asked yet
+  std::optional<LoginReleaseBatch> releases_;  // while closing
+  QTimer releaseFlush_;                        // gives back what releases_ holds
   bool closing_ = false;
   bool finished_ = false;
 };

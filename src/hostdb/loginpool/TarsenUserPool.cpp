@@ -1,5 +1,6 @@
 #include "hostdb/loginpool/TarsenUserPool.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -225,8 +226,13 @@ LoginPoolAnswer TakenLoginAnswer(const LoginTake& take, const TakenLogin& taken,
 LoginReleaseBatch::LoginReleaseBatch() { ++Database().releaseBatches; }
 
 LoginReleaseBatch::~LoginReleaseBatch() {
+  if (--Database().releaseBatches > 0) return;
+  GiveBackHeldLogins();
+}
+
+void GiveBackHeldLogins() {
   auto& db = Database();
-  if (--db.releaseBatches > 0 || db.releasesHeld.empty()) return;
+  if (db.releasesHeld.empty()) return;
   const std::vector<HeldLogin> held = std::exchange(db.releasesHeld, {});
   const bool together = Trap(QStringLiteral("ReleaseTarsenUser"), false, [&] {
     const std::shared_ptr<DatabaseConnection> connection = db.oConnection;
@@ -234,6 +240,9 @@ LoginReleaseBatch::~LoginReleaseBatch() {
     UpdateEachLogin(*connection, kGiveBack, held);
     return true;
   });
+  // A batch still open must not take back what is given back one by one here.
+  const int batches = std::exchange(db.releaseBatches, 0);
+  const auto reopen = qScopeGuard([&] { Database().releaseBatches = batches; });
   for (const HeldLogin& login : held) {
     if (!together) {
       ReleaseTarsenUser(login.dvrConfig, login.userName, 0, login.holder);

@@ -92,6 +92,11 @@ class LoginReleaseBatch {
   LoginReleaseBatch& operator=(const LoginReleaseBatch&) = delete;
 };
 
+// Gives back at once, in one transaction, what the open batches hold so far
+// (a close that lasts seconds gives its logins back as its DVRs close, and
+// before the connection goes); the batches stay open. Nothing held, nothing done.
+void GiveBackHeldLogins();
+
 // Gives back, in their holders' names, the logins of the DVR that the same
 // server object of this computer held in a process that has ended (a kill -9,
 // a power cut): no link of theirs is left at the DVR, so the server object

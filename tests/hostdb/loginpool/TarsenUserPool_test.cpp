@@ -221,6 +221,27 @@ TEST_P(TarsenUserPoolTest, ABatchThatCannotBeGivenBackSaysEachLoginAsWithoutOne)
   EXPECT_TRUE(Database().releasesHeld.empty());
 }
 
+// A close that lasts seconds keeps one batch open and gives back what it holds
+// every so often: each give-back is one transaction, the batch stays open, and
+// one that fails gives its logins back one by one instead of holding them again.
+TEST_P(TarsenUserPoolTest, AnOpenBatchGivesBackWhatItHoldsWhenAskedAndStaysOpen) {
+  ASSERT_EQ(take(kDvr, hostA_), QStringLiteral("op1"));
+  ASSERT_EQ(take(kDvr, hostB_), QStringLiteral("op2"));
+  const LoginReleaseBatch batch;
+  EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op1"), 2, hostA_));
+  GiveBackHeldLogins();
+  EXPECT_EQ(loginLine(QStringLiteral("op1")), QStringLiteral("  login op1: free"));
+  EXPECT_TRUE(ReleaseTarsenUser(kDvr, QStringLiteral("op2"), 2, hostB_));
+  EXPECT_NE(loginLine(QStringLiteral("op2")), QStringLiteral("  login op2: free"))
+      << "held, the batch is open";
+  Database().oConnection.reset();
+  GiveBackHeldLogins();
+  EXPECT_EQ(
+      logLinesWith(QStringLiteral("modTarsenAll, ReleaseTarsenUser()-0 ??? Database access error 1")).size(),
+      1);
+  EXPECT_TRUE(Database().releasesHeld.empty());
+}
+
 // The renewal round of every login a process holds: one transaction for all of
 // them, an answer per login; a login the database refuses fails alone.
 TEST_P(TarsenUserPoolTest, ARenewalRoundAnswersEachLoginInOneTransaction) {
