@@ -5,43 +5,55 @@
 #include "foundation/FailureTrap.h"
 
 namespace vistrand {
+namespace {
 
-ResponseRing::ResponseRing() : slots_(kInitialSlots) {}
+const QString& NoText() {
+  static const QString none;
+  return none;
+}
+
+}  // namespace
 
 ResponseRing::Intake ResponseRing::Put(const QString& text, DvrElements elements, qint64 receivedMs) {
-  auto ring = Ring();
   Intake intake = Intake::Stored;
-  if (ring.Full()) {
-    // The write slot is taken only when every slot is: the ring grows, the texts in arrival order.
-    if (Slots() >= kMaximumSlots) return Intake::Refused;
-    ring.Grow(static_cast<std::int16_t>(std::min(Slots() * 2, kMaximumSlots) - 1));
+  if (Backlog() == slots_) {
+    // The write slot is taken only when every slot is: the ring grows, the texts in arrival order
+    // from slot 0 on, the writer at the first new slot.
+    if (slots_ >= kMaximumSlots) return Intake::Refused;
+    out_ = 0;
+    in_ = static_cast<std::int16_t>(slots_);
+    slots_ = std::min(slots_ * 2, kMaximumSlots);
     intake = Intake::StoredAfterGrowth;
   }
-  ring.Put({text, std::move(elements), receivedMs});
-  ++backlog_;
+  waiting_.append({text, std::move(elements), receivedMs});
+  in_ = NextIndex(in_);
   backlogCharacters_ += text.size();
   return intake;
 }
 
+const QString& ResponseRing::Next() const { return waiting_.isEmpty() ? NoText() : waiting_.first().text; }
+
 void ResponseRing::Drop() {
-  if (const QString& text = Ring().ToRead().text; !text.isEmpty()) {
-    --backlog_;
-    backlogCharacters_ -= text.size();
-  }
-  Ring().Skip();
+  if (waiting_.isEmpty()) return;
+  backlogCharacters_ -= waiting_.first().text.size();
+  waiting_.removeFirst();
+  out_ = NextIndex(out_);
+  if (waiting_.isEmpty() && waiting_.capacity() > kKeptCapacity) waiting_.squeeze();
 }
 
 void ResponseRing::Clear() {
-  slots_.assign(kInitialSlots, Response{});
+  waiting_.clear();
+  waiting_.squeeze();
+  slots_ = kInitialSlots;
   in_ = 0;
   out_ = 0;
-  backlog_ = 0;
   backlogCharacters_ = 0;
 }
 
 const QString& ResponseRing::Slot(int index) const {
   if (index < 0 || index >= Slots()) Raise(QStringLiteral("Subscript out of range"));
-  return slots_[static_cast<std::size_t>(index)].text;
+  const int position = (index - out_ + slots_) % slots_;  // how far after the read slot
+  return position < Backlog() ? waiting_[position].text : NoText();
 }
 
 }  // namespace vistrand

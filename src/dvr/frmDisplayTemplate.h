@@ -22,6 +22,7 @@
 #include "dvr/ResponseParser.h"
 #include "dvr/ResponseRing.h"
 #include "dvr/ResponseTick.h"
+#include "foundation/DeferredSlots.h"
 #include "foundation/LimitedLog.h"
 #include "video/RetrieveVideoQueue.h"
 
@@ -138,7 +139,8 @@ class frmDisplayTemplate : public QWidget,
   QString sEventVSLast;
   QString sEventChannelLast;
   QString sEventTypeLast;
-  std::array<std::array<QString, 33>, 5> sEventStartTime{};
+  // By report kind and channel; its 4 KB are taken by the DVR's first report.
+  DeferredSlots<std::array<QString, 33>> sEventStartTime{5};
 
   // --- Work queues.
   GenerateAlarmQueue GenerateAlarms{*this};  // generated alarms, one at a time

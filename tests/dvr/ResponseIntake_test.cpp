@@ -38,6 +38,12 @@ TEST(ResponseRing, GrowsInsteadOfOverwritingAndKeepsArrivalOrder) {
   ASSERT_EQ(ring.Put(Moved(201)), ResponseRing::Intake::StoredAfterGrowth);
   EXPECT_EQ(ring.Slots(), 402);
   EXPECT_EQ(ring.Backlog(), 202);
+  // The waiting texts from slot 0 on, the writer behind the last of them.
+  EXPECT_EQ(ring.iResponseOut(), 0);
+  EXPECT_EQ(ring.iResponseIn(), 202);
+  EXPECT_EQ(ring.Slot(0), Moved(0));
+  EXPECT_EQ(ring.Slot(201), Moved(201));
+  EXPECT_TRUE(ring.Slot(202).isEmpty());
   for (int n = 0; n < 202; ++n) {
     ASSERT_EQ(ring.Next(), Moved(n));
     ring.Drop();

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <QTcpSocket>
 #include <algorithm>
@@ -207,12 +208,27 @@ void TarsenLink::writePending(Pending& pending) {
   Trace(kTraceLevel, [&] {
     return linkHead() + QStringLiteral("sent, sData=") + MaskPasswordElements(pending.text) + u';';
   });
-  socket_->write(pending.text.toUtf8() + '\n');
+  WriteLine(pending.text.toUtf8() + '\n');
   pending.written = true;
   // The DVR has its whole time to answer from the moment the request reaches
   // it: a request that waited for the link (a busy start of thousands) has
   // not been waiting on the DVR.
   pending.deadline = std::max(pending.deadline, MonotonicMilliseconds() + timeoutMs_);
+}
+
+void TarsenLink::WriteLine(const QByteArray& line) {
+  // Straight to the kernel while nothing of ours waits in the socket's own buffer: the socket
+  // would keep a 32 KB write buffer for good once written to, for a request line of a few
+  // hundred bytes, and most of what thousands of links hold would be those buffers. What the
+  // kernel does not take now, or a link it refuses, goes through the socket as before (in order
+  // behind what waits there, the failure said by the socket).
+  qsizetype sent = 0;
+  if (socket_->bytesToWrite() == 0 && socket_->socketDescriptor() >= 0) {
+    const ssize_t count = ::send(static_cast<int>(socket_->socketDescriptor()), line.constData(),
+                                 static_cast<std::size_t>(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (count > 0) sent = count;
+  }
+  if (sent < line.size()) socket_->write(line.constData() + sent, line.size() - sent);
 }
 
 void TarsenLink::armTimeout() {

@@ -95,6 +95,7 @@ class TarsenLink : public QObject {
   void discardSocket();
   void enqueue(const QString& text, const DvrElements& request, bool probe = false);
   void writePending(Pending& pending);
+  void WriteLine(const QByteArray& line);
   void armTimeout();
   void armSilenceCheck(qint64 inMs);
   void onConnected();

@@ -2,6 +2,7 @@
 #include "components/dvrcontrol/TarsenLink.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <QImage>
 #include <QTcpServer>
@@ -129,6 +130,50 @@ TEST_F(TarsenLinkTest, AnAnswerTheKernelHoldsIsTakenBeforeTheTimeOutIsSaid) {
   now += 2 * control->responseTimeoutMs();
   control->onResponseTimeout();
   EXPECT_FALSE(control->linkOpen()) << "at most one more time-out for news that answers nothing";
+}
+
+// Requests go to the kernel at once while it takes them; a DVR that stops
+// reading makes the rest wait in the socket. Either way each request reaches
+// the DVR whole, once and in order.
+TEST_F(TarsenLinkTest, RequestsADvrIsSlowToReadReachItWholeAndInOrder) {
+  QTcpServer slow;
+  ASSERT_TRUE(slow.listen(QHostAddress::LocalHost, 0));
+  const int smallWindow = 4096;  // the accepted link's receive buffer, so that the kernel soon holds no more
+  ASSERT_EQ(::setsockopt(static_cast<int>(slow.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &smallWindow,
+                         sizeof smallWindow),
+            0);
+  control->Request(ConnectText(slow.serverPort()));
+  QTcpSocket* peer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!peer && slow.hasPendingConnections()) peer = slow.nextPendingConnection();
+    return peer && peer->canReadLine();
+  }));
+  peer->readLine();
+  peer->write((ConnectAnswer("CONNECTED AND LOGGED IN") + u'\n').toUtf8());
+  ASSERT_EQ(nextResponse(), ConnectAnswer("CONNECTED AND LOGGED IN"));
+
+  peer->setReadBufferSize(1);  // the DVR all but stops reading
+  const QString padding(20000, u'p');
+  QByteArray expected;
+  for (int n = 0; n < 1000; ++n) {
+    const QString request =
+        QStringLiteral("<REQUEST>GetCurrentStatus</REQUEST><VS>DVR1</VS><SEQ>%1</SEQ><PAD>%2</PAD>")
+            .arg(n)
+            .arg(padding);
+    control->Request(request);
+    expected += request.toUtf8() + '\n';
+  }
+  settle();
+  peer->setReadBufferSize(0);
+  QByteArray received;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        received += peer->readAll();
+        return received.size() >= expected.size();
+      },
+      10000));
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "the requests arrive whole, once and in order";
 }
 
 TEST_F(TarsenLinkTest, ACloseThatIsNotAnsweredEndsTheLinkAsServerClosed) {
