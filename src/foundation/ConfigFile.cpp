@@ -56,8 +56,13 @@ void LoadConfigFile(const QString& path) {
     if (fileName.isEmpty()) return;
     const QString folder =
         slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
-    // Only a normal file whose name matches exactly, case included.
-    if (!QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).contains(fileName)) return;
+    // Only a normal file whose name matches exactly, case included. Every server object reads it as it
+    // starts: one stat when there is none, and the folder's entries looked at by name, not each stat'ed.
+    if (!QFileInfo(path).isFile()) return;
+    if (!QDir(folder)
+             .entryList(QStringList{fileName}, QDir::Files | QDir::NoDotAndDotDot | QDir::CaseSensitive)
+             .contains(fileName))
+      return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) Raise(QStringLiteral("File not found: ") + path);
     while (!file.atEnd()) {

@@ -89,6 +89,13 @@ DvrDirectoryCache::~DvrDirectoryCache() = default;
 void DvrDirectoryCache::Start(const QString& serverId, const QString& ip, DatabaseConnection* connection) {
   state_->serverId = serverId;
   state_->ip = ip;
+  state_->period.start();
+  // On the look-up worker, like every later read: a start of thousands does not wait on a read each. The
+  // names are there before the DVR's log-in, whose take that worker answers after it.
+  if (Database().lookups) {
+    Refresh();
+    return;
+  }
   std::optional<DvrDirectory> read;
   std::optional<QString> failure;
   try {
@@ -98,7 +105,6 @@ void DvrDirectoryCache::Start(const QString& serverId, const QString& ip, Databa
     failure = Describe(caught);
   }
   state_->Apply(read, failure);
-  state_->period.start();
 }
 
 void DvrDirectoryCache::Stop() {

@@ -15,10 +15,10 @@ class DatabaseConnection;
 
 // A server object's copy of its DVR's names (DvrDirectory), so that an alert
 // never waits on the host database and an outage of the database leaves the
-// right names in it. Read once at Initialize, then again in the background on
-// the process's look-up worker (Database().lookups): every few minutes, when
-// the DVR connects again, and, after a failed read, with a backoff until a
-// read succeeds. The answers arrive on the event loop.
+// right names in it. Read at Initialize and again in the background on the
+// process's look-up worker (Database().lookups): every few minutes, when the
+// DVR connects again, and, after a failed read, with a backoff until a read
+// succeeds. The answers arrive on the event loop.
 class DvrDirectoryCache {
  public:
   enum class Known { Nothing, NotInDatabase, Names };
@@ -29,9 +29,9 @@ class DvrDirectoryCache {
   DvrDirectoryCache(const DvrDirectoryCache&) = delete;
   DvrDirectoryCache& operator=(const DvrDirectoryCache&) = delete;
 
-  // Reads the names of the DVR at ip now on connection (the event loop's,
-  // whose calls give up quickly), then keeps them fresh; serverId names the
-  // server object in the log.
+  // Reads the names of the DVR at ip on the look-up worker (now on connection,
+  // the event loop's, whose calls give up quickly, when there is none), then
+  // keeps them fresh; serverId names the server object in the log.
   void Start(const QString& serverId, const QString& ip, DatabaseConnection* connection);
   void Stop();
   // Reads the names again in the background.

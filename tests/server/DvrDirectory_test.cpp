@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client/EventWait.h"
 #include "hostdb/DatabaseAdministration.h"
 #include "hostdb/DatabaseConnection.h"
+#include "hostdb/HostDatabaseWorkers.h"
 #include "hostdb/ScratchDatabase.h"
 #include "server/DvrDirectoryCache.h"
 #include "server/ServerProcessState.h"
@@ -53,6 +55,7 @@ class DvrDirectoryTest : public ProgramFolderFixture, public ::testing::WithPara
     return cameras;
   }
   int LinesSaying(const QString& text) const { return static_cast<int>(mainLogLines().filter(text).size()); }
+  const QString& connectionString() const { return scratch_->connectionString(); }
 
  private:
   std::unique_ptr<ScratchDatabase> scratch_;
@@ -98,6 +101,22 @@ TEST_P(DvrDirectoryTest, WithTheCameraListNothingIsSaid) {
   EXPECT_EQ(LinesSaying(kSaid), 0);
   EXPECT_FALSE(ServerProcess().cameraListMissingSaid);
   cache.Stop();
+}
+
+// A start of thousands of server objects does not wait on a read each: with
+// the look-up worker running, the first read is its job too (the event loop's
+// connection is not even asked), answered before the DVR's log-in.
+TEST_P(DvrDirectoryTest, AtStartTheNamesAreReadOnTheLookUpWorker) {
+  StartHostDatabaseWorkers(connectionString());
+  DvrDirectoryCache cache;
+  cache.Start(QStringLiteral("2-1-A"), kIp, nullptr);
+  EXPECT_EQ(cache.What(), DvrDirectoryCache::Known::Nothing);
+  EXPECT_TRUE(cache.IsRefreshing());
+  ASSERT_TRUE(ws::WaitUntil([&] { return cache.What() == DvrDirectoryCache::Known::Names; }));
+  EXPECT_EQ(cache.Names()->cameras.at(3).name, QStringLiteral("Stairs"));
+  EXPECT_EQ(LinesSaying(QStringLiteral("cannot be read")), 0);
+  cache.Stop();
+  StopHostDatabaseWorkers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DvrDirectoryTest,

@@ -14,6 +14,12 @@ bool Lists(const std::vector<std::int32_t>& keys, std::int32_t key) {
   return std::binary_search(keys.begin(), keys.end(), key);
 }
 
+// What a DVR adds to the share of each of the candidates live hosts configured for it.
+double ShareOfOneDvr(int candidates) { return 1.0 / std::max(1, candidates); }
+
+// 30 times a third is 10, not a hair above it.
+int ShareOfSum(double sum) { return static_cast<int>(std::ceil(sum - 1e-6)); }
+
 }  // namespace
 
 int FairShare(const LiveHost& self, const std::vector<LiveHost>& hosts) {
@@ -23,10 +29,9 @@ int FairShare(const LiveHost& self, const std::vector<LiveHost>& hosts) {
   double share = 0;
   for (const std::int32_t dvr : self.dvrs) {
     const auto found = candidates.find(dvr);
-    share += 1.0 / std::max(1, found == candidates.end() ? 0 : found->second);
+    share += ShareOfOneDvr(found == candidates.end() ? 0 : found->second);
   }
-  // 30 times a third is 10, not a hair above it.
-  return static_cast<int>(std::ceil(share - 1e-6));
+  return ShareOfSum(share);
 }
 
 std::uint64_t ShareRank(std::int32_t dvrConfig, const QString& host) {
@@ -41,8 +46,11 @@ std::uint64_t ShareRank(std::int32_t dvrConfig, const QString& host) {
 
 void HostShares::Configure(std::int32_t dvrConfig) {
   const std::lock_guard lock(mutex_);
-  configured_.insert(dvrConfig);
-  if (known_) ReshareLocked();  // before the first view nothing is refused: a start of thousands stays linear
+  // One more DVR adds its part to the share: a start of thousands stays linear after the first view too.
+  if (configured_.insert(dvrConfig).second) {
+    shareSum_ += PartOfLocked(dvrConfig);
+    share_ = ShareOfSum(shareSum_);
+  }
   PublishLocked();
 }
 
@@ -145,9 +153,18 @@ LiveHost HostShares::SelfLocked() const {
 }
 
 void HostShares::ReshareLocked() {
-  std::vector<LiveHost> hosts = others_;
-  hosts.push_back(SelfLocked());
-  share_ = FairShare(hosts.back(), hosts);
+  // FairShare of this host among others_, with what Configure needs to add one DVR to it.
+  othersConfiguredFor_.clear();
+  for (const LiveHost& host : others_)
+    for (const std::int32_t dvr : host.dvrs) ++othersConfiguredFor_[dvr];
+  shareSum_ = 0;
+  for (const std::int32_t dvr : configured_) shareSum_ += PartOfLocked(dvr);
+  share_ = ShareOfSum(shareSum_);
+}
+
+double HostShares::PartOfLocked(std::int32_t dvrConfig) const {
+  const auto others = othersConfiguredFor_.find(dvrConfig);
+  return ShareOfOneDvr(1 + (others == othersConfiguredFor_.end() ? 0 : others->second));
 }
 
 bool HostShares::MayTake(std::int32_t dvrConfig, qint64 nowMs, QString* why) const {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "hostdb/loginpool/HostHeartbeat.h"
@@ -85,6 +86,8 @@ class HostShares {
   void PublishLocked() const { WatchHostShares(FiguresLocked()); }
   // The share is worked out when the hosts or this host's DVRs change, not at every take.
   void ReshareLocked();
+  // What one DVR of this host adds to its share.
+  double PartOfLocked(std::int32_t dvrConfig) const;
 
   mutable std::mutex mutex_;
   Settings settings_{0, kDefaultGraceMs};
@@ -97,6 +100,8 @@ class HostShares {
   std::map<std::int32_t, qint64> handedOverAt_;
   qint64 lastHandoverMs_ = -1;
   std::int64_t handovers_ = 0;
+  std::unordered_map<std::int32_t, int> othersConfiguredFor_;  // how many other live hosts, by DVR
+  double shareSum_ = 0;                                        // this host's share before rounding up
   int share_ = 0;
 };
 

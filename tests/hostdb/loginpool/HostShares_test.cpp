@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace vistrand::test {
@@ -107,6 +108,29 @@ TEST_F(HostSharesTest, AHostTakesUpToItsShareAndTheSurvivorsOfADeadHostSplitItsD
     shares_.Taken(dvr);
   }
   EXPECT_FALSE(shares_.MayTake(26, 10000)) << "fifteen served: the rest is b's share";
+}
+
+// A server object starting after the first view adds its DVR to the share as
+// it stands, without working the whole share out again: the same figure as
+// FairShare over every DVR, whichever hosts are configured for the new ones.
+TEST(HostSharesStartTest, DvrsConfiguredOneByOneAfterAViewGiveTheFairShare) {
+  const std::vector<LiveHost> others{Host("b", Keys(1, 40)), Host("c", Keys(21, 60))};
+  HostShares shares;
+  shares.SetSelfName(QStringLiteral("self"));
+  shares.SetConfigured(Set(Keys(1, 5)));
+  shares.Update(others, {}, 0);
+  std::vector<std::int32_t> mine = Keys(1, 5);
+  // Shared with b, with b and c, with c, with nobody.
+  for (const std::int32_t dvr : {6, 7, 8, 9, 10, 25, 26, 27, 28, 29, 30, 50, 51, 52, 53, 70, 71, 71, 72}) {
+    SCOPED_TRACE(dvr);
+    shares.Configure(dvr);
+    if (std::find(mine.begin(), mine.end(), dvr) == mine.end()) mine.push_back(dvr);
+    std::sort(mine.begin(), mine.end());
+    std::vector<LiveHost> all = others;
+    all.push_back(Host("self", mine));
+    EXPECT_EQ(shares.figures().share, FairShare(all.back(), all));
+    EXPECT_EQ(shares.figures().configured, static_cast<int>(mine.size()));
+  }
 }
 
 TEST_F(HostSharesTest, GraceRuleTable) {
