@@ -268,7 +268,9 @@ void TarsenLink::SetIntakePaused(bool paused) {
 void TarsenLink::onReadyRead() {
   if (!socket_ || (intakePaused_ && !draining_)) return;
   const quint64 generation = generation_;
-  const QByteArray bytes = socket_->read(kReadSliceBytes);
+  // All of a slice or less is asked for as the socket holds it: its read buffer goes with the bytes
+  // (instead of a copy, and the buffer kept for good: 16 KB a link while the DVR is quiet).
+  const QByteArray bytes = socket_->read(std::min(socket_->bytesAvailable(), kReadSliceBytes));
   if (socket_->bytesAvailable() > 0) intake_.start();
   if (!bytes.isEmpty()) lastHeardMs_ = MonotonicMilliseconds();
   const QStringList texts = received_.take(bytes);
