@@ -198,9 +198,11 @@ void EventReports::EventMessage(frmDisplayTemplate& window, const ResponseElemen
 
 void EventReports::Started(frmDisplayTemplate& window, int kind, const QDateTime& when,
                            const QString& caseText) {
-  TraceLine(window, TraceFields(caseText)(u"sEventChannel", window.sEventChannel)(u"sEventTimeStamp",
-                                                                                  window.sEventTimeStamp)
-                        .text());
+  TraceLine(window, [&] {
+    return TraceFields(caseText)(u"sEventChannel", window.sEventChannel)(u"sEventTimeStamp",
+                                                                         window.sEventTimeStamp)
+        .text();
+  });
   const std::int16_t ch = ChannelIndex(window);
   const QString start = AlertTimeText(when);
   window.sEventStartTime[kind][ch] = start;
@@ -212,11 +214,13 @@ void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t aler
                          const QString& caseText) {
   const std::int16_t ch = ChannelIndex(window);
   QString& startText = window.sEventStartTime[kind][ch];
-  const QString startName = QStringLiteral("sEventStartTime(") + QString::number(kind) +
-                            QStringLiteral(", ") + QString::number(ch) + u')';
-  TraceLine(window, TraceFields(caseText)(u"sEventChannel", ch)(startName, startText)(u"sEventTimeStamp",
-                                                                                      window.sEventTimeStamp)
-                        .text());
+  TraceLine(window, [&] {
+    const QString startName = QStringLiteral("sEventStartTime(") + QString::number(kind) +
+                              QStringLiteral(", ") + QString::number(ch) + u')';
+    return TraceFields(caseText)(u"sEventChannel", ch)(startName, startText)(u"sEventTimeStamp",
+                                                                             window.sEventTimeStamp)
+        .text();
+  });
   // Each end is paired with its own channel's start, whatever the report
   // before it was about; a repeated end finds no start and reports nothing.
   if (startText.isEmpty()) return;

@@ -23,7 +23,7 @@ QString Bounded(const QString& text) { return ShortSample(text, kLoggedLineLimit
 }  // namespace
 
 void TraceLine(const frmDisplayTemplate& window, const QString& text) {
-  Trace(8, [&] { return Head(window) + Bounded(text) + u';'; });
+  Trace(kDispatcherTraceLevel, [&] { return Head(window) + Bounded(text) + u';'; });
 }
 
 void MainLogLine(const frmDisplayTemplate& window, const QString& text) {

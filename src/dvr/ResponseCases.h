@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <type_traits>
 
 #include "dvr/ResponseElements.h"
+#include "foundation/Log.h"
 
 namespace vistrand {
 
@@ -28,9 +30,18 @@ class ResponseCases {
 // Helpers that every group's cases share.
 namespace response_cases {
 
+inline constexpr int kDispatcherTraceLevel = 8;
+
 // Writes a dispatcher trace line at level 8: "Tarsen, frmDisplayTemplate,
 // ProcessResponse(" + ID, the head of every dispatcher line, + text + ";".
 void TraceLine(const frmDisplayTemplate& window, const QString& text);
+// The same with the text built only when the level is on: a line of every
+// report then costs one test while it is off.
+template <typename BuildText>
+requires std::is_invocable_r_v<QString, BuildText>
+void TraceLine(const frmDisplayTemplate& window, BuildText&& buildText) {
+  if (DebugLevelEnabled(kDispatcherTraceLevel)) TraceLine(window, buildText());
+}
 // Writes a dispatcher line to the main log: head + text + ";".
 void MainLogLine(const frmDisplayTemplate& window, const QString& text);
 // A dispatcher line that the DVR's text caused, limited per window (the first

@@ -51,9 +51,10 @@ bool ResponseDispatcher::ProcessResponse(frmDisplayTemplate& window, const Respo
 bool ResponseDispatcher::Dispatch(frmDisplayTemplate& window, const ResponseElements& sResult,
                                   const QString& sResponseOrg) {
   const QString& first = sResult.Name(0);
-  TraceLine(
-      window,
-      TraceFields(QStringLiteral(") BEGIN"))(u"sResult(0, 0)", first)(u"sResponseOrg", sResponseOrg).text());
+  TraceLine(window, [&] {
+    return TraceFields(QStringLiteral(") BEGIN"))(u"sResult(0, 0)", first)(u"sResponseOrg", sResponseOrg)
+        .text();
+  });
   if (first == dvr_vocabulary::TagResponse) {
     const QString value = sResult.Value(0).toUpper();
     if (value == dvr_vocabulary::TagEventPolling) return true;

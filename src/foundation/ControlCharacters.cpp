@@ -10,9 +10,13 @@ bool IsC1(char16_t c) { return c >= 128 && c < 160; }
 
 }  // namespace
 
+bool NeedsCaretEscaping(QStringView text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](QChar c) { return IsC0OrDelete(c.unicode()) || IsC1(c.unicode()); });
+}
+
 QString CaretEscaped(QStringView text) {
-  const auto needsEscape = [](QChar c) { return IsC0OrDelete(c.unicode()) || IsC1(c.unicode()); };
-  if (std::none_of(text.begin(), text.end(), needsEscape)) return text.toString();
+  if (!NeedsCaretEscaping(text)) return text.toString();
   QString shown;
   shown.reserve(text.size() + 16);
   for (const QChar c : text) {

@@ -14,6 +14,8 @@ namespace vistrand {
 // codes 0-31 as ^@ to ^_ (CR is ^M, LF ^J, TAB ^I, code 24 ^X), DEL as ^?,
 // and the controls 128-159 as M-^@ to M-^_. Other text is unchanged.
 QString CaretEscaped(QStringView text);
+// True when CaretEscaped would change text.
+bool NeedsCaretEscaping(QStringView text);
 
 // True when text holds a control character (codes 0-31 and 127) other than TAB.
 bool HoldsControlCharacter(QStringView text);

@@ -63,6 +63,63 @@ std::optional<QDateTime> ParseUsWallClock(QStringView text) {
   return QDateTime(date, time, Qt::UTC);
 }
 
+// The fields of a date-time as its own clock shows them; none for an invalid
+// one or a year outside 1 to 9999, which the general formatter writes.
+struct WallClockFields {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+std::optional<WallClockFields> FieldsOf(const QDateTime& when) {
+  if (!when.isValid()) return std::nullopt;
+  const QDate date = when.date();
+  const QTime time = when.time();
+  WallClockFields fields{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+  if (fields.year < 1 || fields.year > 9999) return std::nullopt;
+  return fields;
+}
+
+int TwelveHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+
+const QString kUSFormat = QStringLiteral("MM/dd/yyyy hh:mm:ss AP");
+
+// A date-time text written field by field into one buffer, without the
+// general formatter's parse of the format for every text.
+class FieldText {
+ public:
+  FieldText& Digits(int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) buffer_[size_ + i] = char16_t(u'0' + value % 10);
+    size_ += width;
+    return *this;
+  }
+  FieldText& Number(int value) { return Digits(value, value >= 10 ? 2 : 1); }  // below 100 here
+  FieldText& Char(char16_t c) {
+    buffer_[size_++] = c;
+    return *this;
+  }
+  FieldText& AmPm(int hour) { return Char(hour < 12 ? u'A' : u'P').Char(u'M'); }
+  QString Take() const { return QString(reinterpret_cast<const QChar*>(buffer_.data()), size_); }
+  void AppendTo(QByteArray& bytes) const {  // every character is ASCII
+    for (qsizetype i = 0; i < size_; ++i) bytes.append(char(buffer_[i]));
+  }
+
+ private:
+  std::array<char16_t, 24> buffer_{};
+  qsizetype size_ = 0;
+};
+
+FieldText USFormatText(const WallClockFields& fields) {
+  FieldText text;
+  text.Digits(fields.month, 2).Char(u'/').Digits(fields.day, 2).Char(u'/').Digits(fields.year, 4);
+  text.Char(u' ').Digits(TwelveHour(fields.hour), 2).Char(u':').Digits(fields.minute, 2);
+  text.Char(u':').Digits(fields.second, 2).Char(u' ').AmPm(fields.hour);
+  return text;
+}
+
 }  // namespace
 
 std::optional<QDateTime> ParseDateTimeText(const QString& text) {
@@ -94,7 +151,18 @@ std::optional<QDateTime> ParseWallClockText(const QString& text) {
 }
 
 QString DateTimeUSFormat(const QDateTime& when) {
-  return QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
+  const std::optional<WallClockFields> fields = FieldsOf(when);
+  if (!fields) return QLocale::c().toString(when, kUSFormat);
+  return USFormatText(*fields).Take();
+}
+
+void AppendDateTimeUSFormat(QByteArray& bytes, const QDateTime& when) {
+  const std::optional<WallClockFields> fields = FieldsOf(when);
+  if (!fields) {
+    bytes += QLocale::c().toString(when, kUSFormat).toUtf8();
+    return;
+  }
+  USFormatText(*fields).AppendTo(bytes);
 }
 
 QString DateTimeUSFormat(const QString& text) {
@@ -106,11 +174,23 @@ QString DateTimeUSFormat(const QString& text) {
 }
 
 QString DefaultDateTimeText(const QDateTime& when) {
-  return QLocale::c().toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
+  const std::optional<WallClockFields> fields = FieldsOf(when);
+  if (!fields) return QLocale::c().toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
+  FieldText text;
+  text.Number(fields->month).Char(u'/').Number(fields->day).Char(u'/').Digits(fields->year, 4);
+  text.Char(u' ').Number(TwelveHour(fields->hour)).Char(u':').Digits(fields->minute, 2);
+  text.Char(u':').Digits(fields->second, 2).Char(u' ').AmPm(fields->hour);
+  return text.Take();
 }
 
 QString EventDateTimeText(const QDateTime& when) {
-  return QLocale::c().toString(when, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  const std::optional<WallClockFields> fields = FieldsOf(when);
+  if (!fields) return QLocale::c().toString(when, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  FieldText text;
+  text.Digits(fields->year, 4).Char(u'/').Digits(fields->month, 2).Char(u'/').Digits(fields->day, 2);
+  text.Char(u' ').Digits(fields->hour, 2).Char(u':').Digits(fields->minute, 2).Char(u':');
+  text.Digits(fields->second, 2);
+  return text.Take();
 }
 
 }  // namespace vistrand

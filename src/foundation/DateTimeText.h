@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -20,6 +21,8 @@ std::optional<QDateTime> ParseWallClockText(const QString& text);
 // "MM/DD/YYYY hh:mm:ss AM/PM"; a text that is not a date-time is a logged failure and gives "".
 QString DateTimeUSFormat(const QString& text);
 QString DateTimeUSFormat(const QDateTime& when);
+// DateTimeUSFormat(when) appended to bytes, as a log entry's head takes it.
+void AppendDateTimeUSFormat(QByteArray& bytes, const QDateTime& when);
 
 // The system's default date-time text, "M/D/YYYY h:mm:ss AM/PM".
 QString DefaultDateTimeText(const QDateTime& when);

@@ -1,10 +1,11 @@
 #include "foundation/Log.h"
 
-#include <QLocale>
+#include <QStringEncoder>
 
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
 #include "foundation/Cursor.h"
+#include "foundation/DateTimeText.h"
 #include "foundation/LogState.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/MsgBoxSafe.h"
@@ -24,21 +25,36 @@ const LogSwitches& SwitchesForLog() {
 }
 
 // The message is escaped here, the one place every entry passes: no outside
-// text in it can end the line early or begin one of its own.
-void AppendLine(const QString& path, const QString& head, const QString& message) {
-  QByteArray bytes = (head + CaretEscaped(message)).toUtf8();
-  bytes.append("\r\n");
+// text in it can end the line early or begin one of its own. The entry is
+// made in one buffer, its head already in it, the message encoded into it.
+void AppendLine(const QString& path, QByteArray& entry, QStringView message) {
+  const QString escaped = NeedsCaretEscaping(message) ? CaretEscaped(message) : QString();
+  const QStringView text = escaped.isNull() ? message : QStringView(escaped);
+  // Stateless: a lone surrogate at the end is written as a replacement character, not held back.
+  QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const qsizetype at = entry.size();
+  entry.resize(at + utf8.requiredSpace(text.size()) + 2);
+  char* end = utf8.appendToBuffer(entry.data() + at, text);
+  *end++ = '\r';
+  *end++ = '\n';
+  entry.truncate(end - entry.constData());
   if (ProcessParts* process = ProcessParts::Current())
-    process->Get<LogState>().Append(path, bytes);
+    process->Get<LogState>().Append(path, entry);
   else
-    LogState::AppendOnce(path, bytes);
+    LogState::AppendOnce(path, entry);
+}
+
+// An entry's buffer with its time stamp, room made for a message of this size.
+QByteArray StampedEntry(qsizetype messageSize) {
+  QByteArray entry;
+  entry.reserve(32 + messageSize * 3 + 2);
+  AppendDateTimeUSFormat(entry, CurrentLocalTime());
+  return entry;
 }
 
 }  // namespace
 
-QString LogTimeStamp() {
-  return QLocale::c().toString(CurrentLocalTime(), QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
-}
+QString LogTimeStamp() { return DateTimeUSFormat(CurrentLocalTime()); }
 
 QString MainLogPath() {
   const auto& s = SwitchesForLog();
@@ -61,15 +77,24 @@ bool DebugLevelEnabled(int level) {
 
 void LogDebug(const QString& message, int level) {
   if (!DebugLevelEnabled(level)) return;
-  const QString blanks = level < 10 ? QStringLiteral("  ") : QStringLiteral(" ");
-  AppendLine(MainLogPath(), LogTimeStamp() + u'-' + QString::number(level) + blanks, message);
+  QByteArray entry = StampedEntry(message.size());
+  entry += '-';
+  entry += QByteArray::number(level);
+  entry += level < 10 ? "  " : " ";
+  AppendLine(MainLogPath(), entry, message);
 }
 
 void LogAlwaysEventFile(const QString& message, int /*level*/) {
-  AppendLine(MainLogPath(), LogTimeStamp() + u'\t', message);
+  QByteArray entry = StampedEntry(message.size());
+  entry += '\t';
+  AppendLine(MainLogPath(), entry, message);
 }
 
-void LogServiceFile(const QString& message) { AppendLine(ServiceLogPath(), LogTimeStamp() + u'\t', message); }
+void LogServiceFile(const QString& message) {
+  QByteArray entry = StampedEntry(message.size());
+  entry += '\t';
+  AppendLine(ServiceLogPath(), entry, message);
+}
 
 void LogAuditEntry(const QStringList& fields) {
   QString line;
@@ -77,7 +102,8 @@ void LogAuditEntry(const QStringList& fields) {
     if (!line.isEmpty()) line += u'\t';
     line += CaretEscaped(field);
   }
-  AppendLine(AuditLogPath(), line, {});
+  QByteArray entry = line.toUtf8();  // escaped field by field: the tabs between them stay
+  AppendLine(AuditLogPath(), entry, {});
 }
 
 void LogError(const QString& procedure, const QString& description, std::int32_t line) {

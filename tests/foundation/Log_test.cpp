@@ -72,9 +72,13 @@ TEST_F(LogTest, AlwaysAndServiceEntriesUseATab) {
 
 TEST_F(LogTest, TextIsWrittenAsUtf8) {
   LogAlwaysEventFile(QStringLiteral("Kamera Süd \u00e9"));
+  // Four bytes for a character beyond the first plane; a lone surrogate, even the last, is replaced.
+  LogAlwaysEventFile(QString::fromUtf16(u"\U0001F600 \xd800 x \xdc00"));
   EXPECT_EQ(BytesOf(MainLogPath()), kFixedStamp.toLatin1() +
                                         "\tKamera S\xc3\xbc"
-                                        "d \xc3\xa9\r\n");
+                                        "d \xc3\xa9\r\n" +
+                                        kFixedStamp.toLatin1() +
+                                        "\t\xf0\x9f\x98\x80 \xef\xbf\xbd x \xef\xbf\xbd\r\n");
 }
 
 TEST_F(LogTest, EachEntryIsAppendedToWhatIsThere) {
