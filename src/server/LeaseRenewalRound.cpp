@@ -1,5 +1,7 @@
 #include "server/LeaseRenewalRound.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "eventloop/TickRegistry.h"
@@ -25,6 +27,8 @@ LeaseRenewalRound& LeaseRenewalRound::For(std::int32_t periodSeconds) {
 LeaseRenewalRound::LeaseRenewalRound(std::int32_t periodSeconds)
     : periodSeconds_(periodSeconds), timer_(periodSeconds * 1000) {
   timer_.callOnTimeout([this] { TimerLeaseRenewalRound(); });
+  lapseDeadline_.setSingleShot(true);
+  QObject::connect(&lapseDeadline_, &QTimer::timeout, [this] { TimerLapseDeadline(); });
 }
 
 std::uint64_t LeaseRenewalRound::Join(LoginLeaseRenewal& renewal) {
@@ -39,6 +43,7 @@ void LeaseRenewalRound::Leave(std::uint64_t place) {
   if (!renewals_.empty()) return;
   // Nothing left to renew: the next server object begins afresh.
   timer_.stop();
+  lapseDeadline_.stop();
   sentMs_ = -1;
   failing_ = false;
 }
@@ -48,11 +53,26 @@ bool LeaseRenewalRound::IsUnderWay() const {
   return sentMs_ >= 0 && MonotonicMilliseconds() - sentMs_ < qint64(periodSeconds_) * 1000;
 }
 
-void LeaseRenewalRound::TimerLeaseRenewalRound() {
-  // Before anything else: a lease that may lapse ends its session, whether or not a round is under way.
+void LeaseRenewalRound::CheckLapses() {
+  std::optional<qint64> earliest;
   for (const auto& [place, renewal] : std::map(renewals_)) {
-    if (renewals_.contains(place)) renewal->CheckLapse();
+    if (!renewals_.contains(place)) continue;
+    if (const auto deadline = renewal->CheckLapse(); deadline && (!earliest || *deadline < *earliest))
+      earliest = deadline;
   }
+  if (!earliest) {
+    lapseDeadline_.stop();
+    return;
+  }
+  lapseDeadline_.start(static_cast<int>(std::clamp<qint64>(*earliest - MonotonicMilliseconds(), 0, INT_MAX)));
+}
+
+void LeaseRenewalRound::TimerLapseDeadline() { CheckLapses(); }
+
+void LeaseRenewalRound::TimerLeaseRenewalRound() {
+  // Before anything else: a lease that may lapse ends its session, whether or
+  // not a round is under way; one in doubt is settled by the round's answer.
+  CheckLapses();
   if (IsUnderWay()) return;
   Sent sent;
   for (const auto& [place, renewal] : renewals_) {

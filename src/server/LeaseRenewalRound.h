@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -40,13 +41,21 @@ class LeaseRenewalRound {
   // A round sent to the worker whose answers have not come back.
   bool IsUnderWay() const;
 
-  // The timer's handler, callable directly: sends one round.
+  // The timer's handler, callable directly: judges every lease (a lease in
+  // doubt waits for the database's answer, up to its deadline) and sends one round.
   void TimerLeaseRenewalRound();
+  // The deadline's handler, callable directly: ends the sessions whose lease
+  // in doubt no renewal has settled in time. Armed by the beat for the
+  // earliest deadline; nothing in doubt, nothing armed.
+  void TimerLapseDeadline();
+  bool LapseDeadlineArmed() const { return lapseDeadline_.isActive(); }
 
  private:
   using Sent = std::vector<std::pair<std::uint64_t, HeldLogin>>;
   void Answered(const Sent& sent, const std::vector<LeaseRenewal>& answers, const QString& failure,
                 qint64 sentMs);
+  // Judges every lease; arms the deadline of the first still in doubt.
+  void CheckLapses();
   // A round's failure, said once until a round succeeds again.
   void Failed(std::size_t leases, const QString& why);
   void Succeeded();
@@ -57,6 +66,7 @@ class LeaseRenewalRound {
   qint64 sentMs_ = -1;  // when the round under way was sent; -1 when none is
   bool failing_ = false;
   SharedTimer timer_;
+  QTimer lapseDeadline_;
   ReplyGuard<LeaseRenewalRound> guard_{this};  // last: answers find the round gone before the rest goes
 };
 

@@ -61,14 +61,17 @@ void LoginLeaseRenewal::RoundAnswered(const HeldLogin& renewed, LeaseRenewal ans
   if (answer == LeaseRenewal::Lost) TimerLeaseRenewal();
 }
 
-void LoginLeaseRenewal::CheckLapse() {
+std::optional<qint64> LoginLeaseRenewal::CheckLapse() {
   const auto held = Held();
   // Without leases in the host database no other host can take the login: nothing may lapse.
-  if (!held || periodSeconds_ <= 0 || !LoginLeasesKnownOn()) return;
+  if (!held || periodSeconds_ <= 0 || !LoginLeasesKnownOn()) return std::nullopt;
   const auto window = window_();
   const qint64 freshMs = std::max(renewedMs_, window->LeaseTakenMs);
   const qint64 sinceMs = MonotonicMilliseconds() - freshMs;
-  if (sinceMs < static_cast<qint64>(kEndBeforeLapse * periodSeconds_ * 1000)) return;
+  const qint64 periodMs = qint64(periodSeconds_) * 1000;
+  if (sinceMs < static_cast<qint64>(kAskBeforeLapse * periodMs)) return std::nullopt;
+  const auto endAfterMs = static_cast<qint64>(kEndBeforeLapse * periodMs);
+  if (sinceMs < endAfterMs) return freshMs + endAfterMs;
   EndSession(*window, QStringLiteral("the lease on DVR login ") + window->UserName +
                           QStringLiteral(" (DVR_ID_DVR_Config=") +
                           QString::number(window->DVR_ID_DVR_Config) +
@@ -80,6 +83,7 @@ void LoginLeaseRenewal::CheckLapse() {
                                                 "again: the process is closing;")
                                : QStringLiteral("the login is taken again (this holder first) once the host "
                                                 "database answers;")));
+  return std::nullopt;
 }
 
 void LoginLeaseRenewal::LeaseLost(frmDisplayTemplate& window) {

@@ -43,13 +43,23 @@ class LoginLeaseRenewal {
   // the round was sent). A lost lease is checked again at once, while the
   // window still holds that login.
   void RoundAnswered(const HeldLogin& renewed, LeaseRenewal answer, qint64 sentMs);
-  // At every beat of the round: a lease not renewed for kEndBeforeLapse
-  // periods may lapse before the next renewal lands, and another host may
-  // then take the login: the session ends now, before it can.
-  void CheckLapse();
+  // At every beat of the round, and at the deadline it arms: a lease not
+  // renewed for kAskBeforeLapse periods is in doubt, which only the host
+  // database can settle: the round's renewal (sent now, or under way) keeps
+  // the session when it lands and ends it when the lease is lost. One not
+  // renewed for kEndBeforeLapse periods may lapse before any answer lands, and
+  // another host may then take the login: the session ends now, before it
+  // can. A loop that was only busy for a while thus keeps its sessions, and
+  // two hosts never use one login. The monotonic time by which a lease in
+  // doubt must have been renewed; none when it is not in doubt (or has ended).
+  std::optional<qint64> CheckLapse();
 
-  // Periods without a renewal after which the session ends (the lease lapses after kLeasePeriodsToLapse).
-  static constexpr double kEndBeforeLapse = 1.5;
+  // Periods without a renewal after which the lease is in doubt, and after
+  // which the session ends without waiting for the database (the lease lapses
+  // after kLeasePeriodsToLapse, counted from when the database renewed it,
+  // which is after the round was sent).
+  static constexpr double kAskBeforeLapse = 1.5;
+  static constexpr double kEndBeforeLapse = 2.5;
 
  private:
   void LeaseLost(frmDisplayTemplate& window);

@@ -113,11 +113,15 @@ TEST_F(LoginLeaseTest, ALeaseThatMayLapseOrIsLostEndsTheDvrSessionAtOnce) {
   qint64 now = start;
   SetMonotonicClock([&] { return now; });
   now = start + 10 * 1000;  // less than one and a half periods of 7 s
-  server_->LoginLease().CheckLapse();
+  EXPECT_EQ(server_->LoginLease().CheckLapse(), std::nullopt);
+  now = start + 11 * 1000;  // in doubt: the database's answer to a renewal settles it, up to a deadline
+  const auto deadline = server_->LoginLease().CheckLapse();
+  ASSERT_TRUE(deadline);
+  EXPECT_NEAR(double(*deadline), double(start + 17500), 1000.0);  // from the last renewal, before start
   EXPECT_FALSE(MainLogHas(QStringLiteral("may lapse before a renewal lands")));
   EXPECT_EQ(dvr_->loggedInCount(), 1);
-  now = start + 11 * 1000;
-  server_->LoginLease().CheckLapse();
+  now = start + 17500;  // two and a half periods: the lease may lapse before any answer lands
+  EXPECT_EQ(server_->LoginLease().CheckLapse(), std::nullopt);
   SetMonotonicClock({});
   EXPECT_EQ(mainLogLines().filter(QStringLiteral("may lapse before a renewal lands")).size(), 1);
   EXPECT_TRUE(DisplayWindowAt(3)->blnUserReleased);
@@ -140,7 +144,7 @@ TEST_F(LoginLeaseTest, ALeaseThatMayLapseOrIsLostEndsTheDvrSessionAtOnce) {
 TEST_F(LoginLeaseTest, ALapseWhileTheProcessClosesEndsTheSessionForGoodAndGivesTheLoginBack) {
   ProcessClosingBegins();
   const qint64 start = MonotonicMilliseconds();
-  qint64 now = start + 11 * 1000;  // more than one and a half periods of 7 s
+  qint64 now = start + 18 * 1000;  // more than two and a half periods of 7 s
   SetMonotonicClock([&] { return now; });
   server_->LoginLease().CheckLapse();
   SetMonotonicClock({});
@@ -179,6 +183,49 @@ TEST_F(LoginLeaseTest, ClosingGivesTheLoginBackOnlyOnceTheLinkIsGone) {
   EXPECT_FALSE(takenWhileLinkOpen);
   EXPECT_TRUE(window->blnUserReleased);
   EXPECT_TRUE(loginLine().contains(QStringLiteral("holder ") + standby)) << qPrintable(loginLine());
+}
+
+// An event loop held up for longer than one and a half periods (a long pass
+// of work) finds its leases in doubt: it asks the database, and a lease the
+// database renews keeps its session; one it cannot renew in time ends at the
+// deadline, before the lease can lapse.
+TEST_F(LoginLeaseTest, ALeaseInDoubtAfterABusyLoopIsJudgedByTheDatabasesAnswer) {
+  struct Case {
+    const char* name;
+    bool databaseAnswers;
+    bool sessionEnds;
+  };
+  // Each case follows the one before: the last renewal is the previous case's round.
+  qint64 lastRenewal = MonotonicMilliseconds();
+  for (const Case& c :
+       {Case{"the database renews it", true, false}, Case{"the database cannot be reached", false, true}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.databaseAnswers)
+      OpenDatabaseBackend(ConnectionString::Parse(ConnectionString()), BackendOpenMode::ExistingDatabase)
+          ->ExecuteScript(QStringLiteral("ALTER TABLE dvr_tarsen_users RENAME TO dvr_tarsen_users_away;"));
+    auto& round = LeaseRenewalRound::For(7);
+    const qint64 start = lastRenewal;
+    qint64 now = start + 12 * 1000;  // the loop was busy for 12 s: no round went out meanwhile
+    lastRenewal = now;
+    SetMonotonicClock([&] { return now; });
+    round.TimerLeaseRenewalRound();
+    EXPECT_TRUE(round.LapseDeadlineArmed());
+    EXPECT_FALSE(DisplayWindowAt(3)->blnUserReleased) << "in doubt, not ended";
+    ASSERT_TRUE(WaitUntil([&] { return !round.IsUnderWay(); }));
+    now = start + 18 * 1000;  // the deadline: two and a half periods after the last renewal
+    round.TimerLapseDeadline();
+    SetMonotonicClock({});
+    EXPECT_EQ(DisplayWindowAt(3)->blnUserReleased, c.sessionEnds);
+    EXPECT_EQ(mainLogLines().filter(QStringLiteral("may lapse before a renewal lands")).size(),
+              c.sessionEnds ? 1u : 0u);
+    EXPECT_FALSE(round.LapseDeadlineArmed());
+    if (c.databaseAnswers) {
+      EXPECT_TRUE(loginLine().contains(QStringLiteral("lease age 0 s"))) << qPrintable(loginLine());
+      EXPECT_EQ(dvr_->loggedInCount(), 1);
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return dvr_->linkCount() == 0; }));
+    }
+  }
 }
 
 TEST_F(LoginLeaseTest, TheRoundOfItsPeriodRenewsTheLeaseOffTheEventLoop) {
