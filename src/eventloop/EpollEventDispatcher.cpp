@@ -106,6 +106,11 @@ QList<QAbstractEventDispatcher::TimerInfo> EpollEventDispatcher::registeredTimer
 int EpollEventDispatcher::remainingTime(int timerId) { return timers_.RemainingMs(timerId, NowMs()); }
 
 void EpollEventDispatcher::wakeUp() {
+  // The loop's own thread is not waiting: the pass under way, or the next, sends the post before a wait.
+  if (pthread_equal(loopThread_.load(std::memory_order_relaxed), pthread_self())) {
+    postedByLoop_ = true;
+    return;
+  }
   // Many posts between two passes need one write.
   if (!wakeUps_.testAndSetAcquire(0, 1)) return;
   const std::uint64_t one = 1;
@@ -120,7 +125,9 @@ void EpollEventDispatcher::interrupt() {
 
 bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   interrupted_.storeRelaxed(0);
+  loopThread_.store(pthread_self(), std::memory_order_relaxed);
   emit awake();
+  postedByLoop_ = false;  // what was posted so far is sent now; a post from here on is seen below
   QCoreApplication::sendPostedEvents();
   // With a GUI application the platform's events (exposure, activation, geometry) queue up
   // beside the posted ones, and each queued one wakes this dispatcher as a post does.
@@ -133,7 +140,7 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   if (canWait) emit aboutToBlock();
   if (interrupted_.loadRelaxed()) return false;
 
-  const int timeout = canWait ? timers_.WaitMs(NowMs()) : 0;
+  const int timeout = canWait && !postedByLoop_ ? timers_.WaitMs(NowMs()) : 0;
   epoll_event events[kMaxEvents];
   int ready = epoll_wait(epoll_, events, kMaxEvents, timeout);
   if (ready < 0) ready = 0;  // EINTR: a pass with nothing ready

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +20,10 @@ namespace vistrand {
 // eventfd each time a socket notifier is switched on or off. Here the kernel
 // keeps the watched set: a wake-up costs in proportion to what is ready, and
 // switching a notifier is one epoll_ctl. Timers, posted events, wakeUp from
-// other threads and interrupt behave as in Qt's own dispatchers.
+// other threads and interrupt behave as in Qt's own dispatchers. A post from
+// the loop's own thread (every DVR text goes through one) writes nothing to
+// the wake descriptor: the loop is running, and it sends what was posted
+// before it next waits.
 class EpollEventDispatcher : public QAbstractEventDispatcher {
   Q_OBJECT
 
@@ -58,6 +64,10 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   int wakeDescriptor_ = -1;
   QAtomicInt wakeUps_;
   QAtomicInt interrupted_;
+  // The thread that runs this dispatcher's passes (0 before the first), and a post it made
+  // itself since the last sendPostedEvents: that needs no write, only a pass that does not wait.
+  std::atomic<pthread_t> loopThread_{0};
+  bool postedByLoop_ = false;
   std::vector<std::uint64_t> readyEvents_;  // what one epoll_wait returned, descriptor and events
 };
 

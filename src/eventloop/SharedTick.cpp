@@ -23,26 +23,22 @@ SharedTick* SharedTick::For(int intervalMs) {
 }
 
 void SharedTick::Join(SharedTimer& entry) {
+  entry.place_ = entries_.size();
   entries_.push_back(&entry);
   if (!timer_.isActive()) timer_.start();
 }
 
 void SharedTick::Leave(SharedTimer& entry) {
-  const auto at = std::find(entries_.begin(), entries_.end(), &entry);
-  if (at == entries_.end()) return;
-  if (beating_ > 0) {
-    *at = nullptr;
-    holes_ = true;
-  } else {
-    entries_.erase(at);
-  }
+  const std::size_t place = entry.place_;
+  if (place >= entries_.size() || entries_[place] != &entry) return;
+  entries_[place] = nullptr;
+  ++holes_;
   if (Entries() == 0) timer_.stop();
+  // Between beats the list closes up once it is more holes than entries; a beat leaves its own for the end.
+  if (beating_ == 0 && holes_ * 2 > entries_.size()) Compact();
 }
 
-std::size_t SharedTick::Entries() const {
-  return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const SharedTimer* e) { return e != nullptr; }));
-}
+std::size_t SharedTick::Entries() const { return entries_.size() - holes_; }
 
 void SharedTick::Beat() {
   if (beating_ > 0) return;
@@ -53,13 +49,14 @@ void SharedTick::Beat() {
     if (const SharedTimer* entry = entries_[i]) entry->Timeout();
   }
   --beating_;
-  Compact();
+  if (holes_ * 2 > entries_.size()) Compact();
 }
 
 void SharedTick::Compact() {
-  if (!holes_) return;
-  holes_ = false;
+  if (holes_ == 0) return;
+  holes_ = 0;
   std::erase(entries_, nullptr);
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i]->place_ = i;
 }
 
 }  // namespace vistrand

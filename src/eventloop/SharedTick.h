@@ -13,7 +13,10 @@ class SharedTimer;
 // every entry started before it, in the order they were started; an entry
 // stopped or destroyed during the beat is skipped, one started during it
 // waits for the next beat. A handler that lets events run cannot start a
-// second beat inside the first.
+// second beat inside the first. Each entry knows its place, so that joining
+// and leaving cost the same with ten thousand entries as with one (a queue
+// may stop its timer while it is empty, and ten thousand windows closing
+// must not walk the list once each).
 class SharedTick : public QObject {
   Q_OBJECT
 
@@ -37,9 +40,9 @@ class SharedTick : public QObject {
  private:
   void Compact();
 
-  std::vector<SharedTimer*> entries_;  // null where one left during a beat
+  std::vector<SharedTimer*> entries_;  // in the order started; null where one left
+  std::size_t holes_ = 0;              // the nulls among them
   int beating_ = 0;
-  bool holes_ = false;
   QTimer timer_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <cstddef>
 #include <functional>
 
 #include "eventloop/SharedTick.h"
@@ -40,9 +41,11 @@ class SharedTimer {
   }
 
  private:
+  friend class SharedTick;
   int intervalMs_;
   std::function<void()> handler_;
   QPointer<SharedTick> tick_;
+  std::size_t place_ = 0;  // where its tick keeps it
 };
 
 }  // namespace vistrand

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace vistrand::test {
 namespace {
@@ -241,6 +243,65 @@ TEST(EpollEventDispatcherTest, PostsFromAnotherThreadWakeTheLoop) {
   EXPECT_EQ(handled.load(), 100);
   thread.quit();  // interrupts the waiting loop
   EXPECT_TRUE(thread.wait(5000));
+}
+
+// Write system calls this thread has made (its /proc io counters).
+qint64 WritesOfThisThread() {
+  QFile io(QStringLiteral("/proc/thread-self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("syscw:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// A post the loop's thread makes, in a posted event or just before the loop waits, is sent
+// without a wait, however far off the next timer is, and costs no write. The passes run on the
+// thread itself, not inside a posted event (Qt sends what is posted inside one only after it).
+TEST(EpollEventDispatcherTest, PostsFromTheLoopsOwnThreadAreSentBeforeItWaitsWithoutAWrite) {
+  std::unique_ptr<QThread> thread(QThread::create([] {
+    auto* dispatcher = QThread::currentThread()->eventDispatcher();
+    QObject receiver;
+    QTimer far;  // a wait for it would last a minute
+    far.start(60000);
+    bool stuck = false;
+    QTimer watchdog;  // fires only if a pass waited with a post unsent
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { stuck = true; });
+    watchdog.start(20000);
+    int handled = 0;
+    std::function<void()> post = [&] {
+      QMetaObject::invokeMethod(
+          &receiver,
+          [&] {
+            // The odd ones post the next from within a posted event; the even ones end the round's passes.
+            if (++handled % 2 == 1)
+              post();
+            else
+              dispatcher->interrupt();
+          },
+          Qt::QueuedConnection);
+    };
+    bool postBeforeWait = false;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+      if (std::exchange(postBeforeWait, false)) post();
+    });
+    dispatcher->processEvents(QEventLoop::AllEvents);  // the dispatcher knows its thread from its first pass
+    const qint64 writesBefore = WritesOfThisThread();
+    ASSERT_GE(writesBefore, 0);
+    for (int round = 1; round <= 50; ++round) {
+      if (round % 2 == 0)
+        postBeforeWait = true;
+      else
+        post();
+      while (handled < 2 * round && !stuck) dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(handled, 100);
+    EXPECT_EQ(WritesOfThisThread(), writesBefore);
+  }));
+  thread->setEventDispatcher(new EpollEventDispatcher);
+  thread->start();
+  EXPECT_TRUE(thread->wait(60000));
 }
 
 TEST(EpollEventDispatcherTest, CarriesATcpRoundTrip) {

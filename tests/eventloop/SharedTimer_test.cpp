@@ -100,5 +100,38 @@ TEST_F(SharedTimerTest, ANewIntervalMovesAStartedTimerToThatTick) {
   EXPECT_FALSE(SharedTick::For(kInterval + 1000)->IsTicking());
 }
 
+TEST_F(SharedTimerTest, TheOrderStartedHoldsThroughManyStopsAndStartsAndDuringABeat) {
+  // Stopped and started again, as a queue does when it empties and fills: a timer started
+  // again goes last, the others keep their order, however the tick closes up its list.
+  constexpr int kTimers = 100;
+  constexpr int kMiddle = 49;
+  std::vector<std::unique_ptr<SharedTimer>> timers;
+  for (int i = 0; i < kTimers; ++i) timers.push_back(Timer(i));
+  for (auto& timer : timers) timer->start();
+  for (int i = 0; i < kTimers; i += 2) timers[i]->stop();
+  for (int i = 0; i < kTimers; i += 3) timers[i]->stop();
+  timers[0]->start();
+  // A handler in the middle stops every other timer, those after it in this beat too, and starts one again.
+  timers[kMiddle]->callOnTimeout([&] {
+    fired_.push_back(kMiddle);
+    for (auto& timer : timers)
+      if (timer != timers[kMiddle]) timer->stop();
+    timers[1]->start();
+  });
+  std::vector<int> expected;
+  for (int i = 1; i <= kMiddle; ++i)
+    if (i % 2 != 0 && i % 3 != 0) expected.push_back(i);
+  Tick().Beat();
+  EXPECT_EQ(fired_, expected);
+  EXPECT_EQ(Tick().Entries(), 2u);
+  fired_.clear();
+  timers[kMiddle]->callOnTimeout([&] { fired_.push_back(kMiddle); });
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{kMiddle, 1}));
+  for (auto& timer : timers) timer->stop();
+  EXPECT_EQ(Tick().Entries(), 0u);
+  EXPECT_FALSE(Tick().IsTicking());
+}
+
 }  // namespace
 }  // namespace vistrand
