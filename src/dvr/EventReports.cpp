@@ -49,9 +49,7 @@ QDateTime ReportTime(const QString& text) {
 }
 
 // "MM/DD/YYYY HH:mm:ss", the form the server object reads.
-QString AlertTimeText(const QDateTime& when) {
-  return QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy HH:mm:ss"));
-}
+QString AlertTimeText(const QDateTime& when) { return AlertDateTimeText(when); }
 
 // The statuses each kind of report may carry; nothing for a kind this system does not know.
 std::optional<QStringList> KnownStatuses(const QString& type) {

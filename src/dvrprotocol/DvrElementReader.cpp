@@ -1,5 +1,6 @@
 #include "dvrprotocol/DvrElementReader.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace vistrand {
@@ -15,10 +16,27 @@ bool IsNameTaken(QStringView name, DvrElementNames names) {
   return !name.isEmpty() && std::all_of(name.begin(), name.end(), IsPlainNameCharacter);
 }
 
+// The names every report and answer repeats, shared instead of copied for each element.
+const QStringList& CommonNames() {
+  static const QStringList names = {
+      QStringLiteral("EVENT"),   QStringLiteral("RESPONSE"),  QStringLiteral("MESSAGE"),
+      QStringLiteral("VS"),      QStringLiteral("CHANNEL"),   QStringLiteral("TYPE"),
+      QStringLiteral("STATUS"),  QStringLiteral("TIMESTAMP"), QStringLiteral("VIEW"),
+      QStringLiteral("ADDRESS"), QStringLiteral("PORT")};
+  return names;
+}
+
+QString NameText(QStringView name) {
+  for (const QString& common : CommonNames())
+    if (common.size() == name.size() && common == name) return common;
+  return name.toString();
+}
+
 }  // namespace
 
 std::optional<DvrElements> ReadDvrElements(QStringView text, DvrElementNames names) {
   DvrElements elements;
+  elements.reserve(text.count(u'<') / 2);  // two for each element of a text that reads
   qsizetype at = 0;
   while (at < text.size()) {
     if (text[at] != u'<') return std::nullopt;
@@ -34,7 +52,7 @@ std::optional<DvrElements> ReadDvrElements(QStringView text, DvrElementNames nam
         text.sliced(valueEnd + 2, name.size()) != name || text[closeEnd] != u'>') {
       return std::nullopt;
     }
-    elements.append({name.toString(), text.sliced(valueStart, valueEnd - valueStart).toString()});
+    elements.append({NameText(name), text.sliced(valueStart, valueEnd - valueStart).toString()});
     at = closeEnd + 1;
   }
   if (elements.isEmpty()) return std::nullopt;

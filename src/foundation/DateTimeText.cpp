@@ -156,6 +156,16 @@ QString DateTimeUSFormat(const QDateTime& when) {
   return USFormatText(*fields).Take();
 }
 
+QString AlertDateTimeText(const QDateTime& when) {
+  const std::optional<WallClockFields> fields = FieldsOf(when);
+  if (!fields) return QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+  FieldText text;
+  text.Digits(fields->month, 2).Char(u'/').Digits(fields->day, 2).Char(u'/').Digits(fields->year, 4);
+  text.Char(u' ').Digits(fields->hour, 2).Char(u':').Digits(fields->minute, 2).Char(u':');
+  text.Digits(fields->second, 2);
+  return text.Take();
+}
+
 void AppendDateTimeUSFormat(QByteArray& bytes, const QDateTime& when) {
   const std::optional<WallClockFields> fields = FieldsOf(when);
   if (!fields) {

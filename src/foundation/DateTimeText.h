@@ -24,6 +24,9 @@ QString DateTimeUSFormat(const QDateTime& when);
 // DateTimeUSFormat(when) appended to bytes, as a log entry's head takes it.
 void AppendDateTimeUSFormat(QByteArray& bytes, const QDateTime& when);
 
+// "MM/DD/YYYY HH:mm:ss" on the 24-hour clock, the form of a DVR alert's times.
+QString AlertDateTimeText(const QDateTime& when);
+
 // The system's default date-time text, "M/D/YYYY h:mm:ss AM/PM".
 QString DefaultDateTimeText(const QDateTime& when);
 

@@ -119,32 +119,34 @@ struct FormsCase {
   const char* us;
   const char* plain;
   const char* event;
+  const char* alert;
 };
 
 TEST_F(DateTimeTextTest, EachFormAroundTheHoursAndDaysWhereItsFieldsTurn) {
   const FormsCase cases[] = {
       {QDateTime(QDate(2027, 1, 2), QTime(0, 0, 0)), "01/02/2027 12:00:00 AM", "1/2/2027 12:00:00 AM",
-       "2027/01/02 00:00:00"},
+       "2027/01/02 00:00:00", "01/02/2027 00:00:00"},
       {QDateTime(QDate(2027, 1, 2), QTime(0, 59, 59)), "01/02/2027 12:59:59 AM", "1/2/2027 12:59:59 AM",
-       "2027/01/02 00:59:59"},
+       "2027/01/02 00:59:59", "01/02/2027 00:59:59"},
       {QDateTime(QDate(2027, 10, 20), QTime(9, 8, 7)), "10/20/2027 09:08:07 AM", "10/20/2027 9:08:07 AM",
-       "2027/10/20 09:08:07"},
+       "2027/10/20 09:08:07", "10/20/2027 09:08:07"},
       {QDateTime(QDate(2027, 12, 31), QTime(12, 0, 0)), "12/31/2027 12:00:00 PM", "12/31/2027 12:00:00 PM",
-       "2027/12/31 12:00:00"},
+       "2027/12/31 12:00:00", "12/31/2027 12:00:00"},
       {QDateTime(QDate(2027, 12, 31), QTime(13, 0, 0)), "12/31/2027 01:00:00 PM", "12/31/2027 1:00:00 PM",
-       "2027/12/31 13:00:00"},
+       "2027/12/31 13:00:00", "12/31/2027 13:00:00"},
       {QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59, 999)), "12/31/2027 11:59:59 PM",
-       "12/31/2027 11:59:59 PM", "2027/12/31 23:59:59"},
+       "12/31/2027 11:59:59 PM", "2027/12/31 23:59:59", "12/31/2027 23:59:59"},
       {QDateTime(QDate(999, 3, 4), QTime(5, 6, 7)), "03/04/0999 05:06:07 AM", "3/4/0999 5:06:07 AM",
-       "0999/03/04 05:06:07"},
+       "0999/03/04 05:06:07", "03/04/0999 05:06:07"},
       {QDateTime(QDate(9999, 12, 31), QTime(23, 0, 0), Qt::UTC), "12/31/9999 11:00:00 PM",
-       "12/31/9999 11:00:00 PM", "9999/12/31 23:00:00"},
-      {QDateTime(), "", "", ""},
+       "12/31/9999 11:00:00 PM", "9999/12/31 23:00:00", "12/31/9999 23:00:00"},
+      {QDateTime(), "", "", "", ""},
   };
   for (const FormsCase& c : cases) {
     EXPECT_EQ(DateTimeUSFormat(c.when), QString::fromLatin1(c.us)) << c.us;
     EXPECT_EQ(DefaultDateTimeText(c.when), QString::fromLatin1(c.plain)) << c.plain;
     EXPECT_EQ(EventDateTimeText(c.when), QString::fromLatin1(c.event)) << c.event;
+    EXPECT_EQ(AlertDateTimeText(c.when), QString::fromLatin1(c.alert)) << c.alert;
     QByteArray appended("head ");
     AppendDateTimeUSFormat(appended, c.when);
     EXPECT_EQ(appended, QByteArray("head ") + c.us);
