@@ -135,7 +135,6 @@ QString clsVistrand::TakeConfiguration(const QStringList& sCmd) {
 clsVistrand::DvrLogin clsVistrand::JoinLoginPool(const QStringList& sCmd) {
   const QString& computerName = ServerProcess().sRemoteHost;
   DvrLogin login{ServerLoginHolder(computerName, m_ID, sCmd[kLoginLeaseSeconds])};
-  GiveBackLoginsOfEndedHolders(m_DVR_ID_DVR_Config, computerName, m_ID);
   HostHeartbeat().Join(m_DVR_ID_DVR_Config, login.holder.leaseSeconds, computerName);
   return login;
 }
@@ -143,8 +142,10 @@ clsVistrand::DvrLogin clsVistrand::JoinLoginPool(const QStringList& sCmd) {
 void clsVistrand::AskDvrLogin(const DvrLogin& login, const QString& head) {
   // Taken with the takes of the other DVRs starting now, in one transaction off the event loop; the DVR is
   // sent nothing until the take is stored.
+  // What this server object held in a process that has ended (a kill -9) goes back first: no link of it
+  // is left at the DVR, so the take may get it at once instead of waiting for its lease to lapse.
   LoginTakeBatch::Process().Ask(
-      LoginTake{m_DVR_ID_DVR_Config, login.holder}, weak_from_this(),
+      LoginTake{m_DVR_ID_DVR_Config, login.holder, ServerProcess().sRemoteHost, m_ID}, weak_from_this(),
       [self = weak_from_this(), holder = login.holder, head](LoginPoolAnswer answer, const QString& userName,
                                                              const QString& password) {
         if (const auto server = self.lock())

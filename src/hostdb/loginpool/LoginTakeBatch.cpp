@@ -58,35 +58,36 @@ void LoginTakeBatch::SendAsked() {
       std::make_shared<Job>(std::make_move_iterator(asked_.begin()),
                             std::make_move_iterator(asked_.begin() + static_cast<std::ptrdiff_t>(count)));
   asked_.erase(asked_.begin(), asked_.begin() + static_cast<std::ptrdiff_t>(count));
-  // A take the shares leave to another live host is answered here, as a take asks the shares first.
+  // A take the shares leave to another live host gets no row (none free), as a take asks the shares first;
+  // what an ended process of its server object held goes back all the same.
+  std::vector<LoginTake> all;
   std::vector<LoginTake> takes;
-  std::vector<TakenLogin> refused(job->size());
   std::vector<std::size_t> sent;
   for (std::size_t i = 0; i < job->size(); ++i) {
     const LoginTake& take = (*job)[i].take;
-    if (!MayTakeShare(
-            take.dvrConfig, take.holder,
-            kHead + QStringLiteral("DVR_ID_DVR_Config=") + QString::number(take.dvrConfig) + u' ')) {
-      continue;  // no row: none free
-    }
+    all.push_back(take);
+    if (!MayTakeShare(take.dvrConfig, take.holder,
+                      kHead + QStringLiteral("DVR_ID_DVR_Config=") + QString::number(take.dvrConfig) + u' '))
+      continue;
     sent.push_back(i);
     takes.push_back(take);
   }
   const std::shared_ptr<DatabaseWorker> worker = Database().lookups;
-  if (takes.empty() || !worker) {
+  if (!worker) {
+    JobAnswer none{std::vector<TakenLogin>(job->size()), {}, {}};
     for (const std::size_t i : sent) {
-      refused[i].failed = true;
-      refused[i].failure = QStringLiteral("the host database's look-up worker is not running");
+      none.taken[i].failed = true;
+      none.taken[i].failure = QStringLiteral("the host database's look-up worker is not running");
     }
-    Answered(*job, refused);
+    Answered(*job, none);
     return;
   }
   underWay_ = job->size();
   auto unanswered = std::make_shared<UnansweredJob>([guard = guard_.Weak(), job] {
     ReplyOnEventLoop(guard, [job](LoginTakeBatch& batch) {
       batch.underWay_ = 0;
-      std::vector<TakenLogin> lost(job->size());
-      for (TakenLogin& each : lost) {
+      JobAnswer lost{std::vector<TakenLogin>(job->size()), {}, {}};
+      for (TakenLogin& each : lost.taken) {
         each.failed = true;
         each.failure = QStringLiteral("the host database's look-up worker stopped before the takes ran");
       }
@@ -96,21 +97,33 @@ void LoginTakeBatch::SendAsked() {
   });
   worker->Ask(
       guard_.Weak(),
-      [takes = std::move(takes), unanswered](DatabaseConnection& connection) {
+      [all = std::move(all), takes = std::move(takes), sent = std::move(sent),
+       unanswered](DatabaseConnection& connection) {
         unanswered->Ran();
-        return TakeTarsenUsers(connection, takes);
+        JobAnswer answer;
+        answer.givenBack = GiveBackLoginsOfEndedHolders(connection, all, answer.giveBackFailure);
+        answer.taken.resize(all.size());
+        const std::vector<TakenLogin> taken = TakeTarsenUsers(connection, takes);
+        for (std::size_t k = 0; k < sent.size() && k < taken.size(); ++k) answer.taken[sent[k]] = taken[k];
+        return answer;
       },
-      [job, sent = std::move(sent), refused = std::move(refused)](LoginTakeBatch& batch,
-                                                                  const std::vector<TakenLogin>& taken) {
+      [job](LoginTakeBatch& batch, const JobAnswer& answer) {
         batch.underWay_ = 0;
-        std::vector<TakenLogin> all = refused;
-        for (std::size_t k = 0; k < sent.size() && k < taken.size(); ++k) all[sent[k]] = taken[k];
-        batch.Answered(*job, all);
+        batch.Answered(*job, answer);
         batch.SendAsked();
       });
 }
 
-void LoginTakeBatch::Answered(const Job& job, const std::vector<TakenLogin>& taken) {
+void LoginTakeBatch::Answered(const Job& job, const JobAnswer& answered) {
+  for (const std::vector<HeldLogin>& logins : answered.givenBack)
+    for (const HeldLogin& login : logins) SayEndedHolderGivenBack(login);
+  if (!answered.giveBackFailure.isEmpty()) {
+    LogAlwaysEventFile(kHead +
+                       QStringLiteral("??? ERROR, the DVR logins that ended processes of this computer "
+                                      "held cannot be given back, they wait for their leases to lapse: ") +
+                       answered.giveBackFailure);
+  }
+  const std::vector<TakenLogin>& taken = answered.taken;
   // The database's failure, said once for the job; each DVR then goes on as after a failed take.
   QString failure;
   std::size_t failed = 0;

@@ -54,7 +54,12 @@ class LoginTakeBatch {
     Answer answer;
   };
   using Job = std::vector<Asked>;
-  void Answered(const Job& job, const std::vector<TakenLogin>& taken);
+  struct JobAnswer {
+    std::vector<TakenLogin> taken;                  // by the place in the job
+    std::vector<std::vector<HeldLogin>> givenBack;  // what ended processes held, given back first
+    QString giveBackFailure;
+  };
+  void Answered(const Job& job, const JobAnswer& answered);
 
   std::vector<Asked> asked_;
   std::size_t underWay_ = 0;  // takes of the job on the worker

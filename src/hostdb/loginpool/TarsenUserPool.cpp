@@ -290,30 +290,61 @@ int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString&
     auto& db = Database();
     // Without leases no login names its holder: one left taken by a crash waits for db release-user.
     if (!db.oConnection || !LeasesOn(db.oConnection.get())) return 0;
-    const RecordSet listing =
-        RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Select"), kListLogins,
-                     {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
-    std::vector<std::pair<QString, QString>> ended;  // user, holder
-    for (RecordSet rows = listing; !rows.AtEnd(); rows.MoveNext()) {
-      const QString holder = rows.Text(QStringLiteral("Holder"));
-      if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0 &&
-          IsHolderOfEndedProcess(holder, computerName, serverObjectId))
-        ended.emplace_back(rows.Text(QStringLiteral("UserName")), holder);
+    const std::vector<HeldLogin> ended =
+        LoginsOfEndedHolders(*db.oConnection, localID_DVR_Config, computerName, serverObjectId);
+    for (const HeldLogin& login : ended) {
+      RunProcedure(*db.oConnection, kLoginUpdate, kGiveBack,
+                   {{QStringLiteral("@ID_DVR_Config"), QString::number(login.dvrConfig)},
+                    {QStringLiteral("@UserName"), login.userName},
+                    {QStringLiteral("@Holder"), login.holder.name}});
+      SayEndedHolderGivenBack(login);
     }
-    int givenBack = 0;
-    for (const auto& [user, holder] : ended) {
-      RunProcedure(*db.oConnection, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
-                   {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)},
-                    {QStringLiteral("@UserName"), user},
-                    {QStringLiteral("@Holder"), holder}});
-      ++givenBack;
-      LogAlwaysEventFile(QStringLiteral("modTarsenAll, GiveBackLoginsOfEndedHolders() the DVR login ") +
-                         user + QStringLiteral(" (DVR_ID_DVR_Config=") + QString::number(localID_DVR_Config) +
-                         QStringLiteral(") held by ") + holder +
-                         QStringLiteral(", a process of this computer that has ended, is given back;"));
-    }
-    return givenBack;
+    return static_cast<int>(ended.size());
   });
+}
+
+std::vector<HeldLogin> LoginsOfEndedHolders(DatabaseConnection& connection, std::int32_t localID_DVR_Config,
+                                            const QString& computerName, const QString& serverObjectId) {
+  std::vector<HeldLogin> ended;
+  for (RecordSet rows =
+           RunProcedure(connection, kLoginSelect, kListLogins,
+                        {{QStringLiteral("@ID_DVR_Config"), QString::number(localID_DVR_Config)}});
+       !rows.AtEnd(); rows.MoveNext()) {
+    const QString holder = rows.Text(QStringLiteral("Holder"));
+    if (rows.Field(QStringLiteral("blnTaken")).toInt() != 0 &&
+        IsHolderOfEndedProcess(holder, computerName, serverObjectId))
+      ended.push_back({localID_DVR_Config, rows.Text(QStringLiteral("UserName")), LoginHolder{holder}});
+  }
+  return ended;
+}
+
+void SayEndedHolderGivenBack(const HeldLogin& login) {
+  LogAlwaysEventFile(QStringLiteral("modTarsenAll, GiveBackLoginsOfEndedHolders() the DVR login ") +
+                     login.userName + QStringLiteral(" (DVR_ID_DVR_Config=") +
+                     QString::number(login.dvrConfig) + QStringLiteral(") held by ") + login.holder.name +
+                     QStringLiteral(", a process of this computer that has ended, is given back;"));
+}
+
+std::vector<std::vector<HeldLogin>> GiveBackLoginsOfEndedHolders(DatabaseConnection& connection,
+                                                                 const std::vector<LoginTake>& takes,
+                                                                 QString& failure) {
+  std::vector<std::vector<HeldLogin>> givenBack(takes.size());
+  const auto caught = CatchFailure([&] {
+    if (!LeasesOn(&connection)) return;
+    std::vector<HeldLogin> all;
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+      if (takes[i].serverObjectId.isEmpty()) continue;
+      givenBack[i] = LoginsOfEndedHolders(connection, takes[i].dvrConfig, takes[i].computerName,
+                                          takes[i].serverObjectId);
+      all.insert(all.end(), givenBack[i].begin(), givenBack[i].end());
+    }
+    if (all.empty()) return;
+    QScopeGuard none([&] { givenBack.assign(takes.size(), {}); });  // a failed transaction stored none
+    UpdateEachLogin(connection, kGiveBack, all);
+    none.dismiss();
+  });
+  if (caught) failure = caught->description;
+  return givenBack;
 }
 
 QString LoginHoldersText(std::int32_t localID_DVR_Config) {

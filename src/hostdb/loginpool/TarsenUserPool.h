@@ -49,6 +49,10 @@ class DatabaseConnection;
 struct LoginTake {
   std::int32_t dvrConfig = 0;  // the DVR's row (DVR_ID_DVR_Config)
   LoginHolder holder;
+  // When set, what this server object of this computer held in a process that has ended goes back first
+  // (as GiveBackLoginsOfEndedHolders gives it back).
+  QString computerName;
+  QString serverObjectId;
 };
 
 // What one take on a worker's connection came to, before anything is said of it.
@@ -104,6 +108,19 @@ void GiveBackHeldLogins();
 // lapse. Each is logged; the number given back.
 int GiveBackLoginsOfEndedHolders(std::int32_t localID_DVR_Config, const QString& computerName,
                                  const QString& serverObjectId);
+
+// The logins of the DVR taken by the same server object of this computer in a process that has ended,
+// in their holders' names, listed on connection (raises when they cannot be).
+std::vector<HeldLogin> LoginsOfEndedHolders(DatabaseConnection& connection, std::int32_t localID_DVR_Config,
+                                            const QString& computerName, const QString& serverObjectId);
+// The main log's line for one of them given back.
+void SayEndedHolderGivenBack(const HeldLogin& login);
+// On a connection of one's own (a worker's), before the takes: for each take that names its server object,
+// what that server object held in a process that has ended, given back in one transaction, and logs
+// nothing. A failure (failure says it) gives nothing back and stops no take.
+std::vector<std::vector<HeldLogin>> GiveBackLoginsOfEndedHolders(DatabaseConnection& connection,
+                                                                 const std::vector<LoginTake>& takes,
+                                                                 QString& failure);
 
 // Who holds the DVR's logins, for a standby's status: "USER by HOLDER" for
 // each login a named holder has taken, joined by ", "; empty when none has or

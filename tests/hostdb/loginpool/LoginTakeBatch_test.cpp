@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "com/HostReferences.h"
@@ -72,9 +73,13 @@ class LoginTakeBatchTest : public DatabaseTestFixture {
         .value(0);
   }
   // Asks each take for receiver; the answers land in answers_, by the take's place.
-  void ask(const std::vector<LoginTake>& takes, const std::shared_ptr<int>& receiver) {
-    for (const LoginTake& take : takes) {
+  void ask(const std::vector<std::pair<std::int32_t, LoginHolder>>& takes,
+           const std::shared_ptr<int>& receiver) {
+    for (const auto& [dvr, holder] : takes) {
       const std::size_t place = asked_++;
+      LoginTake take;
+      take.dvrConfig = dvr;
+      take.holder = holder;
       LoginTakeBatch::Process().Ask(
           take, receiver,
           [this, place](LoginPoolAnswer answer, const QString& user, const QString& password) {
@@ -94,6 +99,15 @@ class LoginTakeBatchTest : public DatabaseTestFixture {
     ASSERT_TRUE(ReleaseTarsenUser(dvr3_, QStringLiteral("gate1"), 0));
     answers_.clear();
     asked_ = 0;
+  }
+  // Every login free at once, as a fresh pool.
+  void freeLogins() {
+    OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
+        ->ExecuteScript(
+            QStringLiteral("UPDATE dvr_tarsen_users SET taken = %1, taken_time = NULL, holder = NULL, "
+                           "lease_renewed = NULL, lease_seconds = NULL;")
+                .arg(scratch().kind() == DatabaseKind::Sqlite ? QStringLiteral("0")
+                                                              : QStringLiteral("false")));
   }
   void refuseTakesOf(std::int32_t dvr) {
     const QString id = QString::number(dvr);
@@ -202,6 +216,53 @@ TEST_P(LoginTakeBatchTest, AFailedTakeIsAnsweredAsAFailedTakeAndTheOthersGoOn) {
   }
 }
 
+// A server object started again after its process ended (a kill -9) gets its
+// own login back in the same job, without waiting for the lease to lapse; a
+// take that does not name its server object gives nothing back.
+TEST_P(LoginTakeBatchTest, WhatAnEndedProcessOfTheServerObjectHeldGoesBackBeforeItsTake) {
+  const LoginHolder self{LoginHolderName(QStringLiteral("host-a"), QStringLiteral("1-0-9001")), 10};
+  const LoginHolder ended{QStringLiteral("host-a/1-0-9001@otherboot.4242.1f"), 10};  // another boot
+  const auto givenBackLines = [this] {
+    return logLinesWith(
+               QStringLiteral("held by host-a/1-0-9001@otherboot.4242.1f, a process of this computer "
+                              "that has ended, is given back;"))
+        .size();
+  };
+  const struct {
+    const char* name;
+    bool namesItsServerObject;
+    LoginPoolAnswer answer;
+    const char* user;
+  } cases[] = {
+      {"names its server object", true, LoginPoolAnswer::Taken, "op1"},
+      {"names none", false, LoginPoolAnswer::NoneFree, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString user, password;
+    freeLogins();
+    ASSERT_EQ(GetTarsenUser(kDvr, user, password, {}, {}, 0, ended), LoginPoolAnswer::Taken);
+    ASSERT_EQ(GetTarsenUser(kDvr, user, password, {}, {}, 0, hostB_), LoginPoolAnswer::Taken);
+    LoginTake take;
+    take.dvrConfig = kDvr;
+    take.holder = self;
+    if (c.namesItsServerObject) {
+      take.computerName = QStringLiteral("host-a");
+      take.serverObjectId = QStringLiteral("1-0-9001");
+    }
+    const qsizetype linesBefore = givenBackLines();
+    std::optional<std::pair<LoginPoolAnswer, QString>> got;
+    const auto receiver = std::make_shared<int>();
+    LoginTakeBatch::Process().Ask(
+        take, receiver,
+        [&](LoginPoolAnswer answer, const QString& taken, const QString&) { got.emplace(answer, taken); });
+    ASSERT_TRUE(RunUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(got->first, c.answer);
+    EXPECT_EQ(got->second, QLatin1String(c.user));
+    EXPECT_EQ(givenBackLines() - linesBefore, c.namesItsServerObject ? 1 : 0);
+  }
+}
+
 // A login taken for a server object gone meanwhile goes back at once, instead
 // of staying taken until its lease lapses; nobody hears of it.
 TEST_P(LoginTakeBatchTest, ALoginTakenForAReceiverGoneMeanwhileIsGivenBack) {
@@ -268,7 +329,9 @@ TEST_P(LoginTakeBatchTest, TwoHostsTakingInBatchesAtOnceNeverTakeTheSameLogin) {
       std::vector<LoginTake> takes;
       for (int d = 0; d < kDvrs; ++d) {
         const std::int32_t dvr = dvrs[static_cast<std::size_t>(host.reversed ? kDvrs - 1 - d : d)];
-        takes.push_back({dvr, {host.name + QStringLiteral("/%1-%2").arg(round).arg(dvr), 10}});
+        LoginTake& take = takes.emplace_back();
+        take.dvrConfig = dvr;
+        take.holder = {host.name + QStringLiteral("/%1-%2").arg(round).arg(dvr), 10};
       }
       const std::vector<TakenLogin> got = TakeTarsenUsers(connection, takes);
       for (std::size_t i = 0; i < got.size(); ++i) {
