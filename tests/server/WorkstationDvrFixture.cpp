@@ -41,6 +41,10 @@ void WorkstationDvrFixture::SetUp() {
   ASSERT_EQ(EventFields(TakeEvents().first()).value(1), QStringLiteral("10322"));
   ASSERT_TRUE(WaitUntil(
       [&] { return dvr->reportEvent(QStringLiteral("Motion"), 1, QStringLiteral("Detected")) > 0; }));
+  // That report is the DVR's last text: once the window has it, nothing the DVR sent is still on
+  // its way, and a test that holds the ring sees only the reports it makes.
+  ASSERT_TRUE(
+      WaitUntil([&] { return Window().sResponseData.contains(QStringLiteral("<TYPE>Motion</TYPE>")); }));
 }
 
 void WorkstationDvrFixture::TearDown() {
