@@ -6,6 +6,7 @@
 #include "dvrsim/DvrSimulator.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ServerFixture.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand::test {
 namespace {
@@ -19,11 +20,10 @@ class DvrDownAtStartTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
+    ASSERT_NE(port_.port(), 0);
     DvrSimulatorSettings settings = DvrSettings();
     settings.keepAliveMs = 0;
-    dvr = std::make_unique<DvrSimulator>(settings);
-    ASSERT_TRUE(dvr->listen());
-    dvr->stopListening();
+    dvr = std::make_unique<DvrSimulator>(settings);  // switched off: it listens once the test says
   }
   void TearDown() override {
     client.reset();
@@ -38,6 +38,8 @@ class DvrDownAtStartTest : public ServerFixture {
     return events;
   }
 
+  // The DVR's port, held while it is off, so that nothing else takes it before it is back.
+  ReservedPort port_;
   std::unique_ptr<DvrSimulator> dvr;
   std::unique_ptr<ws::WorkstationClient> client;
   QStringList events;
@@ -46,13 +48,19 @@ class DvrDownAtStartTest : public ServerFixture {
 TEST_F(DvrDownAtStartTest, TheServerObjectConnectsOnceItsDvrIsUpWithALoginTakenAgain) {
   const auto server = NewServerObject();
   QStringList sCmd = Configuration(3);
-  sCmd[2] = sCmd[3] = QString::number(dvr->port());
+  sCmd[2] = sCmd[3] = QString::number(port_.port());
   ASSERT_TRUE(Start(server, sCmd));
   const auto window = DisplayWindowAt(3);
   ASSERT_TRUE(window);
   window->ConnectRetry.setBackoff({60000, 300000, 0.0});  // the test drives every retry itself
+  // The failed Connect's answer waits in the ring until the workstation is known to the server
+  // object: its event 10316 goes only to the workstations connected by then.
+  window->TimerParseXml.stop();
   client = ConnectedClient(server->ServerPort());
   ASSERT_TRUE(client);
+  client->SendRecord({"41"});
+  ASSERT_FALSE(NextReply(*client).isEmpty());
+  window->TimerParseXml.start();
   ASSERT_TRUE(WaitUntil([&] { return window->ConnectRetry.pending(); }));
   ASSERT_TRUE(WaitUntil([&] { return EventNumbers() == QStringList{QStringLiteral("10316")}; }));
   ASSERT_TRUE(window->blnUserReleased);
@@ -68,7 +76,7 @@ TEST_F(DvrDownAtStartTest, TheServerObjectConnectsOnceItsDvrIsUpWithALoginTakenA
   EXPECT_EQ(window->ConnectRetry.interval(), ConnectionRetry::kLoginLookMs) << "the pool, not the backoff";
 
   ASSERT_TRUE(ReleaseTarsenUser(dvrId, otherUser, 0));
-  ASSERT_TRUE(dvr->listen());
+  ASSERT_TRUE(dvr->listen(port_.port()));
   window->ConnectRetry.onRetryTimer();
   ASSERT_TRUE(
       WaitUntil([&] { return server->Connected() && EventNumbers().contains(QStringLiteral("10322")); }));
