@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 
 #include "dvrsim/DvrSimulator.h"
+#include "support/ReservedPort.h"
 
 namespace vistrand {
 namespace {
@@ -84,7 +85,11 @@ TEST(DvrSimulatorCount, ADvrListensOnItsOwnLoopbackAddressOnly) {
   DvrSimulatorSettings settings;
   settings.listenAddress = QStringLiteral("127.42.7.9");
   DvrSimulator dvr(settings);
-  ASSERT_TRUE(dvr.listen());
+  // The port is held on 127.0.0.1, never listening there: a port the kernel chose for the DVR's
+  // address alone may be one another program listens on at 127.0.0.1.
+  const test::ReservedPort port;
+  ASSERT_NE(port.port(), 0);
+  ASSERT_TRUE(dvr.listen(port.port()));
   QTcpSocket own, other;
   own.connectToHost(QStringLiteral("127.42.7.9"), dvr.port());
   EXPECT_TRUE(own.waitForConnected(2000));
