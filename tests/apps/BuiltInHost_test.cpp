@@ -9,7 +9,8 @@
 #include "client/WorkstationClient.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrTable.h"
-#include "foundation/Clock.h"
+#include "server/ServerProcessState.h"
+#include "server/clsVistrand.h"
 #include "support/DvrTestBed.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ReservedPort.h"
@@ -30,12 +31,15 @@ class BuiltInHostTest : public test::ProgramFolderFixture {
   }
   QString events() const { return linesOf(DefaultHostEventLogPath()).join(u'\n'); }
   bool loggedIn() { return bed_->simulator().loggedInCount() == 1; }
-  // The five-second wait before "Form Closed" passes at once.
-  void FastClock() {
-    SetMonotonicClock([] {
-      static qint64 now = 0;
-      return now += 1000;
-    });
+  // The five-second wait before "Form Closed" ends as soon as a server object begins it.
+  bool FormClosedWaitsEnd() {
+    return ws::WaitUntil(
+        [] {
+          const std::vector<std::shared_ptr<clsVistrand>> waiting = FormClosedHolds();
+          for (const auto& server : waiting) server->TimerFormClosed_Timer();
+          return !waiting.empty();
+        },
+        15000);
   }
 
   std::unique_ptr<test::DvrTestBed> bed_;
@@ -78,10 +82,10 @@ TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
       << serviceLog.toStdString();
   EXPECT_FALSE(serviceLog.contains(QStringLiteral("workstation command 41")));
 
-  FastClock();
   QSignalSpy closed(host_.get(), &BuiltInHost::closed);
   host_->close();
-  ASSERT_TRUE(ws::WaitUntil([&] { return !closed.isEmpty(); }, 15000)) << events().toStdString();
+  ASSERT_TRUE(FormClosedWaitsEnd()) << events().toStdString();
+  ASSERT_TRUE(ws::WaitUntil([&] { return !closed.isEmpty(); })) << events().toStdString();
   EXPECT_TRUE(closed.front().at(0).toBool());
   EXPECT_TRUE(host_->openDvrs().isEmpty());
   EXPECT_EQ(DisplayWindowAt(0), nullptr);
