@@ -26,8 +26,13 @@ struct ServerProcessState {
   QString sRemoteHost;
   // The reply text of the last workstation command handled in the process.
   QString sReply;
-  // The armed close timers, by the identifier handed out for them.
-  std::map<std::int32_t, std::unique_ptr<QTimer>> closeFormTimers;
+  // The armed close timers, by the identifier handed out for them, each with
+  // the DVR index of the server object that armed it (-1: none named).
+  struct CloseFormTimer {
+    std::unique_ptr<QTimer> timer;
+    std::int32_t armedBy = -1;
+  };
+  std::map<std::int32_t, CloseFormTimer> closeFormTimers;
   // The main log has said that the host database gives no list of a DVR's
   // cameras and that they are read one by one (once for the process, not per DVR).
   bool cameraListMissingSaid = false;

@@ -1,5 +1,7 @@
 #include "server/TimerCloseForm.h"
 
+#include <algorithm>
+
 #include "dvr/DisplayWindows.h"
 #include "foundation/FailureTrap.h"
 #include "server/ServerProcessState.h"
@@ -7,13 +9,13 @@
 
 namespace vistrand {
 
-std::int32_t SetCloseFormTimer(int ms) {
+std::int32_t SetCloseFormTimer(int ms, std::int32_t armedBy) {
   auto timer = std::make_unique<QTimer>();
   timer->setInterval(ms);
   timer->start();
   const std::int32_t id = timer->timerId();
   QObject::connect(timer.get(), &QTimer::timeout, [id] { TimerCloseForm(id); });
-  ServerProcess().closeFormTimers[id] = std::move(timer);
+  ServerProcess().closeFormTimers[id] = {std::move(timer), armedBy};
   return id;
 }
 
@@ -22,8 +24,8 @@ void KillCloseFormTimer(std::int32_t idEvent) {
   const auto it = timers.find(idEvent);
   if (it == timers.end()) return;
   // Killed from inside its own timeout: the timer goes once that has returned.
-  it->second->stop();
-  it->second.release()->deleteLater();
+  it->second.timer->stop();
+  it->second.timer.release()->deleteLater();
   timers.erase(it);
 }
 
@@ -31,10 +33,17 @@ bool CloseFormTimerArmed(std::int32_t idEvent) { return ServerProcess().closeFor
 
 void TimerCloseForm(std::int32_t idEvent) {
   Trap(QStringLiteral("Tarsen, modTarsen, TimerCloseForm"), [&] {
+    auto& timers = ServerProcess().closeFormTimers;
+    const auto armed = timers.find(idEvent);
+    const std::int32_t armedBy = armed != timers.end() ? armed->second.armedBy : -1;
     KillCloseFormTimer(idEvent);
     auto& objects = ServerProcess().ServerObjects;
-    // UnloadForm lets events run (the "Form Closed" wait): the table may grow meanwhile.
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    // The timer a server object armed unloads that object; one armed without
+    // an owner looks for it through them all. UnloadForm lets events run (the
+    // "Form Closed" wait): the table may grow meanwhile.
+    const std::size_t first = armedBy >= 0 ? static_cast<std::size_t>(armedBy) : 0;
+    const std::size_t end = armedBy >= 0 ? std::min(first + 1, objects.size()) : objects.size();
+    for (std::size_t i = first; i < end && i < objects.size(); ++i) {
       // Thousands of DVRs each fire their own timer: only the one whose timer it was is held.
       if (!objects[i] || objects[i]->TimerCloseFormID() != idEvent) continue;
       const std::shared_ptr<clsVistrand> object = objects[i];

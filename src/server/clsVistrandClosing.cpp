@@ -132,7 +132,7 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
               .end();
         });
       }
-      m_TimerCloseFormID = SetCloseFormTimer(kCloseTimerMs);
+      m_TimerCloseFormID = SetCloseFormTimer(kCloseTimerMs, m_DVRCurrentIndex);
       LogDebug(TraceFields(caseHead + QStringLiteral(", SetTimer"))(
                    u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(u"TimerCloseFormID", m_TimerCloseFormID)
                    .end(),
@@ -174,10 +174,14 @@ void clsVistrand::UnloadForm() {
                  .end(),
              kServerLevel);
     if (G_blnDisplayForm()) {
-      // Unloading lets events run (the "Form Closed" wait): the table may grow meanwhile.
-      for (std::size_t i = 0; i < frmMain().size(); ++i) {
-        const auto window = frmMain()[i];
-        if (!window || !blnFormVideoUnloads(static_cast<std::int32_t>(i))) continue;
+      // Unloading lets events run (the "Form Closed" wait): the table may grow
+      // meanwhile. Only the windows marked for this object are looked at, not
+      // every window of the process (thousands of DVRs each unloading cost N²).
+      auto& windows = frmMain();
+      for (std::size_t i = 0; i < windows.size() && i < m_blnFormVideoUnloads.size(); ++i) {
+        if (!m_blnFormVideoUnloads[i]) continue;
+        const auto window = windows[i];
+        if (!window) continue;
         SetFormVideoUnloads(static_cast<std::int32_t>(i), false);
         window->Unload();
       }
