@@ -44,12 +44,18 @@ bool AlarmListQueue::QueueAlarmListCommand(std::int16_t iClient, const QString& 
       ring_.Grow(iAlarmListQueueSize);
     }
     ring_.Put(AlarmListSlot{iClient, sCamera, BeginTime, EndTime, sFilename, false});
+    TimerAlarmListQueue.Wake();
     return true;
   });
 }
 
 void AlarmListQueue::TimerAlarmListQueue_Timer() {
-  if (!ring_.Waiting()) return;  // every second on every DVR, mostly with nothing to hand on
+  // Nothing waiting: the timer rests, off the shared tick, until a request wakes it (handed on at the
+  // tick's next beat, as before), so that ten thousand idle windows cost no call a second.
+  if (!ring_.Waiting()) {
+    TimerAlarmListQueue.Rest();
+    return;
+  }
   Trap(kTimerProcedure, [&] {
     if (!window_.VideoRequestGranted()) return;
     for (std::size_t looked = 0; looked < UDTAlarmList.size(); ++looked) {

@@ -45,6 +45,7 @@ void GenerateAlarmQueue::RefuseCommand(const QString& reason, std::int16_t iClie
   // A client repeating a refused request cannot fill the main log: the same
   // refusal is written once, then counted until the queue timer's summary.
   if (refusals_.Note(line, MonotonicMilliseconds()).write) LogAlwaysEventFile(line);
+  TimerGenerateAlarmQueue.Wake();  // its summary is the timer's
 }
 
 void GenerateAlarmQueue::WriteDueRefusalSummaries() {
@@ -90,6 +91,7 @@ bool GenerateAlarmQueue::QueueGenerateAlarmCommand(std::int16_t iClient, std::in
         const std::int16_t index = iGenerateAlarmQueueIn;
         ring_.Put(GenerateAlarmSlot{iClient, static_cast<std::int16_t>(iCamera + 1), iDuration, sCameraName,
                                     sUserName, sWorkstationName, sDVR_AlarmVideoID, sDVR_AlarmVideo2ID});
+        TimerGenerateAlarmQueue.Wake();
         Trace(kLevel, [&] {
           return ProcedureCall(kDisplayWindowModule, u"QueueGenerateAlarmCommand", window_.AlarmDvr().ID) +
                  u' ' + SlotText(index) + u';';
@@ -114,12 +116,15 @@ void GenerateAlarmQueue::TimerGenerateAlarmQueue_Timer() {
         QStringLiteral(", CameraName=") + ring_.ToRead().CameraName + u';');
     ring_.Skip();
   }
-  // The timer runs on from the window's load until its closing begins (stopping and starting it at every
-  // tick cost an idle process with many DVRs most of its time).
-  if (window_.ClosingBegun())
+  // The timer runs on from the window's load until its closing begins. With nothing waiting and no
+  // refusal to sum up it rests, off the shared tick, until a request or a refusal wakes it: the
+  // request is started at the tick's next beat, as before.
+  if (window_.ClosingBegun()) {
     TimerGenerateAlarmQueue.stop();
-  else
-    TimerGenerateAlarmQueue.start();
+    return;
+  }
+  TimerGenerateAlarmQueue.start();
+  if (!ring_.Waiting() && refusals_.Empty()) TimerGenerateAlarmQueue.Rest();
 }
 
 void GenerateAlarmQueue::RunNextSlot() {

@@ -5,16 +5,28 @@
 namespace vistrand {
 
 void SharedTimer::start() {
-  if (tick_) return;
-  tick_ = SharedTick::For(intervalMs_);
-  if (tick_) tick_->Join(*this);
+  resting_ = false;
+  JoinTick();
+  started_ = tick_ != nullptr;  // without an application or process object there is no tick
 }
 
 void SharedTimer::stop() {
-  if (!tick_) return;
-  SharedTick* tick = tick_.data();
-  tick_ = nullptr;
-  tick->Leave(*this);
+  started_ = false;
+  resting_ = false;
+  LeaveTick();
+}
+
+void SharedTimer::Rest() {
+  if (!started_ || resting_) return;
+  resting_ = true;
+  LeaveTick();
+}
+
+void SharedTimer::Wake() {
+  if (!started_ || !resting_) return;
+  resting_ = false;
+  JoinTick();
+  started_ = tick_ != nullptr;
 }
 
 void SharedTimer::setInterval(int intervalMs) {
@@ -23,6 +35,19 @@ void SharedTimer::setInterval(int intervalMs) {
   stop();
   intervalMs_ = intervalMs;
   if (active) start();
+}
+
+void SharedTimer::JoinTick() {
+  if (tick_) return;
+  tick_ = SharedTick::For(intervalMs_);
+  if (tick_) tick_->Join(*this);
+}
+
+void SharedTimer::LeaveTick() {
+  if (!tick_) return;
+  SharedTick* tick = tick_.data();
+  tick_ = nullptr;
+  tick->Leave(*this);
 }
 
 }  // namespace vistrand

@@ -25,13 +25,21 @@ class SharedTimer {
   SharedTimer& operator=(const SharedTimer&) = delete;
 
   void callOnTimeout(std::function<void()> handler) { handler_ = std::move(handler); }
-  // Joins the tick of its interval (no change when it is on it already).
+  // Joins the tick of its interval (no change when it is on it already); wakes a resting timer.
   void start();
   void stop();
-  bool isActive() const { return tick_ != nullptr; }
+  // Started and on its tick, or resting; false once its tick is gone (the process object's teardown).
+  bool isActive() const { return started_ && (resting_ || tick_); }
   int interval() const { return intervalMs_; }
   // Takes effect at once, also while started.
   void setInterval(int intervalMs);
+
+  // Started, but off its tick until Wake (or start): for an owner with nothing to do now (an
+  // empty queue, no clients), so that ten thousand idle ones cost no call at every beat. It
+  // stays active; woken, its next timeout comes at the tick's next beat, as after start().
+  void Rest();
+  void Wake();
+  bool resting() const { return resting_; }
 
   // Called by the tick; calls the handler (a copy: the handler may destroy this timer).
   void Timeout() const {
@@ -42,7 +50,12 @@ class SharedTimer {
 
  private:
   friend class SharedTick;
+  void JoinTick();
+  void LeaveTick();
+
   int intervalMs_;
+  bool started_ = false;
+  bool resting_ = false;
   std::function<void()> handler_;
   QPointer<SharedTick> tick_;
   std::size_t place_ = 0;  // where its tick keeps it

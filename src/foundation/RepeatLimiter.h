@@ -48,6 +48,8 @@ class RepeatLimiter {
   // The keys whose held-back lines are due for their summary (a period has
   // passed since their last written line); each is then counted afresh.
   std::vector<Summary> TakeDue(qint64 nowMs);
+  // No key is counted: nothing is held back, and nothing will be due.
+  bool Empty() const { return entries_.isEmpty(); }
   // Whether TakeDue at nowMs would look at any key (touches no entry).
   bool AnyDue(qint64 nowMs) const { return !entries_.isEmpty() && nowMs >= nextDueMs_; }
   // Every key with held-back lines, due or not (the peer is gone, its counts are

@@ -5,6 +5,7 @@
 
 #include "alarms/AlarmRowReader.h"
 #include "alarms/GenerateAlarmFixture.h"
+#include "eventloop/SharedTick.h"
 #include "foundation/Clock.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/HostDatabaseWorkers.h"
@@ -317,6 +318,25 @@ TEST_F(GenerateAlarmQueueTest, TheQueueTimerStopsOnceTheWindowCloses) {
   window.closing = true;
   Tick();
   EXPECT_FALSE(queue->TimerGenerateAlarmQueue.isActive());
+}
+
+// Every second on every DVR, mostly empty: an empty queue rests off the shared tick, and a request
+// (or a refusal, whose summary is the timer's) wakes it, so the tick's next beat still starts it.
+TEST_F(GenerateAlarmQueueTest, AnEmptyQueueRestsOffTheTickAndARequestIsStartedAtItsNextBeat) {
+  SharedTick& tick = *SharedTick::For(GenerateAlarmQueue::kQueueIntervalMs);
+  queue->TimerGenerateAlarmQueue.start();
+  const std::size_t entries = tick.Entries();
+  tick.Beat();
+  EXPECT_TRUE(queue->TimerGenerateAlarmQueue.isActive());
+  EXPECT_EQ(tick.Entries(), entries - 1);
+  ASSERT_TRUE(Queue(0, 5));
+  tick.Beat();
+  EXPECT_EQ(window.requests, QStringList{TriggerStart(1)});
+  DurationElapses();
+  tick.Beat();  // empty again
+  EXPECT_EQ(tick.Entries(), entries - 1);
+  EXPECT_FALSE(queue->QueueGenerateAlarmCommand(0, 0, 0, {}, {}, {}, {}, {}));  // refused: zero length
+  EXPECT_EQ(tick.Entries(), entries);
 }
 
 TEST_F(GenerateAlarmQueueTest, ALateTriggerStopAnswerDoesNotFreeTheDvrFromTheNextAlarm) {

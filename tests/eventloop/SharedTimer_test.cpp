@@ -133,5 +133,44 @@ TEST_F(SharedTimerTest, TheOrderStartedHoldsThroughManyStopsAndStartsAndDuringAB
   EXPECT_FALSE(Tick().IsTicking());
 }
 
+TEST_F(SharedTimerTest, ARestingTimerStaysActiveOffTheTickUntilWokenOrStarted) {
+  auto idle = Timer(1), busy = Timer(2);
+  idle->start();
+  busy->start();
+  idle->Rest();
+  EXPECT_TRUE(idle->isActive());
+  EXPECT_TRUE(idle->resting());
+  EXPECT_EQ(Tick().Entries(), 1u);
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{2}));
+  // Woken during a beat, it comes at the next one, after those started before it.
+  busy->callOnTimeout([&] {
+    fired_.push_back(2);
+    idle->Wake();
+  });
+  fired_.clear();
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{2}));
+  fired_.clear();
+  Tick().Beat();
+  EXPECT_EQ(fired_, (std::vector<int>{2, 1}));
+  // start() wakes a resting timer too; stop() ends a resting one; a resting one may be destroyed.
+  idle->Rest();
+  idle->start();
+  EXPECT_FALSE(idle->resting());
+  EXPECT_EQ(Tick().Entries(), 2u);
+  idle->Rest();
+  idle->stop();
+  EXPECT_FALSE(idle->isActive());
+  idle->Wake();  // a stopped timer stays stopped
+  EXPECT_FALSE(idle->isActive());
+  idle->start();
+  idle->Rest();
+  idle.reset();
+  busy->stop();
+  EXPECT_EQ(Tick().Entries(), 0u);
+  EXPECT_FALSE(Tick().IsTicking());
+}
+
 }  // namespace
 }  // namespace vistrand

@@ -151,6 +151,7 @@ QString WinSockServer::RefusalOf(const QString& address, QString* kind) const {
 
 void WinSockServer::LogLimited(const QString& kind, const QString& line) {
   const RepeatLimiter::Decision decision = refusals_.Note(kind, MonotonicMilliseconds());
+  housekeeping_.Wake();  // its summary is the housekeeping's
   if (!decision.write) return;
   LogAlwaysEventFile(decision.heldBack > 0
                          ? line + QStringLiteral(" (and ") + QString::number(decision.heldBack) +
@@ -193,6 +194,7 @@ void WinSockServer::Accept(int descriptor) {
   if (!client->authenticated && settings_.unauthenticated->TryTake())
     client->unauthenticated = UnauthenticatedSlot(settings_.unauthenticated);
   clients_.insert(index, client);
+  housekeeping_.Wake();
   std::weak_ptr<WorkstationConnection> weak = client;
   connect(socket, &WorkstationLink::readyRead, this, [this, weak] {
     if (const auto c = weak.lock()) Drain(c);
@@ -571,6 +573,9 @@ void WinSockServer::CloseLateClients() {
   for (const auto& due : refusals_.TakeDue(now))
     LogAlwaysEventFile(Head(u"Accept") + QStringLiteral("??? ERROR, ") + QString::number(due.heldBack) +
                        QStringLiteral(" more refusals in the last minute: ") + due.key);
+  // No client and nothing to sum up (the DVR's server mostly, ten thousand of them): it rests, off
+  // the shared tick, until a client connects or a refusal is counted.
+  if (clients_.isEmpty() && refusals_.Empty()) housekeeping_.Rest();
 }
 
 void WinSockServer::DebugModeOnOff(bool blnDebugMode, std::int32_t DebugFlags) {

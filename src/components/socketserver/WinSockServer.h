@@ -58,9 +58,10 @@ class WinSockServer : public QObject,
   const QString& MainFormText() const { return mainFormText_; }
   bool DebugMode() const { return debugMode_; }
   std::int32_t DebugFlags() const { return debugFlags_; }
+  // The deadlines' check: every 500 ms while there are clients or refusals to sum up.
+  static constexpr int kHousekeepingMs = 500;
 
  private:
-  static constexpr int kHousekeepingMs = 500;
   using Client = std::shared_ptr<WorkstationConnection>;
 
   QString Head(QStringView procedure) const;

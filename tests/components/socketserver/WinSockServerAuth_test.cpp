@@ -3,6 +3,7 @@
 #include "client/EventWait.h"
 #include "components/socketserver/ChallengeAuth.h"
 #include "components/socketserver/SocketServerFixture.h"
+#include "eventloop/SharedTick.h"
 #include "foundation/Clock.h"
 
 namespace vistrand::test {
@@ -97,6 +98,26 @@ TEST_F(WinSockServerAuthTest, ClientThatNeverAnswersIsClosedAfterTheDeadline) {
   EXPECT_EQ(server->ClientCount(), 0);
   EXPECT_TRUE(WaitUntil([&] { return !silent.IsConnected(); }));
   EXPECT_TRUE(MainLogHas(QStringLiteral("did not authenticate within 3000 ms, connection closed")));
+}
+
+// The housekeeping of a server without clients rests off its shared tick (ten thousand idle DVR
+// servers); a client connecting wakes it, and its deadline still holds at the tick's beats.
+TEST_F(WinSockServerAuthTest, AClientOfAnIdleServerIsStillClosedAtItsDeadlineByTheTick) {
+  ASSERT_TRUE(StartWithSecret());
+  SharedTick& tick = *SharedTick::For(WinSockServer::kHousekeepingMs);
+  const std::size_t entries = tick.Entries();
+  tick.Beat();
+  EXPECT_EQ(tick.Entries(), entries - 1);
+  WorkstationClient silent;
+  silent.ConnectTo(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(WaitUntil([&] { return server->ClientCount() == 1; }));
+  EXPECT_EQ(tick.Entries(), entries);
+  now += 3000;
+  tick.Beat();
+  EXPECT_EQ(server->ClientCount(), 0);
+  EXPECT_TRUE(MainLogHas(QStringLiteral("did not authenticate within 3000 ms, connection closed")));
+  tick.Beat();  // the refusal's summary may still be due: it rests only once that is said
+  EXPECT_TRUE(WaitUntil([&] { return !silent.IsConnected(); }));
 }
 
 TEST_F(WinSockServerAuthTest, UnauthenticatedClientsGetNoEvents) {
