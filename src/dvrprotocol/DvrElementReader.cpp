@@ -16,6 +16,9 @@ bool IsNameTaken(QStringView name, DvrElementNames names) {
   return !name.isEmpty() && std::all_of(name.begin(), name.end(), IsPlainNameCharacter);
 }
 
+// Room made at once for the elements of a text: more than any report or answer has.
+constexpr qsizetype kElementsReserved = 32;
+
 // The names every report and answer repeats, shared instead of copied for each element.
 const QStringList& CommonNames() {
   static const QStringList names = {
@@ -36,7 +39,8 @@ QString NameText(QStringView name) {
 
 std::optional<DvrElements> ReadDvrElements(QStringView text, DvrElementNames names) {
   DvrElements elements;
-  elements.reserve(text.count(u'<') / 2);  // two for each element of a text that reads
+  // Two "<" for each element of a text that reads; a DVR's text of nothing but "<" gets no more room.
+  elements.reserve(std::min<qsizetype>(text.count(u'<') / 2, kElementsReserved));
   qsizetype at = 0;
   while (at < text.size()) {
     if (text[at] != u'<') return std::nullopt;
