@@ -14,7 +14,9 @@
 #include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/VistrandVersion.h"
+#include "hostdb/ConnectionString.h"
 #include "hostdb/DatabaseAdministration.h"
+#include "hostdb/DatabaseBackendFactory.h"
 #include "hostdb/DatabaseState.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
 #include "server/ConfigurationArray.h"
@@ -425,6 +427,35 @@ TEST_F(LoginTest, NoFreeLoginSendsEvent10320AndCarriesOn) {
     records += client->TakeRecords();
     return records.contains(expected);
   }));
+}
+
+// A start whose take the database refuses (it fails in the batch of the
+// start's takes) goes on as after any failed take: the DVR is sent nothing,
+// the pool's failure is said, and the pool is looked at again until a take lands.
+TEST_F(LoginTest, AStartWhoseTakeTheDatabaseRefusesSaysThePoolFailedAndTakesOnceItCan) {
+  const auto backend =
+      OpenDatabaseBackend(ConnectionString::Parse(ConnectionString()), BackendOpenMode::ExistingDatabase);
+  backend->ExecuteScript(
+      QStringLiteral("CREATE TRIGGER refuse_takes BEFORE UPDATE ON dvr_tarsen_users "
+                     "BEGIN SELECT RAISE(ABORT, 'takes are refused'); END;"));
+  const auto server = NewServerObject();
+  ASSERT_TRUE(Start(server, Configuration(3)));
+  const auto window = DisplayWindowAt(3);
+  EXPECT_TRUE(server->ServerUsername().isEmpty());
+  EXPECT_TRUE(window->blnUserReleased);
+  EXPECT_TRUE(MainLogHas(QStringLiteral("LoginTakeBatch ??? ERROR, 1 of 1 DVR login takes failed")));
+  EXPECT_TRUE(MainLogHas(QStringLiteral("takes are refused")));
+  EXPECT_TRUE(
+      MainLogHas(QStringLiteral("??? ERROR, the DVR login pool cannot be read, nothing sent to the DVR")));
+  EXPECT_TRUE(window->ConnectRetry.waitingForLogin());
+  ASSERT_TRUE(window->ConnectRetry.pending());
+  EXPECT_EQ(window->ConnectRetry.interval(), ConnectionRetry::kLoginLookMs);
+
+  backend->ExecuteScript(QStringLiteral("DROP TRIGGER refuse_takes;"));
+  window->ConnectRetry.onRetryTimer();  // the next look at the pool
+  EXPECT_EQ(window->UserName, kDvrUser);
+  EXPECT_FALSE(window->blnUserReleased);
+  EXPECT_TRUE(MainLogHas(QStringLiteral("a DVR login is free again after 1 looks at the pool, connecting;")));
 }
 
 TEST_F(LoginTest, DatabaseThatCannotBeOpenedFailsTheStart) {
