@@ -52,6 +52,8 @@ TEST(EpollEventDispatcherTest, TimersFireInTheOrderTheyAreDue) {
     QStringList fired;
     QTimer late, soon, zero, repeating;
     for (QTimer* single : {&late, &soon, &zero}) single->setSingleShot(true);
+    // Precise, as QTimer::singleShot makes timers this short: a coarse one may be moved by its slack.
+    for (QTimer* timer : {&late, &soon, &zero, &repeating}) timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(&late, &QTimer::timeout, [&] { fired << "30"; });
     QObject::connect(&soon, &QTimer::timeout, [&] { fired << "10"; });
     QObject::connect(&zero, &QTimer::timeout, [&] { fired << "0"; });
