@@ -9,6 +9,8 @@
 #include "client/WorkstationClient.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrTable.h"
+#include "foundation/Clock.h"
+#include "server/ConfigurationArray.h"
 #include "server/ServerProcessState.h"
 #include "server/clsVistrand.h"
 #include "support/DvrTestBed.h"
@@ -100,6 +102,44 @@ TEST_F(BuiltInHostTest, StartsEachDvrAndClosesItThroughTheHandshake) {
       log.contains(QStringLiteral("workstations 1-0-%1: DVRSendEvent(sEvent=^X44^Z10322^Z").arg(port_)))
       << log.toStdString();
   EXPECT_FALSE(log.contains(QString::fromLatin1(test::DvrTestBed::kPassword)));
+}
+
+// Thousands of DVRs closing at once must not hold the event loop: the close
+// asks them a slice of the loop's time at a time, and the loop turns between.
+TEST_F(BuiltInHostTest, TheCloseAsksTheDvrsToCloseASliceOfTheEventLoopAtATime) {
+  auto twoDvrs = bed_->configuration(port_);
+  const test::ReservedPort secondPort;
+  DvrSettings second = twoDvrs.dvrs.front();
+  second.section = QStringLiteral("dvr.second");
+  second.sCommands[configuration::kDvrIndex] = QStringLiteral("1");
+  second.sCommands[configuration::kListenPort] = QString::number(secondPort.port());
+  twoDvrs.dvrs.push_back(second);
+  BuiltInHost host(twoDvrs, log_);
+  ASSERT_EQ(host.start(), 2);
+  ASSERT_TRUE(ws::WaitUntil([&] { return loggedIn(); }, 10000));
+  const auto closing = [&] {
+    return int(host.serverObject(0)->blnDeviceFormCloseServer()) +
+           int(host.serverObject(1)->blnDeviceFormCloseServer());
+  };
+  qint64 now = MonotonicMilliseconds();
+  SetMonotonicClock([&] { return now += 30; });  // each DVR's close takes longer than a slice
+  QSignalSpy closed(&host, &BuiltInHost::closed);
+  host.close();
+  EXPECT_EQ(closing(), 1) << "the second waits for the loop's next turn";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closing(), 2);
+  SetMonotonicClock({});
+  // Each five-second wait before "Form Closed" ends as soon as it begins.
+  ASSERT_TRUE(ws::WaitUntil(
+      [&] {
+        const std::vector<std::shared_ptr<clsVistrand>> waiting = FormClosedHolds();
+        for (const auto& server : waiting) server->TimerFormClosed_Timer();
+        return !closed.isEmpty();
+      },
+      15000))
+      << events().toStdString();
+  EXPECT_TRUE(closed.front().at(0).toBool());
+  EXPECT_EQ(bed_->simulator().loggedInCount(), 0);
 }
 
 TEST_F(BuiltInHostTest, ADvrThatNeverAnswersTheCloseEndsAtTheBound) {

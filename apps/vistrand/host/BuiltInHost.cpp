@@ -11,6 +11,7 @@
 #include "components/socketserver/WinSockServer.h"
 #include "dvr/DisplayWindows.h"
 #include "dvr/DvrTable.h"
+#include "foundation/Clock.h"
 #include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "host/HostCallbackObject.h"
@@ -195,13 +196,12 @@ void BuiltInHost::close() {
 void BuiltInHost::closeSlice() {
   // Thousands of closes in one turn would hold the event loop for seconds: the
   // lease renewals, the DVRs' answers and the workstations wait meanwhile.
-  QElapsedTimer slice;
-  slice.start();
+  const qint64 sliceStart = MonotonicMilliseconds();
   while (!toClose_.empty()) {
     const std::uint64_t serial = toClose_.front();
     toClose_.pop_front();
     if (Dvr* dvr = find(serial); dvr && dvr->server && !dvr->formClosed) dvr->server->DeviceFormClose();
-    if (slice.elapsed() >= kCloseSliceMs && !toClose_.empty()) {
+    if (MonotonicMilliseconds() - sliceStart >= kCloseSliceMs && !toClose_.empty()) {
       QTimer::singleShot(0, this, &BuiltInHost::closeSlice);
       return;
     }
