@@ -102,22 +102,46 @@ class FieldText {
     return *this;
   }
   FieldText& AmPm(int hour) { return Char(hour < 12 ? u'A' : u'P').Char(u'M'); }
+  // "MM/DD/YYYY", or "M/D/YYYY" unpadded.
+  FieldText& MonthDayYear(const WallClockFields& f, bool padded) {
+    Field(f.month, padded).Char(u'/');
+    return Field(f.day, padded).Char(u'/').Digits(f.year, 4);
+  }
+  FieldText& YearMonthDay(const WallClockFields& f) {
+    return Digits(f.year, 4).Char(u'/').Digits(f.month, 2).Char(u'/').Digits(f.day, 2);
+  }
+  FieldText& Time24(const WallClockFields& f) {
+    return Digits(f.hour, 2).Char(u':').Digits(f.minute, 2).Char(u':').Digits(f.second, 2);
+  }
+  // "hh:mm:ss AM", or "h:mm:ss AM" unpadded.
+  FieldText& Time12(const WallClockFields& f, bool padded) {
+    Field(TwelveHour(f.hour), padded).Char(u':').Digits(f.minute, 2).Char(u':').Digits(f.second, 2);
+    return Char(u' ').AmPm(f.hour);
+  }
   QString Take() const { return QString(reinterpret_cast<const QChar*>(buffer_.data()), size_); }
   void AppendTo(QByteArray& bytes) const {  // every character is ASCII
     for (qsizetype i = 0; i < size_; ++i) bytes.append(char(buffer_[i]));
   }
 
  private:
+  FieldText& Field(int value, bool padded) { return padded ? Digits(value, 2) : Number(value); }
+
   std::array<char16_t, 24> buffer_{};
   qsizetype size_ = 0;
 };
 
-FieldText USFormatText(const WallClockFields& fields) {
+void ComposeUSFormat(FieldText& text, const WallClockFields& f) {
+  text.MonthDayYear(f, true).Char(u' ').Time12(f, true);
+}
+
+// The text compose writes of when's fields; Qt's formatter with the same format when FieldsOf takes none.
+template <typename Compose>
+QString Formatted(const QDateTime& when, const QString& format, Compose&& compose) {
+  const std::optional<WallClockFields> fields = FieldsOf(when);
+  if (!fields) return QLocale::c().toString(when, format);
   FieldText text;
-  text.Digits(fields.month, 2).Char(u'/').Digits(fields.day, 2).Char(u'/').Digits(fields.year, 4);
-  text.Char(u' ').Digits(TwelveHour(fields.hour), 2).Char(u':').Digits(fields.minute, 2);
-  text.Char(u':').Digits(fields.second, 2).Char(u' ').AmPm(fields.hour);
-  return text;
+  compose(text, *fields);
+  return text.Take();
 }
 
 }  // namespace
@@ -150,20 +174,12 @@ std::optional<QDateTime> ParseWallClockText(const QString& text) {
   return std::nullopt;
 }
 
-QString DateTimeUSFormat(const QDateTime& when) {
-  const std::optional<WallClockFields> fields = FieldsOf(when);
-  if (!fields) return QLocale::c().toString(when, kUSFormat);
-  return USFormatText(*fields).Take();
-}
+QString DateTimeUSFormat(const QDateTime& when) { return Formatted(when, kUSFormat, ComposeUSFormat); }
 
 QString AlertDateTimeText(const QDateTime& when) {
-  const std::optional<WallClockFields> fields = FieldsOf(when);
-  if (!fields) return QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy HH:mm:ss"));
-  FieldText text;
-  text.Digits(fields->month, 2).Char(u'/').Digits(fields->day, 2).Char(u'/').Digits(fields->year, 4);
-  text.Char(u' ').Digits(fields->hour, 2).Char(u':').Digits(fields->minute, 2).Char(u':');
-  text.Digits(fields->second, 2);
-  return text.Take();
+  return Formatted(
+      when, QStringLiteral("MM/dd/yyyy HH:mm:ss"),
+      [](FieldText& text, const WallClockFields& f) { text.MonthDayYear(f, true).Char(u' ').Time24(f); });
 }
 
 void AppendDateTimeUSFormat(QByteArray& bytes, const QDateTime& when) {
@@ -172,7 +188,9 @@ void AppendDateTimeUSFormat(QByteArray& bytes, const QDateTime& when) {
     bytes += QLocale::c().toString(when, kUSFormat).toUtf8();
     return;
   }
-  USFormatText(*fields).AppendTo(bytes);
+  FieldText text;
+  ComposeUSFormat(text, *fields);
+  text.AppendTo(bytes);
 }
 
 QString DateTimeUSFormat(const QString& text) {
@@ -184,23 +202,16 @@ QString DateTimeUSFormat(const QString& text) {
 }
 
 QString DefaultDateTimeText(const QDateTime& when) {
-  const std::optional<WallClockFields> fields = FieldsOf(when);
-  if (!fields) return QLocale::c().toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
-  FieldText text;
-  text.Number(fields->month).Char(u'/').Number(fields->day).Char(u'/').Digits(fields->year, 4);
-  text.Char(u' ').Number(TwelveHour(fields->hour)).Char(u':').Digits(fields->minute, 2);
-  text.Char(u':').Digits(fields->second, 2).Char(u' ').AmPm(fields->hour);
-  return text.Take();
+  return Formatted(when, QStringLiteral("M/d/yyyy h:mm:ss AP"),
+                   [](FieldText& text, const WallClockFields& f) {
+                     text.MonthDayYear(f, false).Char(u' ').Time12(f, false);
+                   });
 }
 
 QString EventDateTimeText(const QDateTime& when) {
-  const std::optional<WallClockFields> fields = FieldsOf(when);
-  if (!fields) return QLocale::c().toString(when, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-  FieldText text;
-  text.Digits(fields->year, 4).Char(u'/').Digits(fields->month, 2).Char(u'/').Digits(fields->day, 2);
-  text.Char(u' ').Digits(fields->hour, 2).Char(u':').Digits(fields->minute, 2).Char(u':');
-  text.Digits(fields->second, 2);
-  return text.Take();
+  return Formatted(
+      when, QStringLiteral("yyyy/MM/dd HH:mm:ss"),
+      [](FieldText& text, const WallClockFields& f) { text.YearMonthDay(f).Char(u' ').Time24(f); });
 }
 
 }  // namespace vistrand
