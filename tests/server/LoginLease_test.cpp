@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTcpServer>
 
 #include "client/EventWait.h"
@@ -18,6 +19,7 @@
 #include "server/LeaseRenewalRound.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
+#include "server/VistrandProcess.h"
 
 namespace vistrand::test {
 namespace {
@@ -226,6 +228,21 @@ TEST_F(LoginLeaseTest, ALeaseInDoubtAfterABusyLoopIsJudgedByTheDatabasesAnswer) 
       EXPECT_TRUE(WaitUntil([&] { return dvr_->linkCount() == 0; }));
     }
   }
+}
+
+// A close whose bound runs out (a DVR that never answers the Close) still
+// ends with the login free: the process's teardown gives it back once the
+// window and its link are gone.
+TEST_F(LoginLeaseTest, ALoginStillHeldWhenTheCloseRunsOutGoesBackOnceTheLinkIsGone) {
+  ProcessClosingBegins();
+  dvr_->faults().silent = true;
+  server_->DeviceFormClose();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(loginLine().endsWith(QStringLiteral(": free"))) << "the session is still open";
+  server_.reset();
+  Process().Teardown();
+  EXPECT_TRUE(loginLine().endsWith(QStringLiteral(": free"))) << qPrintable(loginLine());
+  EXPECT_TRUE(WaitUntil([&] { return dvr_->linkCount() == 0; }));
 }
 
 TEST_F(LoginLeaseTest, TheRoundOfItsPeriodRenewsTheLeaseOffTheEventLoop) {
