@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -45,12 +46,15 @@ constexpr int kChannels = 16;
 bool ReportIsSet(int k) { return k % 2 == 0; }
 int ReportChannel(int k) { return (k / 2) % kChannels + 1; }
 
-// Report k of a burst from the DVR of this logical name, as the simulator words it.
-QString ReportText(QStringView logicalName, int k) {
+// Report k of a burst from the DVR of this logical name, as the simulator words it. Each
+// burst's reports are `second` seconds past 20:00 and on, one a second, so that no alarm
+// row is one the host has already (a duplicate sends its writer's batch one row at a time).
+QString ReportText(QStringView logicalName, int k, int second = 0) {
+  const QTime at = QTime(20, 0).addSecs(second + k);
   return DvrElementText(u"EVENT", u"EventPolling") + DvrElementText(u"VS", logicalName) +
          DvrElementText(u"CHANNEL", QString::number(ReportChannel(k))) + DvrElementText(u"TYPE", u"Alarm") +
          DvrElementText(u"STATUS", ReportIsSet(k) ? u"Set" : u"Reset") +
-         DvrElementText(u"TIMESTAMP", u"01/02/2027-20:00:00");
+         DvrElementText(u"TIMESTAMP", QStringLiteral("01/02/2027-") + at.toString(u"HH:mm:ss"));
 }
 
 // The display window of DVR 0; a DVR's logical name is "Vistrand-" and its window's number.
@@ -166,12 +170,14 @@ class DvrThread {
   // out in one write, so that the DVRs' thread is never what the server
   // objects wait for.
   void Report(int perDvr) {
+    const int second = sent_;
+    sent_ += perDvr;
     QMetaObject::invokeMethod(
         &anchor_,
-        [this, perDvr] {
+        [this, perDvr, second] {
           for (DvrSimulator* dvr : dvrs_) {
             QStringList lines;
-            for (int k = 0; k < perDvr; ++k) lines << ReportText(dvr->logicalName(), k);
+            for (int k = 0; k < perDvr; ++k) lines << ReportText(dvr->logicalName(), k, second);
             dvr->sendToAll(lines.join(u'\n'));
           }
         },
@@ -186,6 +192,7 @@ class DvrThread {
   QThread thread_;
   QObject anchor_;  // on the DVR thread: what is invoked on it runs there
   std::vector<DvrSimulator*> dvrs_;
+  int sent_ = 0;  // reports each DVR was asked for so far
 };
 
 // Server objects on an SQLite host database, each logged in to its own simulated DVR.

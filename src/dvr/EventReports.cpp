@@ -48,16 +48,23 @@ QDateTime ReportTime(const QString& text) {
   return *when;
 }
 
-// "MM/DD/YYYY HH:mm:ss", the form the server object reads.
-QString AlertTimeText(const QDateTime& when) { return AlertDateTimeText(when); }
+const QStringList kAlarmStatuses = {QStringLiteral("Set"), QStringLiteral("Reset")};
+const QStringList kVideoLossStatuses = {QStringLiteral("Detected"), QStringLiteral("Restored")};
+const QStringList kMotionStatuses = {QStringLiteral("Detected"), QStringLiteral("Recovered")};
 
-// The statuses each kind of report may carry; nothing for a kind this system does not know.
-std::optional<QStringList> KnownStatuses(const QString& type) {
-  if (type == kAlarm) return QStringList{QStringLiteral("Set"), QStringLiteral("Reset")};
-  if (type == kVideoLoss) return QStringList{QStringLiteral("Detected"), QStringLiteral("Restored")};
-  if (type == QStringLiteral("Motion"))
-    return QStringList{QStringLiteral("Detected"), QStringLiteral("Recovered")};
-  return std::nullopt;
+// The statuses each kind of report may carry; none for a kind this system does not know.
+const QStringList* KnownStatuses(const QString& type) {
+  if (type == kAlarm) return &kAlarmStatuses;
+  if (type == kVideoLoss) return &kVideoLossStatuses;
+  if (type == QStringLiteral("Motion")) return &kMotionStatuses;
+  return nullptr;
+}
+
+// The element's name in upper case; a DVR's names are already, and are then not copied.
+QString UpperName(const QString& name) {
+  for (const QChar c : name)
+    if (c.unicode() >= 128 || (c >= u'a' && c <= u'z')) return name.toUpper();
+  return name;
 }
 
 QString Quoted(const QString& value) { return u'"' + ShortSample(value) + u'"'; }
@@ -102,7 +109,7 @@ bool EventReports::Usable(frmDisplayTemplate& window, const Carried& carried, co
   if (!missing.isEmpty()) {
     fault = QStringLiteral("the report has no ") + missing.join(QStringLiteral(", "));
   } else {
-    const auto known = KnownStatuses(window.sEventType);
+    const QStringList* known = KnownStatuses(window.sEventType);
     if (!known) {
       fault = QStringLiteral("TYPE ") + Quoted(window.sEventType) + QStringLiteral(" is not known");
     } else if (!known->contains(window.sEventStatus)) {
@@ -132,7 +139,7 @@ QDateTime EventReports::ReportedTime(frmDisplayTemplate& window, const Carried& 
   DvrLine(window, QStringLiteral("reports without a usable TIMESTAMP"),
           QStringLiteral(") ??? ERROR, Case TagEvent ") + window.sEventType + QStringLiteral(", ") +
               window.sEventStatus + QStringLiteral(", ") + why +
-              QStringLiteral(", the time of receipt is used: ") + AlertTimeText(received));
+              QStringLiteral(", the time of receipt is used: ") + AlertDateTimeText(received));
   return received;
 }
 
@@ -144,7 +151,7 @@ EventReports::Carried EventReports::StoreElements(frmDisplayTemplate& window, co
     current = value;
   };
   for (int k = 0; k <= sResult.UBound(); ++k) {
-    const QString name = sResult.Name(k).toUpper();
+    const QString name = UpperName(sResult.Name(k));
     const QString& value = sResult.Value(k);
     // An element without a value says nothing, as if it were not there.
     if (name == TagMessage) {
@@ -202,7 +209,7 @@ void EventReports::Started(frmDisplayTemplate& window, int kind, const QDateTime
         .text();
   });
   const std::int16_t ch = ChannelIndex(window);
-  const QString start = AlertTimeText(when);
+  const QString start = AlertDateTimeText(when);
   window.sEventStartTime[kind][ch] = start;
   WatchedDvrs().DvrEventReported(window.ID, window.sEventType);
   window.oParent.Held(u"oParent")->GenerateAlert(ch, start, 0, window.sEventType, kAlertStarted, false);
@@ -228,7 +235,7 @@ void EventReports::Ended(frmDisplayTemplate& window, int kind, std::int32_t aler
   if (seconds > INT16_MAX || seconds < INT16_MIN)
     Raise(QStringLiteral("Overflow: a duration of ") + QString::number(seconds) + QStringLiteral(" seconds"));
   window.oParent.Held(u"oParent")
-      ->GenerateAlert(ch, AlertTimeText(start), static_cast<std::int16_t>(seconds), window.sEventType,
+      ->GenerateAlert(ch, AlertDateTimeText(start), static_cast<std::int16_t>(seconds), window.sEventType,
                       alertId, true);
   startText.clear();
 }

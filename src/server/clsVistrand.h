@@ -117,7 +117,8 @@ class clsVistrand : public ComObject,
 
   // --- Host alerts and event logging.
   // An alert on channel Camera (1-based); sStartTime "MM/DD/YYYY HH:mm:ss".
-  // True when the event was sent and, if asked, the alarm row stored.
+  // True when the event was sent and, if asked, the alarm row taken by the outbox (a row the
+  // journal gives up later takes its failure path then).
   bool GenerateAlert(std::int16_t Camera, const QString& sStartTime, std::int16_t Duration,
                      const QString& sAlarmType, std::int32_t lAlertID, bool blnSaveInDB) override;
   void LogOrvintaEvent(const QString& localParentID, std::int32_t localEventID, const QString& sMessage,

@@ -27,10 +27,10 @@ QString AlertText(std::int32_t lAlertID, std::int16_t Camera, const QString& cam
 }  // namespace
 
 std::optional<QString> clsVistrand::LookUpCamera(std::int16_t Camera) {
-  const QString head = TraceHead(u"Vistrand", u"GenerateAlert", m_ID);
   const auto missing = [&](const QString& what) {
-    const QString line = head + QStringLiteral("??? ERROR, ") + what + QStringLiteral(", DVRIP=") + m_DVRIP +
-                         QStringLiteral(", Camera=") + QString::number(Camera) +
+    const QString line = TraceHead(u"Vistrand", u"GenerateAlert", m_ID) + QStringLiteral("??? ERROR, ") +
+                         what + QStringLiteral(", DVRIP=") + m_DVRIP + QStringLiteral(", Camera=") +
+                         QString::number(Camera) +
                          QStringLiteral(", the alert goes out with the DVR's address;");
     // One line per alert would let a DVR reporting channels the site never named fill the log.
     if (const auto window = Window()) {
@@ -62,16 +62,16 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
                                 const QString& sAlarmType, std::int32_t lAlertID, bool blnSaveInDB) {
   bool result = false;
   QString cameraName;
-  const QString head = TraceHead(u"Vistrand", u"GenerateAlert", m_ID);
-  // Set when the row could not be made durable; inside an outer group (a
-  // response tick) that is known only after this call.
-  const auto lost = std::make_shared<bool>(false);
+  // Built only for the lines that are written: an alert is made for every report.
+  const auto head = [&] { return TraceHead(u"Vistrand", u"GenerateAlert", m_ID); };
   {
-    // The event goes out once the row is on disk (at the end of the outer group, if any).
+    // The event goes out once the row is on disk (when the journal's thread has
+    // committed the outer group, if any). Whether the row could be made durable
+    // is known only then: a row given up takes its failure path in its place.
     const AlarmRowGroup rowGroup;
     Trap(LateProcedureText(u"Vistrand", u"GenerateAlert", m_ID), [&] {
       Trace(kServerLevel, [&] {
-        return TraceFields(head + QStringLiteral("BEGIN"))(u"Camera", Camera)(u"sStartTime", sStartTime)(
+        return TraceFields(head() + QStringLiteral("BEGIN"))(u"Camera", Camera)(u"sStartTime", sStartTime)(
                    u"Duration", Duration)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(
                    u"blnSaveInDB", blnSaveInDB)(u"DVRIP", m_DVRIP)(u"GlobalAddressID", m_GlobalAddressID)
             .end();
@@ -91,7 +91,7 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
       event.Text = AlertText(lAlertID, Camera, cameraName);
       event.Duration = lAlertID == kAlertStarted ? QString() : QString::number(Duration);
       Trace(kServerLevel, [&] {
-        return TraceFields(head)(u"UDTDVREvent.EventID", lAlertID)(u"UDTDVREvent.DataTime", event.DataTime)
+        return TraceFields(head())(u"UDTDVREvent.EventID", lAlertID)(u"UDTDVREvent.DataTime", event.DataTime)
             .end();
       });
       IDVR_DVRSendEvent();
@@ -99,8 +99,7 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
       bool stored = true;
       if (blnSaveInDB) {
         stored = QueueAlarmRow(
-            {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")}, [lost] {
-              *lost = true;
+            {m_DVR_ID_DVR_Config, cameraName, *start, Duration, sAlarmType, QStringLiteral("0")}, [] {
               ShowAlarmRowFailure();
               LogAlwaysEventFile(QStringLiteral("Vistrand, GenerateAlert() ??? Database access error 8"));
             });
@@ -108,9 +107,8 @@ bool clsVistrand::GenerateAlert(std::int16_t Camera, const QString& sStartTime, 
       result = found.has_value() && stored;
     });
   }
-  if (*lost) result = false;
   Trace(kServerLevel, [&] {
-    return TraceFields(head + QStringLiteral("*** DONE"))(u"Camera", Camera)(u"Duration", Duration)(
+    return TraceFields(head() + QStringLiteral("*** DONE"))(u"Camera", Camera)(u"Duration", Duration)(
                u"CameraName", cameraName)(u"sAlarmType", sAlarmType)(u"lAlertID", lAlertID)(
                u"CameraGlobalAddressID", m_CameraGlobalAddressID)
         .end();
