@@ -403,9 +403,12 @@ void BM_HostEventsAgainstFloor(benchmark::State& state) {
   state.counters["events_lost"] = double(lost);
   state.SetItemsProcessed(std::int64_t(total));
 }
+// The second burst is four times as long (about a second of the event loop's work
+// each): the rate it keeps up is the sustained one, past the journal's first commits.
 BENCHMARK(BM_HostEventsAgainstFloor)
     ->ArgNames({"dvrs", "reports"})
     ->Args({64, 250})
+    ->Args({64, 1000})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
