@@ -44,6 +44,14 @@ void DatabaseTestFixture::setSecondsAgo(const QString& table, const QString& col
                              .arg(table, column, ago.arg(seconds), keyColumn, key));
 }
 
+void DatabaseTestFixture::freeLogins() const {
+  OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
+      ->ExecuteScript(
+          QStringLiteral("UPDATE dvr_tarsen_users SET taken = %1, taken_time = NULL, holder = NULL, "
+                         "lease_renewed = NULL, lease_seconds = NULL;")
+              .arg(scratch().kind() == DatabaseKind::Sqlite ? QStringLiteral("0") : QStringLiteral("false")));
+}
+
 QStringList DatabaseTestFixture::logLinesWith(const QString& text) const {
   return mainLogLines().filter(text);
 }

@@ -26,6 +26,8 @@ class DatabaseTestFixture : public ProgramFolderFixture, public ::testing::WithP
   // the database's own clock, through a connection of its own.
   void setSecondsAgo(const QString& table, const QString& column, const QString& keyColumn,
                      const QString& key, int seconds) const;
+  // Every DVR login free at once, as in a fresh pool.
+  void freeLogins() const;
 
   static constexpr std::int32_t kDvr = 1;
 

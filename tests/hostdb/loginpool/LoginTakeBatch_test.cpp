@@ -100,15 +100,6 @@ class LoginTakeBatchTest : public DatabaseTestFixture {
     answers_.clear();
     asked_ = 0;
   }
-  // Every login free at once, as a fresh pool.
-  void freeLogins() {
-    OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
-        ->ExecuteScript(
-            QStringLiteral("UPDATE dvr_tarsen_users SET taken = %1, taken_time = NULL, holder = NULL, "
-                           "lease_renewed = NULL, lease_seconds = NULL;")
-                .arg(scratch().kind() == DatabaseKind::Sqlite ? QStringLiteral("0")
-                                                              : QStringLiteral("false")));
-  }
   void refuseTakesOf(std::int32_t dvr) {
     const QString id = QString::number(dvr);
     OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)

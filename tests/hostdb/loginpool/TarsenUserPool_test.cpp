@@ -47,15 +47,6 @@ class TarsenUserPoolTest : public DatabaseTestFixture {
     setSecondsAgo(QStringLiteral("dvr_tarsen_users"), QStringLiteral("lease_renewed"),
                   QStringLiteral("user_name"), user, seconds);
   }
-  // Every login free at once, as a fresh pool.
-  void freeLogins() {
-    OpenDatabaseBackend(ConnectionString::Parse(connectionString()), BackendOpenMode::ExistingDatabase)
-        ->ExecuteScript(
-            QStringLiteral("UPDATE dvr_tarsen_users SET taken = %1, taken_time = NULL, holder = NULL, "
-                           "lease_renewed = NULL, lease_seconds = NULL;")
-                .arg(scratch().kind() == DatabaseKind::Sqlite ? QStringLiteral("0")
-                                                              : QStringLiteral("false")));
-  }
   QString loginLine(const QString& user) {
     return DatabaseAdministration(connectionString())
         .Listing()
