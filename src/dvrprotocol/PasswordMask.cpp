@@ -10,7 +10,9 @@ QString MaskPassword(QString text, const QString& password) {
 QString MaskPasswordElements(QString text) {
   static const QString open = QStringLiteral("<PASSWORD>");
   static const QString close = QStringLiteral("</PASSWORD>");
-  qsizetype from = 0;
+  // Most texts hold no element at all: one scan for "<" instead of a search without case for each.
+  qsizetype from = text.indexOf(u'<');
+  if (from < 0) return text;
   while (true) {
     const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
     if (start < 0) break;

@@ -11,6 +11,7 @@
 #include "dvrprotocol/PasswordMask.h"
 #include "foundation/Clock.h"
 #include "foundation/ControlCharacters.h"
+#include "foundation/DateTimeText.h"
 #include "foundation/FileModes.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramFolder.h"
@@ -45,9 +46,22 @@ HostEventLog::HostEventLog(QString path, QIODevice* json, EventLogLimits limits,
       limits_(limits) {}
 
 QString HostEventLog::PlainText(const HostEvent& event) {
-  QStringList items;
-  for (const auto& [name, value] : event.arguments) items << name + u'=' + CaretEscaped(value.toString());
-  return event.subject() + QStringLiteral(": ") + event.call + u'(' + items.join(QStringLiteral(", ")) + u')';
+  // One text, appended to: an event record's line is written for every host event.
+  QString text = event.subject();
+  text += QStringLiteral(": ");
+  text += event.call;
+  text += u'(';
+  bool first = true;
+  for (const auto& [name, value] : event.arguments) {
+    if (!first) text += QStringLiteral(", ");
+    first = false;
+    text += name;
+    text += u'=';
+    const QString shown = value.toString();
+    text += NeedsCaretEscaping(shown) ? CaretEscaped(shown) : shown;
+  }
+  text += u')';
+  return text;
 }
 
 QByteArray HostEventLog::JsonLine(const HostEvent& event) {
@@ -70,7 +84,11 @@ void HostEventLog::write(HostEvent event) {
       argument.second = MaskPasswordElements(argument.second.toString());
   for (QString& field : event.fields) field = MaskPasswordElements(field);
 
-  const QByteArray text = (LogTimeStamp() + u'\t' + PlainText(event)).toUtf8() + "\r\n";
+  QByteArray text;
+  AppendDateTimeUSFormat(text, CurrentLocalTime());
+  text += '\t';
+  text += PlainText(event).toUtf8();
+  text += "\r\n";
   bool open = file_.Open();
   if (open && file_.Size() > 0 && file_.Size() + text.size() > limits_.maxBytes) {
     const qint64 size = file_.Size();
