@@ -150,6 +150,12 @@ void clsVistrand::AskDvrLogin(const DvrLogin& login, const QString& head) {
                                                              const QString& password) {
         if (const auto server = self.lock())
           server->DvrLoginAnswered(holder, answer, userName, password, head);
+      },
+      // No login is taken once the process, or this server object's window, closes.
+      [self = weak_from_this()] {
+        const auto server = self.lock();
+        const auto window = server ? server->Window() : nullptr;
+        return !ServerProcess().closing && window && !window->ConnectRetry.closing();
       });
 }
 
@@ -163,7 +169,7 @@ void clsVistrand::DvrLoginAnswered(const LoginHolder& holder, LoginPoolAnswer an
                                    const QString& encryptedPassword, const QString& head) {
   const std::shared_ptr<frmDisplayTemplate> window = Window();
   if (window) window->ConnectRetry.setTakeUnderWay(false);
-  if (!window || !window->IsLoaded() || window->ConnectRetry.closing() ||
+  if (!window || !window->IsLoaded() || window->ConnectRetry.closing() || ServerProcess().closing ||
       window->LeaseHolder.name != holder.name) {
     // Closed (or closing) while the take was on its way: nothing is sent to the DVR with it.
     if (answer) ReleaseTarsenUser(m_DVR_ID_DVR_Config, userName, 0, holder);

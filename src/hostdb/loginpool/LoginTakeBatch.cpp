@@ -44,8 +44,9 @@ LoginTakeBatch::LoginTakeBatch() {
 
 LoginTakeBatch& LoginTakeBatch::Process() { return ProcessPart<LoginTakeBatch>(); }
 
-void LoginTakeBatch::Ask(const LoginTake& take, std::weak_ptr<const void> receiver, Answer answer) {
-  asked_.push_back(Asked{take, std::move(receiver), std::move(answer)});
+void LoginTakeBatch::Ask(const LoginTake& take, std::weak_ptr<const void> receiver, Answer answer,
+                         std::function<bool()> wanted) {
+  asked_.push_back(Asked{take, std::move(receiver), std::move(answer), std::move(wanted)});
   // At the next turn of the event loop: every take asked until then goes in the same job.
   if (!sendTimer_.isActive() && underWay_ == 0) sendTimer_.start();
 }
@@ -64,7 +65,10 @@ void LoginTakeBatch::SendAsked() {
   std::vector<LoginTake> takes;
   std::vector<std::size_t> sent;
   for (std::size_t i = 0; i < job->size(); ++i) {
-    const LoginTake& take = (*job)[i].take;
+    const Asked& asked = (*job)[i];
+    // Gone, or closing meanwhile: nothing is taken, nor given back, for it.
+    if (asked.receiver.expired() || (asked.wanted && !asked.wanted())) continue;
+    const LoginTake& take = asked.take;
     all.push_back(take);
     if (!MayTakeShare(take.dvrConfig, take.holder,
                       kHead + QStringLiteral("DVR_ID_DVR_Config=") + QString::number(take.dvrConfig) + u' '))
@@ -73,13 +77,15 @@ void LoginTakeBatch::SendAsked() {
     takes.push_back(take);
   }
   const std::shared_ptr<DatabaseWorker> worker = Database().lookups;
-  if (!worker) {
-    JobAnswer none{std::vector<TakenLogin>(job->size()), {}, {}};
+  if (all.empty() || !worker) {
+    // Answered here; what is asked beyond this job goes at the next turn.
+    JobAnswer here{std::vector<TakenLogin>(job->size()), {}, {}};
     for (const std::size_t i : sent) {
-      none.taken[i].failed = true;
-      none.taken[i].failure = QStringLiteral("the host database's look-up worker is not running");
+      here.taken[i].failed = true;
+      here.taken[i].failure = QStringLiteral("the host database's look-up worker is not running");
     }
-    Answered(*job, none);
+    Answered(*job, here);
+    if (!asked_.empty()) sendTimer_.start();
     return;
   }
   underWay_ = job->size();
@@ -97,12 +103,12 @@ void LoginTakeBatch::SendAsked() {
   });
   worker->Ask(
       guard_.Weak(),
-      [all = std::move(all), takes = std::move(takes), sent = std::move(sent),
+      [all = std::move(all), takes = std::move(takes), sent = std::move(sent), size = job->size(),
        unanswered](DatabaseConnection& connection) {
         unanswered->Ran();
         JobAnswer answer;
         answer.givenBack = GiveBackLoginsOfEndedHolders(connection, all, answer.giveBackFailure);
-        answer.taken.resize(all.size());
+        answer.taken.resize(size);
         const std::vector<TakenLogin> taken = TakeTarsenUsers(connection, takes);
         for (std::size_t k = 0; k < sent.size() && k < taken.size(); ++k) answer.taken[sent[k]] = taken[k];
         return answer;

@@ -39,8 +39,11 @@ class LoginTakeBatch {
   static LoginTakeBatch& Process();
 
   // Asks a take; answer runs while receiver lives. A login taken for a
-  // receiver gone meanwhile is given back at once.
-  void Ask(const LoginTake& take, std::weak_ptr<const void> receiver, Answer answer);
+  // receiver gone meanwhile is given back at once. A take that wanted, asked
+  // as its job leaves, no longer wants (its process closes) is never sent:
+  // it is answered NoneFree, and nothing is taken for it.
+  void Ask(const LoginTake& take, std::weak_ptr<const void> receiver, Answer answer,
+           std::function<bool()> wanted = {});
   // The send timer's handler, callable directly: the takes asked go to the
   // worker, unless a job is under way (they go once it is answered).
   void SendAsked();
@@ -52,6 +55,7 @@ class LoginTakeBatch {
     LoginTake take;
     std::weak_ptr<const void> receiver;
     Answer answer;
+    std::function<bool()> wanted;
   };
   using Job = std::vector<Asked>;
   struct JobAnswer {

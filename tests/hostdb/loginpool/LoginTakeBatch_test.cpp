@@ -259,6 +259,7 @@ TEST_P(LoginTakeBatchTest, WhatAnEndedProcessOfTheServerObjectHeldGoesBackBefore
 TEST_P(LoginTakeBatchTest, ALoginTakenForAReceiverGoneMeanwhileIsGivenBack) {
   auto receiver = std::make_shared<int>();
   ask({{kDvr, hostA_}}, receiver);
+  LoginTakeBatch::Process().SendAsked();  // on the worker
   receiver.reset();
   ASSERT_TRUE(RunUntil([] { return LoginTakeBatch::Process().Waiting() == 0; }));
   EXPECT_TRUE(answers_.empty());
@@ -267,6 +268,32 @@ TEST_P(LoginTakeBatchTest, ALoginTakenForAReceiverGoneMeanwhileIsGivenBack) {
   QString user, password;
   EXPECT_EQ(GetTarsenUser(kDvr, user, password, {}, {}, 0, hostB_), LoginPoolAnswer::Taken);
   EXPECT_EQ(user, QStringLiteral("op1"));
+}
+
+// A take whose server object no longer wants it as its job leaves (its
+// process closes, or it went) is never sent: nothing is taken during a close.
+TEST_P(LoginTakeBatchTest, ATakeNoLongerWantedWhenItsJobLeavesTakesNothing) {
+  bool closing = false;
+  const auto receiver = std::make_shared<int>();
+  auto gone = std::make_shared<int>();
+  std::vector<LoginPoolAnswer> answers;
+  for (const auto& [holder, owner] : {std::pair{hostA_, receiver}, std::pair{hostB_, gone}}) {
+    LoginTake take;
+    take.dvrConfig = kDvr;
+    take.holder = holder;
+    LoginTakeBatch::Process().Ask(
+        take, owner,
+        [&](LoginPoolAnswer answer, const QString&, const QString&) { answers.push_back(answer); },
+        [&closing] { return !closing; });
+  }
+  closing = true;
+  gone.reset();
+  const std::int64_t callsBefore = Watch().databaseCallDuration.Read().count;
+  ASSERT_TRUE(RunUntil([] { return LoginTakeBatch::Process().Waiting() == 0; }));
+  EXPECT_EQ(answers, std::vector<LoginPoolAnswer>{LoginPoolAnswer::NoneFree});
+  EXPECT_EQ(Watch().databaseCallDuration.Read().count, callsBefore) << "nothing sent to the database";
+  EXPECT_FALSE(loginLine(QStringLiteral("op1")).contains(QStringLiteral("holder host-")));
+  EXPECT_FALSE(loginLine(QStringLiteral("op2")).contains(QStringLiteral("holder host-")));
 }
 
 // A job the worker drops unrun (it is stopped or replaced) still answers its
