@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "LogBenchFolder.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/LogSwitches.h"
@@ -42,28 +43,9 @@ BENCHMARK(BM_ProcessToken_TenRecords);
 void BM_ProcessToken_30KB(benchmark::State& state) { ParseMessage(state, MessageOf(30 * 1024, 0)); }
 BENCHMARK(BM_ProcessToken_30KB);
 
-// A program folder of its own, with the switches as a server object leaves them.
-class LogBench {
- public:
-  LogBench() {
-    qputenv("VISTRAND_HOME", folder_.path().toUtf8());
-    ResetSwitchesToProcessStart();
-    InitializeConstants();
-    Switches().blnUnattended = true;
-    Switches().ServerLogLevel = 8;
-  }
-  ~LogBench() {
-    ResetSwitchesToProcessStart();
-    qunsetenv("VISTRAND_HOME");
-  }
-
- private:
-  QTemporaryDir folder_;
-};
-
 // A level-8 debug entry: written (open, append, close) when written=1, filtered out when 0.
 void BM_LogDebug(benchmark::State& state) {
-  LogBench bench;
+  bench::LogBenchFolder folder;
   Switches().LogLevelMask = state.range(0) ? 1 << 7 : 0;
   const QString message =
       QStringLiteral("Vistrand, clsVistrand, ProcessDataArrival(1-2-3) Index=4, sData=32;");
@@ -73,7 +55,7 @@ BENCHMARK(BM_LogDebug)->ArgName("written")->Arg(1)->Arg(0);
 
 // A trace line with fields, filtered out: the text is never built.
 void BM_Trace_LevelOff(benchmark::State& state) {
-  LogBench bench;
+  bench::LogBenchFolder folder;
   const QString id = QStringLiteral("1-2-3");
   int camera = 5;
   for (auto _ : state) {
