@@ -75,9 +75,9 @@ void ResponseTick::Wait(frmDisplayTemplate& window) {
   waiting_.push_back(&window);
 }
 
-void ResponseTick::LookAtEveryWindow() {
+void ResponseTick::LookAtEveryWindow(qint64 nowMs) {
   for (frmDisplayTemplate* window : windows_) {
-    window->WriteHeldBackDvrLines();
+    window->WriteHeldBackDvrLines(nowMs);
     if (window->ResponseQueue.Backlog() > 0) Wait(*window);
   }
 }
@@ -107,7 +107,7 @@ void ResponseTick::Tick() {
   const qint64 deadline = started + kBudgetMs;
   if (started >= nextSummariesMs_) {
     nextSummariesMs_ = started + kSummaryCheckMs;
-    LookAtEveryWindow();
+    LookAtEveryWindow(started);
   }
   // Only windows with texts waiting take part, in the order they joined from
   // the tick's first window on. A handler may let events run, in which windows

@@ -53,7 +53,7 @@ class ResponseTick : public QObject {
 
  private:
   // The summary check: held-back lines written, texts that reached a ring unannounced taken in.
-  void LookAtEveryWindow();
+  void LookAtEveryWindow(qint64 nowMs);
   // The windows of waiting_ that still have texts, in the order of windows_ from its window first.
   std::vector<frmDisplayTemplate*> RoundFrom(std::size_t first);
   void Wait(frmDisplayTemplate& window);

@@ -727,9 +727,9 @@ void frmDisplayTemplate::LogCaseElseMessage(const QString& sTitle, const QString
   });
 }
 
-void frmDisplayTemplate::WriteHeldBackDvrLines() {
+void frmDisplayTemplate::WriteHeldBackDvrLines(qint64 nowMs) {
   // Asked of every window once a second: the head is made only when a summary is due.
-  if (!dvrLines_.SummariesDue()) return;
+  if (!dvrLines_.SummariesDue(nowMs)) return;
   dvrLines_.WriteDue(ProcedureCall(kDisplayWindowModule, u"ProcessResponse", ID) + u' ');
 }
 

@@ -233,7 +233,8 @@ class frmDisplayTemplate : public QWidget,
   // A main-log line the DVR caused: the first of its kind, then one summary a minute (per window).
   void LogDvrLine(const QString& kind, const QString& line) { dvrLines_.Write(kind, line); }
   // Writes the summaries of the DVR's lines held back that are due; the shared tick calls it.
-  void WriteHeldBackDvrLines();
+  // nowMs: the monotonic time of the tick that asks every window.
+  void WriteHeldBackDvrLines(qint64 nowMs);
 
   // --- What the generate-alarm queue reads and calls.
   AlarmDvrIdentity AlarmDvr() const override;

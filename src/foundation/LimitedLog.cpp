@@ -23,7 +23,7 @@ void LimitedLog::WriteDue(const QString& head) {
   WriteSummaries(head, limiter_.TakeDue(MonotonicMilliseconds()));
 }
 
-bool LimitedLog::SummariesDue() const { return limiter_.AnyDue(MonotonicMilliseconds()); }
+bool LimitedLog::SummariesDue(qint64 nowMs) const { return limiter_.AnyDue(nowMs); }
 
 void LimitedLog::WriteAllHeldBack(const QString& head) { WriteSummaries(head, limiter_.TakeAll()); }
 

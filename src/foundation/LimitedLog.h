@@ -17,8 +17,8 @@ class LimitedLog {
   void Write(const QString& kind, const QString& line);
   // Writes the summaries that are due; head starts each ("TarsenAPI, Link(10.1.1.20:3000) ").
   void WriteDue(const QString& head);
-  // Whether WriteDue would write or forget anything now (cheap: for a caller whose head costs).
-  bool SummariesDue() const;
+  // Whether WriteDue at nowMs would write or forget anything (cheap: for a caller whose head costs).
+  bool SummariesDue(qint64 nowMs) const;
   // Writes the summary of every kind with lines held back, due or not: the
   // peer's link or window goes, and its counts would otherwise never be said.
   void WriteAllHeldBack(const QString& head);

@@ -300,7 +300,7 @@ TEST_F(EventReportsTest, AFloodOfBadReportsWithHugeFieldsCostsTheLogAFewShortLin
   ASSERT_EQ(unusable.size(), LimitedLog::kFirstLines);
   EXPECT_TRUE(unusable[0].endsWith(QStringLiteral("characters);")));
   monotonic += 60000;
-  window->WriteHeldBackDvrLines();
+  window->WriteHeldBackDvrLines(monotonic);
   EXPECT_TRUE(MainLogHas(QString::number(kReports - LimitedLog::kFirstLines) +
                          QStringLiteral(" more in the last minute: reports that raise nothing;")));
 }
