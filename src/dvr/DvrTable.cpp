@@ -18,8 +18,11 @@ void DvrTable::DvrStarted(const QString& id, const QString& name, const QString&
   if (!dvr) {
     byId_.insert(id, dvrs_.size());
     dvr = &dvrs_.emplace_back();
+  } else {
+    CountState(dvr->state, -1);
   }
   *dvr = DvrWatch{};
+  CountState(dvr->state, +1);
   dvr->id = WatchText(id);
   dvr->name = WatchText(name);
   dvr->address = WatchText(address);
@@ -32,6 +35,7 @@ void DvrTable::DvrRemoved(const QString& id) {
   if (at == byId_.constEnd()) return;
   const std::size_t removed = *at;
   byId_.erase(at);
+  CountState(dvrs_[removed].state, -1);
   dvrs_.erase(dvrs_.begin() + static_cast<std::ptrdiff_t>(removed));
   for (auto& place : byId_)
     if (place > removed) --place;
@@ -45,7 +49,11 @@ void DvrTable::DvrStateChanged(const QString& id, DvrLinkState state, const QStr
   if (!dvr) return;
   if (state == DvrLinkState::Connecting && dvr->state == DvrLinkState::Retrying)
     CountReconnect(*dvr, now.date());
-  if (dvr->state != state) dvr->since = now;
+  if (dvr->state != state) {
+    dvr->since = now;
+    CountState(dvr->state, -1);
+    CountState(state, +1);
+  }
   dvr->state = state;
   const bool retrying = state == DvrLinkState::Retrying;
   dvr->failure = retrying || state == DvrLinkState::NotStarted || state == DvrLinkState::Standby
@@ -102,13 +110,12 @@ std::vector<DvrWatch> DvrTable::Dvrs() const {
 
 DvrTable::LoggedInCount DvrTable::CountLoggedIn() const {
   std::lock_guard lock(mutex_);
-  LoggedInCount count;
-  count.dvrs = static_cast<int>(dvrs_.size());
-  for (const DvrWatch& dvr : dvrs_) {
-    count.loggedIn += dvr.state == DvrLinkState::LoggedIn;
-    count.standby += dvr.state == DvrLinkState::Standby;
-  }
-  return count;
+  return {loggedIn_, standby_, static_cast<int>(dvrs_.size())};
+}
+
+void DvrTable::CountState(DvrLinkState state, int change) {
+  if (state == DvrLinkState::LoggedIn) loggedIn_ += change;
+  if (state == DvrLinkState::Standby) standby_ += change;
 }
 
 DvrTable& WatchedDvrs() { return ProcessPart<DvrTable>(); }

@@ -45,11 +45,15 @@ class DvrTable {
 
  private:
   DvrWatch* Find(const QString& id);  // under mutex_
+  // Kept as states change (under mutex_), so that the count a second reads no DVR.
+  void CountState(DvrLinkState state, int change);
   static void CountReconnect(DvrWatch& dvr, const QDate& today);
 
   mutable std::mutex mutex_;
   std::vector<DvrWatch> dvrs_;        // in start order
   QHash<QString, std::size_t> byId_;  // each DVR's place in dvrs_: a text's update finds it at once
+  int loggedIn_ = 0;                  // DVRs whose state is LoggedIn
+  int standby_ = 0;                   // and Standby
 };
 
 // The process's one DVR table.

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <thread>
 
 #include "dvr/DvrStatus.h"
@@ -96,6 +97,51 @@ TEST_F(DvrTableTest, CountersTakeUpdatesFromSeveralThreads) {
   EXPECT_EQ(watch.alarmRowsJournaled.Value(), 40000);
   EXPECT_EQ(watch.HostEvents().at(10334), 40000);
   EXPECT_EQ(watch.databaseCallDuration.Read().count, 40000);
+}
+
+// The count the status line reads every second is kept as states change; after every step it
+// is what the whole table shows.
+TEST_F(DvrTableTest, TheLoggedInCountFollowsEveryChangeRestartAndRemoval) {
+  const auto counted = [&] {
+    DvrTable::LoggedInCount count;
+    for (const DvrWatch& dvr : table.Dvrs()) {
+      ++count.dvrs;
+      count.loggedIn += dvr.state == DvrLinkState::LoggedIn;
+      count.standby += dvr.state == DvrLinkState::Standby;
+    }
+    return count;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+    int loggedIn, standby, dvrs;
+  };
+  const QString a = u"1-0-1"_qs, b = u"1-0-2"_qs, c = u"1-0-3"_qs;
+  const std::vector<Step> steps = {
+      {"three started",
+       [&] {
+         for (const QString& id : {a, b, c}) table.DvrStarted(id, id, {});
+       },
+       0, 0, 3},
+      {"a logged in", [&] { table.DvrStateChanged(a, DvrLinkState::LoggedIn); }, 1, 0, 3},
+      {"a logged in again", [&] { table.DvrStateChanged(a, DvrLinkState::LoggedIn); }, 1, 0, 3},
+      {"b standby", [&] { table.DvrStateChanged(b, DvrLinkState::Standby, u"held by host2"_qs); }, 1, 1, 3},
+      {"c logged in", [&] { table.DvrStateChanged(c, DvrLinkState::LoggedIn); }, 2, 1, 3},
+      {"a retrying", [&] { table.DvrStateChanged(a, DvrLinkState::Retrying, u"SERVER CLOSED"_qs); }, 1, 1, 3},
+      {"b started again", [&] { table.DvrStarted(b, b, {}); }, 1, 0, 3},
+      {"c removed", [&] { table.DvrRemoved(c); }, 0, 0, 2},
+      {"an unknown one changes", [&] { table.DvrStateChanged(c, DvrLinkState::LoggedIn); }, 0, 0, 2},
+      {"a logged in", [&] { table.DvrStateChanged(a, DvrLinkState::LoggedIn); }, 1, 0, 2},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    const DvrTable::LoggedInCount count = table.CountLoggedIn(), whole = counted();
+    EXPECT_EQ(count.loggedIn, step.loggedIn) << step.what;
+    EXPECT_EQ(count.standby, step.standby) << step.what;
+    EXPECT_EQ(count.dvrs, step.dvrs) << step.what;
+    EXPECT_EQ(count.loggedIn, whole.loggedIn) << step.what;
+    EXPECT_EQ(count.standby, whole.standby) << step.what;
+  }
 }
 
 TEST_F(DvrTableTest, ExpositionCarriesEveryDvrAndAgesFromTheClock) {
