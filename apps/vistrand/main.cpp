@@ -96,5 +96,5 @@ int main(int argc, char** argv) {
     err << ProgramUsage();
     exitCode = vistrand::kExitUsage;
   }
-  return exitCode;
+  return process.End(exitCode);
 }

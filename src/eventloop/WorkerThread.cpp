@@ -1,5 +1,6 @@
 #include "eventloop/WorkerThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,6 +15,9 @@ namespace {
 constexpr std::chrono::seconds kDefaultStopWait{2};
 // After a step that threw instead of saying how to go on.
 constexpr WorkerThread::Pace kAfterAFailedStep{std::chrono::seconds(1), false, false};
+
+// Process-wide, outside the process object on purpose: the threads it counts outlive it.
+std::atomic<int> threadsLeftRunning{0};
 
 }  // namespace
 
@@ -70,7 +74,10 @@ bool WorkerThread::Stop(std::chrono::milliseconds wait) {
   shared_->jobs.clear();
   shared_->changed.notify_all();
   const bool ended = shared_->changed.wait_for(lock, wait, [this] { return shared_->ended; });
-  if (!ended) shared_->abandoned = true;
+  if (!ended) {
+    shared_->abandoned = true;
+    threadsLeftRunning.fetch_add(1);
+  }
   lock.unlock();
   // The thread keeps what it needs (the shared part, its job's or step's own state).
   if (ended)
@@ -114,7 +121,10 @@ void WorkerThread::Run(std::shared_ptr<Shared> shared) {
   }
   const std::lock_guard lock(shared->mutex);
   shared->ended = true;
+  if (shared->abandoned) threadsLeftRunning.fetch_sub(1);
   shared->changed.notify_all();
 }
+
+int WorkerThread::LeftRunning() { return threadsLeftRunning.load(); }
 
 }  // namespace vistrand

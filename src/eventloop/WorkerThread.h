@@ -44,6 +44,12 @@ class WorkerThread {
   // with the process, and does nothing more after its step. True when it ended.
   bool Stop(std::chrono::milliseconds wait);
 
+  // Threads whose stop stopped waiting and that are still in their job or step
+  // (a call to a server that does not answer). What such a thread touches once
+  // its call returns (the log, the site watch) must outlive it, so the program
+  // does not tear its process object down while one is left (VistrandProcess::End).
+  static int LeftRunning();
+
  private:
   struct Shared;
   static void Run(std::shared_ptr<Shared> shared);

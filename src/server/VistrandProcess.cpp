@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <cstdio>
+#include <cstdlib>
 
 #include "com/HostReferences.h"
 #include "display/ConsoleMenus.h"
@@ -10,7 +12,9 @@
 #include "dvr/DvrUserPool.h"
 #include "dvr/frmDisplayTemplate.h"
 #include "eventloop/TickRegistry.h"
+#include "eventloop/WorkerThread.h"
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
 #include "foundation/LogState.h"
 #include "foundation/LogSwitches.h"
 #include "foundation/OperatorScreen.h"
@@ -95,6 +99,17 @@ void VistrandProcess::Teardown() {
   Database() = {};  // the outbox's worker ends; undelivered rows stay in its journal
   Host() = HostReferences{};
   ReleaseSharedConsoleMenus();
+}
+
+int VistrandProcess::End(int exitCode) {
+  Teardown();
+  if (const int left = WorkerThread::LeftRunning(); left > 0) {
+    LogAlwaysEventFile(QStringLiteral("Vistrand, the process ends with ") + QString::number(left) +
+                       QStringLiteral(" worker thread(s) still in a call that did not return"));
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+  return exitCode;
 }
 
 VistrandProcess& Process() {

@@ -52,6 +52,13 @@ class VistrandProcess : public ProcessParts {
   // menus. Nothing widget- or socket-backed is left for the parts' own
   // destruction. The destructor calls it; calling it twice does no harm.
   void Teardown();
+
+  // The program's last step: Teardown, then exitCode back to main. Should a
+  // worker thread still be in a call its stop did not wait out (a host
+  // database that stopped answering), the process ends here with exitCode
+  // instead, before the parts that thread reaches once its call returns are
+  // destroyed; what it was writing is in a database made to survive a cut.
+  int End(int exitCode);
 };
 
 // The process object in place; the program stops with a line on standard

@@ -114,8 +114,10 @@ TEST_F(WorkerThreadTest, AJobThatThrowsIsSaidWithTheWorkersNameAndTheNextOneStil
 }
 
 // A stop that gives up on a job stuck on a hung server returns at once; the
-// thread ends by itself later with what the job holds.
+// thread ends by itself later with what the job holds, and is counted as left
+// running until then (the program must not tear down what it may still touch).
 TEST_F(WorkerThreadTest, AStopThatGivesUpLeavesTheStuckJobToEndByItself) {
+  const int leftBefore = WorkerThread::LeftRunning();
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   auto held = std::make_shared<int>(7);
@@ -132,9 +134,20 @@ TEST_F(WorkerThreadTest, AStopThatGivesUpLeavesTheStuckJobToEndByItself) {
     started.get_future().wait();
     EXPECT_FALSE(worker.Stop(50ms));
   }
+  EXPECT_EQ(WorkerThread::LeftRunning(), leftBefore + 1);
   release.set_value();
   ASSERT_TRUE(LoopUntil([&] { return watched.expired(); }));
   EXPECT_FALSE(laterJobRan);
+  EXPECT_TRUE(LoopUntil([&] { return WorkerThread::LeftRunning() == leftBefore; }));
+}
+
+// A thread that ends within its stop's wait is not left running.
+TEST_F(WorkerThreadTest, AStopThatEndsTheThreadLeavesNothingRunning) {
+  const int leftBefore = WorkerThread::LeftRunning();
+  WorkerThread worker(QStringLiteral("TestWorker"));
+  worker.Post([] {});
+  ASSERT_TRUE(worker.Stop(2s));
+  EXPECT_EQ(WorkerThread::LeftRunning(), leftBefore);
 }
 
 // A worker working in steps: paced by what each step says.

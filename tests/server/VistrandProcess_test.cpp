@@ -4,6 +4,10 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
 
 #include "com/ComponentFactory.h"
 #include "com/HostReferences.h"
@@ -16,12 +20,14 @@
 #include "eventloop/SharedTick.h"
 #include "eventloop/SharedTimer.h"
 #include "eventloop/TickRegistry.h"
+#include "eventloop/WorkerThread.h"
 #include "foundation/Clock.h"
 #include "foundation/LogSwitches.h"
 #include "hostdb/DatabaseState.h"
 #include "server/LeaseRenewalRound.h"
 #include "server/ServerFixture.h"
 #include "server/ServerProcessState.h"
+#include "support/ProgramFolderFixture.h"
 #include "timesync/TimeZoneState.h"
 #include "watch/SiteWatch.h"
 #include "wsprotocol/DvrEventRecord.h"
@@ -54,6 +60,43 @@ TEST_F(VistrandProcessTest, TeardownClosesWindowsSocketsAndConnectionsWhileTheAp
 
   Process().Teardown();  // a second teardown finds nothing to do
   EXPECT_TRUE(Process().frmMain().empty());
+}
+
+// The program's end with a worker stuck in a call (a host database that stopped answering): the
+// process ends with the program's status, said in the main log, before the log and the watch the
+// worker reaches once its call returns are destroyed (tearing them down under it ended the process
+// with an abort instead).
+using VistrandProcessEndTest = ProgramFolderFixture;
+
+TEST_F(VistrandProcessEndTest, AnEndWithAWorkerStillInACallExitsWithTheProgramsStatus) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, in this program folder
+  EXPECT_EXIT(
+      {
+        VistrandProcess process;
+        auto release = std::make_shared<std::promise<void>>();
+        WorkerThread stuck(QStringLiteral("TestWorker"));
+        std::promise<void> started;
+        stuck.Post([&started, released = release->get_future().share()] {
+          started.set_value();
+          released.wait();
+          Watch().alarmRowsDelivered.Add(1);
+        });
+        started.get_future().wait();
+        if (stuck.Stop(std::chrono::milliseconds(20))) std::exit(1);  // the job cannot have ended
+        process.End(7);
+        release->set_value();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_TRUE(MainLogHas(QStringLiteral("the process ends with 1 worker thread(s) still in a call")));
+}
+
+TEST_F(VistrandProcessTest, AnEndWithNoWorkerLeftTearsDownAndReturnsTheStatus) {
+  const auto server = NewServerObject();
+  ASSERT_TRUE(Start(server, Configuration(3)));
+  EXPECT_EQ(Process().End(5), 5);
+  EXPECT_TRUE(Process().ServerProcess().ServerObjects.empty());
+  EXPECT_FALSE(Process().Database().outbox);
 }
 
 // Two process objects in a row, as two tests (or two runs of a program's main) in one binary: the
