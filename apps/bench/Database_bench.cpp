@@ -74,5 +74,38 @@ BENCHMARK(BM_LoginTakeAndRelease)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// What a standby DVR's start costs the event loop once its batched take comes back without a login:
+// the window's own take again (refused: another live host holds the login) and the look at the pool
+// that tells a standby from a fault, both on the shared connection.
+void BM_RefusedTakeAndPoolLook(benchmark::State& state) {
+  BenchDatabase database(state.range(0) != 0);
+  if (database.problem()) {
+    state.SkipWithError(database.problem());
+    return;
+  }
+  const LoginHolder live{QStringLiteral("host-a/1-0-9001"), 60};
+  const LoginHolder standby{QStringLiteral("host-b/1-0-9001"), 60};
+  QString user, password;
+  if (!GetTarsenUser(1, user, password, {}, {}, 0, live)) {
+    state.SkipWithError("the live host's take failed");
+    return;
+  }
+  const auto& connection = Database().oConnection;
+  for (auto _ : state) {
+    if (GetTarsenUser(1, user, password, {}, {}, 0, standby) != LoginPoolAnswer::NoneFree ||
+        LookAtTarsenUsers(*connection, 1).holders.isEmpty()) {
+      state.SkipWithError("the standby's take was not refused");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RefusedTakeAndPoolLook)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 }  // namespace
 }  // namespace vistrand

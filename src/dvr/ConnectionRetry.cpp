@@ -95,6 +95,10 @@ void ConnectionRetry::Schedule(const QString& why, const QString& failure) {
 bool ConnectionRetry::LoginForConnect() {
   if (!window_.blnVistrand) return true;
   if (takeUnderWay_) return false;  // its answer connects
+  if (const auto refused = std::exchange(refused_, std::nullopt); refused && window_.blnUserReleased) {
+    WaitForLogin(refused->answer, &refused->look);
+    return false;
+  }
   const LoginPoolAnswer answer = window_.blnUserReleased ? TakeLogin() : LoginPoolAnswer::Taken;
   if (answer) {
     LeaveStandby();
@@ -124,13 +128,15 @@ void ConnectionRetry::NoCredentials() {
   }
 }
 
-void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer) {
+void ConnectionRetry::WaitForLogin(LoginPoolAnswer answer, const LoginPoolLook* taken) {
   // Another live holder serves the DVR: a standby, not a fault. No login in the pool (none at all, or
   // every one taken by a taker without a name) leaves the DVR served by nobody, which the host hears of.
   if (answer == LoginPoolAnswer::NoneFree) {
     const std::int32_t dvr = window_.DVR_ID_DVR_Config;
     LoginPoolLook look;  // nothing held, nothing free when the pool cannot be listed: the fault is told
-    if (const auto& connection = Database().oConnection)
+    if (taken)
+      look = *taken;
+    else if (const auto& connection = Database().oConnection)
       CatchFailure([&] { look = LookAtTarsenUsers(*connection, dvr); });
     if (const QString& holders = look.holders; !holders.isEmpty()) {
       Standby(QStringLiteral("held by ") + holders,
@@ -267,6 +273,7 @@ void ConnectionRetry::Reset() {
   closing_ = false;
   waitingForLogin_ = false;
   takeUnderWay_ = false;
+  refused_.reset();
   backoff_.reset();
   reported_.clear();
 }
@@ -274,6 +281,7 @@ void ConnectionRetry::Reset() {
 void ConnectionRetry::onRetryTimer() {
   Trap(kDisplayWindowModule + QStringLiteral(", ConnectRetry-") + window_.ID, [&] {
     timer_.stop();
+    refused_.reset();  // a retry takes afresh
     const QString retry = QStringLiteral("retry ") + QString::number(retries_ + 1);
     if (closing_ || !window_.IsLoaded()) {
       LogAlwaysEventFile(Head() + retry + QStringLiteral(" dropped, the window is closing;"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/Backoff.h"
 #include "hostdb/loginpool/TarsenUserPool.h"
@@ -59,6 +60,10 @@ class ConnectionRetry {
   // window's own is made, until it is answered.
   void setTakeUnderWay(bool underWay) { takeUnderWay_ = underWay; }
   bool takeUnderWay() const { return takeUnderWay_; }
+  // The server object's first take came back without a login (answer; look: the DVR's logins as the
+  // worker saw them): the window's next LoginForConnect waits for one with it instead of taking again on
+  // the event loop. A retry takes afresh.
+  void TakeRefused(LoginPoolAnswer answer, const LoginPoolLook& look) { refused_ = Refusal{answer, look}; }
   // Another live host serves the DVR (its every login held elsewhere), or will (the DVR is its share).
   bool standby() const { return !standbyKey_.isEmpty(); }
 
@@ -103,7 +108,8 @@ class ConnectionRetry {
   void Schedule(const QString& why, const QString& failure);
   LoginPoolAnswer TakeLogin();
   // No login to connect with (answer says why): told once per kind, looked for again every kLoginLookMs.
-  void WaitForLogin(LoginPoolAnswer answer);
+  // look: the pool as a take just saw it; without one, a refused take looks on the event loop's connection.
+  void WaitForLogin(LoginPoolAnswer answer, const LoginPoolLook* look = nullptr);
   // Standby (why: for the status; said: for the main log): said once, and again only when key (who
   // serves the DVR) changes, never told to the host; the pool is looked at by the standby round.
   void Standby(const QString& why, const QString& said, const QString& key);
@@ -118,6 +124,11 @@ class ConnectionRetry {
   bool handedOver_ = false;
   bool waitingForLogin_ = false;
   bool takeUnderWay_ = false;
+  struct Refusal {
+    LoginPoolAnswer answer;
+    LoginPoolLook look;
+  };
+  std::optional<Refusal> refused_;  // the first take's, until the Connect it stops
   QString waitingMessage_;          // why it waits: no login free, or the pool unreadable
   QSet<QString> reported_;          // messages told in this outage, upper case
   QString standbyKey_;              // who serves the DVR while standby; empty otherwise

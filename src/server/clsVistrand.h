@@ -205,7 +205,7 @@ class clsVistrand : public ComObject,
   // The take's answer: the login kept (its password decrypted, or given back when it cannot be used) and
   // the DVR link opened; given back at once when the window has gone or is closing.
   void DvrLoginAnswered(const LoginHolder& holder, LoginPoolAnswer answer, const QString& userName,
-                        const QString& encryptedPassword, const QString& head);
+                        const QString& encryptedPassword, const LoginPoolLook& look, const QString& head);
   void LogWindowUser(const QString& head, const frmDisplayTemplate& window) const;
   bool ConnectWorkstations(frmDisplayTemplate& window, const QStringList& sCmd, const QString& head);
   void StartClockSynchronisation(frmDisplayTemplate& window, const QStringList& sCmd, const QString& head);

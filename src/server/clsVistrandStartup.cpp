@@ -147,9 +147,10 @@ void clsVistrand::AskDvrLogin(const DvrLogin& login, const QString& head) {
   LoginTakeBatch::Process().Ask(
       LoginTake{m_DVR_ID_DVR_Config, login.holder, ServerProcess().sRemoteHost, m_ID}, weak_from_this(),
       [self = weak_from_this(), holder = login.holder, head](LoginPoolAnswer answer, const QString& userName,
-                                                             const QString& password) {
+                                                             const QString& password,
+                                                             const LoginPoolLook& look) {
         if (const auto server = self.lock())
-          server->DvrLoginAnswered(holder, answer, userName, password, head);
+          server->DvrLoginAnswered(holder, answer, userName, password, look, head);
       },
       // No login is taken once the process, or this server object's window, closes.
       [self = weak_from_this()] {
@@ -166,7 +167,8 @@ void clsVistrand::LogWindowUser(const QString& head, const frmDisplayTemplate& w
 }
 
 void clsVistrand::DvrLoginAnswered(const LoginHolder& holder, LoginPoolAnswer answer, const QString& userName,
-                                   const QString& encryptedPassword, const QString& head) {
+                                   const QString& encryptedPassword, const LoginPoolLook& look,
+                                   const QString& head) {
   const std::shared_ptr<frmDisplayTemplate> window = Window();
   if (window) window->ConnectRetry.setTakeUnderWay(false);
   if (!window || !window->IsLoaded() || window->ConnectRetry.closing() || ServerProcess().closing ||
@@ -208,6 +210,9 @@ void clsVistrand::DvrLoginAnswered(const LoginHolder& holder, LoginPoolAnswer an
     LogWindowUser(head, *window);
     // Without a login of its own the window sends nothing to the DVR and waits for one.
     window->blnUserReleased = !login.taken;
+    // Refused: the window waits with this answer and the worker's look, no second take on the event loop.
+    if (!login.taken)
+      window->ConnectRetry.TakeRefused(login.passwordUnusable ? LoginPoolAnswer::Unusable : answer, look);
     window->MakeConnection();
     // A standby (every login held by a live host elsewhere) has said so in the main log: it is no fault.
     if (startTold_ && !login.taken && !login.passwordUnusable && !window->ConnectRetry.standby()) {

@@ -142,6 +142,59 @@ TEST_F(ConnectionRetryTest, WithoutAFreeLoginNothingIsSentAndThePoolIsLookedAtEv
   }
 }
 
+// The server object's first take came back without a login: the window waits with that answer, as a
+// second take refused the same way would have had it wait, but takes nothing on the event loop; the
+// retry after it takes afresh.
+TEST_F(ConnectionRetryTest, AFirstTakeRefusedIsWaitedOnWithoutASecondTake) {
+  const struct {
+    const char* name;
+    LoginPoolAnswer answer;
+    LoginPoolLook look;
+    bool standby;
+    const QString* hostMessage;  // told to the host, or none
+  } cases[] = {
+      {"held by a live host elsewhere",
+       LoginPoolAnswer::NoneFree,
+       {QStringLiteral("operator by hostb/1-3-9001"), false},
+       true,
+       nullptr},
+      {"no login in the pool", LoginPoolAnswer::NoneFree, {}, false, &ConnectionRetry::kNoFreeLoginMessage},
+      {"the pool cannot be read",
+       LoginPoolAnswer::Failed,
+       {},
+       false,
+       &ConnectionRetry::kLoginPoolFailedMessage},
+      {"a password that cannot be used",
+       LoginPoolAnswer::Unusable,
+       {},
+       false,
+       &ConnectionRetry::kNoPasswordMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    window->blnUserReleased = true;
+    window->ConnectRetry.TakeRefused(c.answer, c.look);
+    window->Load();
+    EXPECT_EQ(pool.takes, 0) << "the refused take is not taken again";
+    EXPECT_EQ(Connects(), 0);
+    EXPECT_TRUE(window->ConnectRetry.waitingForLogin());
+    EXPECT_EQ(window->ConnectRetry.standby(), c.standby);
+    EXPECT_EQ(HostMessages(), c.hostMessage ? QStringList{*c.hostMessage} : QStringList{});
+    if (c.standby) {
+      EXPECT_TRUE(
+          MainLog().contains(QStringLiteral("ConnectRetry(2-3-900) standby: every DVR login of this DVR is "
+                                            "held by operator by hostb/1-3-9001")));
+    } else {
+      ASSERT_EQ(window->ConnectRetry.interval(), ConnectionRetry::kLoginLookMs);
+    }
+    window->ConnectRetry.onRetryTimer();
+    EXPECT_EQ(pool.takes, 1) << "the next look takes afresh";
+    EXPECT_EQ(Connects(), 1);
+  }
+}
+
 TEST_F(ConnectionRetryTest, AWindowThatIsNotInServerModeLeavesTheRetryToItsOperator) {
   window->blnVistrand = false;
   window->Load();

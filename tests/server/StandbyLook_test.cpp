@@ -7,6 +7,7 @@
 #include "dvrsim/DvrSimulator.h"
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseWorker.h"
+#include "hostdb/ScratchDatabase.h"
 #include "server/ServerFixture.h"
 #include "wsprotocol/DvrEventRecord.h"
 
@@ -15,13 +16,15 @@ namespace {
 
 using ws::WaitUntil;
 
-// A server object on a real SQLite host database whose DVR's one login a
-// live host elsewhere holds: it stands by, quietly, and the process's round
-// of standby looks (its timer's handler called here) finds the login once
-// its holder gives it back.
-class StandbyLookTest : public ServerFixture {
+// A server object on a real host database of the test's kind whose DVR's one
+// login a live host elsewhere holds: it stands by, quietly, and the process's
+// round of standby looks (its timer's handler called here) finds the login
+// once its holder gives it back.
+class StandbyLookTest : public ServerFixture, public ::testing::WithParamInterface<DatabaseKind> {
  protected:
   void SetUp() override {
+    scratch_ = std::make_unique<ScratchDatabase>(GetParam());
+    VISTRAND_REQUIRE_DATABASE(*scratch_);
     ServerFixture::SetUp();
     DvrSimulatorSettings settings = DvrSettings();
     settings.keepAliveMs = 0;
@@ -32,6 +35,10 @@ class StandbyLookTest : public ServerFixture {
     client.reset();
     ServerFixture::TearDown();
     dvr.reset();
+    scratch_.reset();
+  }
+  QString ConnectionString() const override {
+    return scratch_ ? scratch_->connectionString() : ServerFixture::ConnectionString();
   }
   QStringList EventNumbers() {
     for (const QByteArray& record : client->TakeRecords())
@@ -45,12 +52,13 @@ class StandbyLookTest : public ServerFixture {
     ASSERT_TRUE(WaitUntil([] { return !StandbyLookRound::Process().IsUnderWay(); }));
   }
 
+  std::unique_ptr<ScratchDatabase> scratch_;
   std::unique_ptr<DvrSimulator> dvr;
   std::unique_ptr<ws::WorkstationClient> client;
   QStringList events;
 };
 
-TEST_F(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolderGivesTheLoginBack) {
+TEST_P(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolderGivesTheLoginBack) {
   // The other host, on a connection of its own, takes the one login under its name and a live lease.
   const QString otherHost = QStringLiteral("hostb/1-3-9001@1a2b3c4d.4242.99");
   DatabaseConnection other;
@@ -76,6 +84,8 @@ TEST_F(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolder
                          QStringLiteral(") standby: every DVR login of this DVR is held by operator1 by ") +
                          otherHost));
   EXPECT_FALSE(MainLogHas(QStringLiteral("no free DVR login")));
+  // The start's take, refused on the worker, is all: no second take on the event loop before it stands by.
+  EXPECT_FALSE(MainLogHas(QStringLiteral("modTarsenAll, GetTarsenUser()-5 BEGIN")));
   client = ConnectedClient(server->ServerPort());
   ASSERT_TRUE(client);
 
@@ -99,6 +109,10 @@ TEST_F(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolder
   EXPECT_EQ(window->UserName, kDvrUser);
   EXPECT_EQ(dvr->loggedInCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StandbyLookTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::PostgreSql),
+                         [](const auto& info) { return std::string(DatabaseKindName(info.param)); });
 
 }  // namespace
 }  // namespace vistrand::test

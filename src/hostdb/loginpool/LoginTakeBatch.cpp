@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "foundation/FailureTrap.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessParts.h"
 #include "hostdb/DatabaseState.h"
@@ -62,6 +63,7 @@ void LoginTakeBatch::SendAsked() {
   // A take the shares leave to another live host gets no row (none free), as a take asks the shares first;
   // what an ended process of its server object held goes back all the same.
   std::vector<LoginTake> all;
+  std::vector<std::size_t> wanted;  // the place in the job of each of all
   std::vector<LoginTake> takes;
   std::vector<std::size_t> sent;
   for (std::size_t i = 0; i < job->size(); ++i) {
@@ -70,6 +72,7 @@ void LoginTakeBatch::SendAsked() {
     if (asked.receiver.expired() || (asked.wanted && !asked.wanted())) continue;
     const LoginTake& take = asked.take;
     all.push_back(take);
+    wanted.push_back(i);
     if (!MayTakeShare(take.dvrConfig, take.holder,
                       kHead + QStringLiteral("DVR_ID_DVR_Config=") + QString::number(take.dvrConfig) + u' '))
       continue;
@@ -79,7 +82,7 @@ void LoginTakeBatch::SendAsked() {
   const std::shared_ptr<DatabaseWorker> worker = Database().lookups;
   if (all.empty() || !worker) {
     // Answered here; what is asked beyond this job goes at the next turn.
-    JobAnswer here{std::vector<TakenLogin>(job->size()), {}, {}};
+    JobAnswer here{std::vector<TakenLogin>(job->size()), std::vector<LoginPoolLook>(job->size()), {}, {}};
     for (const std::size_t i : sent) {
       here.taken[i].failed = true;
       here.taken[i].failure = QStringLiteral("the host database's look-up worker is not running");
@@ -92,7 +95,7 @@ void LoginTakeBatch::SendAsked() {
   auto unanswered = std::make_shared<UnansweredJob>([guard = guard_.Weak(), job] {
     ReplyOnEventLoop(guard, [job](LoginTakeBatch& batch) {
       batch.underWay_ = 0;
-      JobAnswer lost{std::vector<TakenLogin>(job->size()), {}, {}};
+      JobAnswer lost{std::vector<TakenLogin>(job->size()), std::vector<LoginPoolLook>(job->size()), {}, {}};
       for (TakenLogin& each : lost.taken) {
         each.failed = true;
         each.failure = QStringLiteral("the host database's look-up worker stopped before the takes ran");
@@ -103,14 +106,22 @@ void LoginTakeBatch::SendAsked() {
   });
   worker->Ask(
       guard_.Weak(),
-      [all = std::move(all), takes = std::move(takes), sent = std::move(sent), size = job->size(),
-       unanswered](DatabaseConnection& connection) {
+      [all = std::move(all), wanted = std::move(wanted), takes = std::move(takes), sent = std::move(sent),
+       size = job->size(), unanswered](DatabaseConnection& connection) {
         unanswered->Ran();
         JobAnswer answer;
         answer.givenBack = GiveBackLoginsOfEndedHolders(connection, all, answer.giveBackFailure);
         answer.taken.resize(size);
         const std::vector<TakenLogin> taken = TakeTarsenUsers(connection, takes);
         for (std::size_t k = 0; k < sent.size() && k < taken.size(); ++k) answer.taken[sent[k]] = taken[k];
+        // Who holds what a take did not get (the shares' refusals too): a standby, or a fault to tell.
+        answer.looks.resize(size);
+        for (std::size_t k = 0; k < wanted.size(); ++k) {
+          const TakenLogin& each = answer.taken[wanted[k]];
+          if (each.failed || each.row) continue;
+          static_cast<void>(CatchFailure(
+              [&] { answer.looks[wanted[k]] = LookAtTarsenUsers(connection, all[k].dvrConfig); }));
+        }
         return answer;
       },
       [job](LoginTakeBatch& batch, const JobAnswer& answer) {
@@ -154,7 +165,7 @@ void LoginTakeBatch::Answered(const Job& job, const JobAnswer& answered) {
       if (answer) ReleaseTarsenUser(asked.take.dvrConfig, userName, kBatchCallSite, asked.take.holder);
       continue;
     }
-    asked.answer(answer, userName, password);
+    asked.answer(answer, userName, password, i < answered.looks.size() ? answered.looks[i] : LoginPoolLook{});
   }
 }
 

@@ -22,14 +22,19 @@ namespace vistrand {
 // taken. One job is under way at a time; what is asked meanwhile goes with
 // the next, at most kMostTakesInOneJob in one. A take the database refuses, or
 // a batch that fails, is answered as that one take would have been
-// (TakenLoginAnswer), and the database's failure said once per job.
+// (TakenLoginAnswer), and the database's failure said once per job. A take
+// that gets no login brings the worker's look at the DVR's logins with it
+// (LookAtTarsenUsers), which tells a standby from a fault without a statement
+// on the event loop.
 class LoginTakeBatch {
  public:
   // Enough to make the commits few at a start of thousands, few enough that
   // the answers of one job (each a DVR's Connect) hold the event loop briefly.
   static constexpr std::size_t kMostTakesInOneJob = 256;
-  // The answer on the event loop: Taken with the user name and the password as stored.
-  using Answer = std::function<void(LoginPoolAnswer, const QString& userName, const QString& password)>;
+  // The answer on the event loop: Taken with the user name and the password as stored; otherwise look is
+  // what the worker saw of the DVR's logins just after (nothing held, nothing free when it could not look).
+  using Answer = std::function<void(LoginPoolAnswer, const QString& userName, const QString& password,
+                                    const LoginPoolLook& look)>;
 
   LoginTakeBatch();
   LoginTakeBatch(const LoginTakeBatch&) = delete;
@@ -60,6 +65,7 @@ class LoginTakeBatch {
   using Job = std::vector<Asked>;
   struct JobAnswer {
     std::vector<TakenLogin> taken;                  // by the place in the job
+    std::vector<LoginPoolLook> looks;               // by the place in the job, for a take that got no login
     std::vector<std::vector<HeldLogin>> givenBack;  // what ended processes held, given back first
     QString giveBackFailure;
   };

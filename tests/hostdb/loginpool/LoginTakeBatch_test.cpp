@@ -45,6 +45,7 @@ struct Answered {
   QString user;
   QString password;
   QString listedWhenAnswered;  // the login's line of the pool's listing, read as the answer came
+  LoginPoolLook look;
 };
 
 // The process's batch on the look-up worker of a fresh database: the fixture's
@@ -82,9 +83,10 @@ class LoginTakeBatchTest : public DatabaseTestFixture {
       take.holder = holder;
       LoginTakeBatch::Process().Ask(
           take, receiver,
-          [this, place](LoginPoolAnswer answer, const QString& user, const QString& password) {
+          [this, place](LoginPoolAnswer answer, const QString& user, const QString& password,
+                        const LoginPoolLook& look) {
             if (answers_.empty()) callsAtFirstAnswer_ = Watch().databaseCallDuration.Read().count;
-            answers_[place] = {answer, user, password, user.isEmpty() ? QString() : loginLine(user)};
+            answers_[place] = {answer, user, password, user.isEmpty() ? QString() : loginLine(user), look};
           });
     }
   }
@@ -137,7 +139,8 @@ TEST_P(LoginTakeBatchTest, TakesAskedInOnePassAreStoredTogetherBeforeEachIsAnswe
   EXPECT_EQ(LoginTakeBatch::Process().Waiting(), 5u);
   EXPECT_TRUE(answers_.empty()) << "answered before the worker stored anything";
   ASSERT_TRUE(allAnswered());
-  EXPECT_EQ(callsAtFirstAnswer_ - callsBefore, 1) << "one transaction for all five";
+  EXPECT_EQ(callsAtFirstAnswer_ - callsBefore, 2)
+      << "one transaction for all five, and one look at the pool for the take that got none";
 
   const struct {
     LoginPoolAnswer answer;
@@ -161,8 +164,15 @@ TEST_P(LoginTakeBatchTest, TakesAskedInOnePassAreStoredTogetherBeforeEachIsAnswe
       EXPECT_TRUE(
           got.listedWhenAnswered.contains(QStringLiteral("holder ") + QLatin1String(expected[i].holder)))
           << qPrintable(got.listedWhenAnswered);
+      EXPECT_TRUE(got.look.holders.isEmpty()) << "a take that got a login needs no look at the pool";
     }
   }
+  // The take that got none brings who holds the DVR's logins: a standby tells it from a fault without a
+  // statement of its own on the event loop.
+  const LoginPoolLook& refused = answers_[3].look;
+  EXPECT_TRUE(refused.holders.contains(QStringLiteral("op1 by host-a/"))) << qPrintable(refused.holders);
+  EXPECT_TRUE(refused.holders.contains(QStringLiteral("op2 by host-b/"))) << qPrintable(refused.holders);
+  EXPECT_FALSE(refused.mayTake);
 }
 
 // A take the database refuses fails alone, as that one take would have; a
@@ -244,9 +254,9 @@ TEST_P(LoginTakeBatchTest, WhatAnEndedProcessOfTheServerObjectHeldGoesBackBefore
     const qsizetype linesBefore = givenBackLines();
     std::optional<std::pair<LoginPoolAnswer, QString>> got;
     const auto receiver = std::make_shared<int>();
-    LoginTakeBatch::Process().Ask(
-        take, receiver,
-        [&](LoginPoolAnswer answer, const QString& taken, const QString&) { got.emplace(answer, taken); });
+    LoginTakeBatch::Process().Ask(take, receiver,
+                                  [&](LoginPoolAnswer answer, const QString& taken, const QString&,
+                                      const LoginPoolLook&) { got.emplace(answer, taken); });
     ASSERT_TRUE(RunUntil([&] { return got.has_value(); }));
     EXPECT_EQ(got->first, c.answer);
     EXPECT_EQ(got->second, QLatin1String(c.user));
@@ -283,7 +293,9 @@ TEST_P(LoginTakeBatchTest, ATakeNoLongerWantedWhenItsJobLeavesTakesNothing) {
     take.holder = holder;
     LoginTakeBatch::Process().Ask(
         take, owner,
-        [&](LoginPoolAnswer answer, const QString&, const QString&) { answers.push_back(answer); },
+        [&](LoginPoolAnswer answer, const QString&, const QString&, const LoginPoolLook&) {
+          answers.push_back(answer);
+        },
         [&closing] { return !closing; });
   }
   closing = true;
