@@ -96,7 +96,7 @@ class StallSystem {
     server_.reset();
     // The process-wide state back as it was, for the next system of the run.
     ServerProcess() = ServerProcessState{};
-    frmMain().clear();
+    ClearDisplayWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     G_blnDisplayForm() = false;
     Database() = {};

@@ -529,10 +529,7 @@ void frmDisplayTemplate::Form_Unload(std::int16_t& Cancel) {
                      QStringLiteral(" 2, Set frmMain(") + QString::number(m_DVRCurrent) +
                      QStringLiteral(") = Nothing;");
             });
-            auto& windows = frmMain();
-            const auto slot = static_cast<std::size_t>(m_DVRCurrent);
-            if (m_DVRCurrent >= 0 && slot < windows.size() && windows[slot].get() == this)
-              windows[slot].reset();
+            if (DisplayWindowAt(m_DVRCurrent).get() == this) SetDisplayWindow(m_DVRCurrent, nullptr);
           }
           if (oParent && blnDisplayForm) oParent->DisplayFormClose(ID);
           oParent.reset();

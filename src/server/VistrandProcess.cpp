@@ -62,7 +62,9 @@ VistrandProcess::~VistrandProcess() {
 LogSwitches& VistrandProcess::Switches() { return Get<LogSwitches>(); }
 HostReferences& VistrandProcess::Host() { return Get<HostReferences>(); }
 DvrEventRecord& VistrandProcess::UDTDVREvent() { return Get<DvrEventRecord>(); }
-std::vector<std::shared_ptr<frmDisplayTemplate>>& VistrandProcess::frmMain() { return vistrand::frmMain(); }
+const std::vector<std::shared_ptr<frmDisplayTemplate>>& VistrandProcess::frmMain() {
+  return vistrand::frmMain();
+}
 bool& VistrandProcess::G_blnDisplayForm() { return vistrand::G_blnDisplayForm(); }
 ServerProcessState& VistrandProcess::ServerProcess() { return Get<ServerProcessState>(); }
 DatabaseState& VistrandProcess::Database() { return Get<DatabaseState>(); }
@@ -86,7 +88,7 @@ void VistrandProcess::Teardown() {
     }
   }
   // The windows go from the event loop: let them go now, links and all.
-  frmMain().clear();
+  ClearDisplayWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (!held.empty()) {
     const LoginReleaseBatch releases;

@@ -34,7 +34,7 @@ class VistrandProcess : public ProcessParts {
   LogSwitches& Switches();
   HostReferences& Host();
   DvrEventRecord& UDTDVREvent();
-  std::vector<std::shared_ptr<frmDisplayTemplate>>& frmMain();
+  const std::vector<std::shared_ptr<frmDisplayTemplate>>& frmMain();
   bool& G_blnDisplayForm();
   ServerProcessState& ServerProcess();
   DatabaseState& Database();

@@ -113,19 +113,16 @@ void clsVistrand::CallBackForm(std::int32_t lID, const QString& sData, const QSt
                    .end(),
                kServerLevel);
       if (m_blnDeviceFormCloseServer) Relay(m_oParent, lID, sData, sData2);
-      const auto& windows = frmMain();
-      // Every DVR's closing looks through every window: its trace lines are
-      // built only when they are written (thousands of DVRs closing at once).
-      for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (!windows[i]) continue;
+      // The windows named are found through the table's index by ID, not by a
+      // look through every window (thousands of DVRs closing at once were N²).
+      for (const std::int32_t i : DisplayWindowsWithID(sData2)) {
         Trace(kServerLevel, [&] {
           return TraceFields(caseHead)(
-                     QStringLiteral("frmMain(") + QString::number(i) + QStringLiteral(").ID"),
-                     windows[i]->ID)(u"sData2", sData2)
+                     QStringLiteral("frmMain(") + QString::number(i) + QStringLiteral(").ID"), sData2)(
+                     u"sData2", sData2)
               .end();
         });
-        if (windows[i]->ID != sData2) continue;
-        SetFormVideoUnloads(static_cast<std::int32_t>(i), true);
+        SetFormVideoUnloads(i, true);
         Trace(kServerLevel, [&] {
           return TraceFields(caseHead)(u"g_DVRCurrent", ServerProcess().g_DVRCurrent)(
                      QStringLiteral("blnFormVideoUnloads(") + QString::number(i) + u')', true)
@@ -186,9 +183,7 @@ void clsVistrand::UnloadForm() {
         window->Unload();
       }
     }
-    const auto& windows = frmMain();
-    const bool blnAllUnloaded =
-        std::none_of(windows.begin(), windows.end(), [](const auto& w) { return bool(w); });
+    const bool blnAllUnloaded = DisplayWindowCount() == 0;
     if (blnAllUnloaded) {
       GiveBackHeldLogins();   // what a close's batch still holds, before the connection goes
       HostHeartbeat().End();  // the other hosts take this one's share at once
@@ -207,8 +202,7 @@ void clsVistrand::DisplayFormClose(const QString&) {
   Trap(LateProcedureText(kClassHead, u"DisplayFormClose", m_ID), [&] {
     const QString head = TraceHead(kClassHead, u"DisplayFormClose", m_ID);
     LogDebug(head + QStringLiteral("BEGIN") + u';', kServerLevel);
-    if (m_DVRCurrentIndex >= 0 && static_cast<std::size_t>(m_DVRCurrentIndex) < frmMain().size())
-      frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)].reset();
+    SetDisplayWindow(m_DVRCurrentIndex, nullptr);
     LogDebug(head + QStringLiteral("Call CallBackForm(lCommand, sFormClosed, \"\")") + u';', kServerLevel);
     CallBackForm(0, kFormClosed, QString());
     LogDebug(head + QStringLiteral("DONE") + u';', kServerLevel);

@@ -228,9 +228,11 @@ std::shared_ptr<frmDisplayTemplate> clsVistrand::PrepareDisplayWindow(const QStr
   SetCurrentDVR();
   GrowFrmMain(m_DVRCurrentIndex);
   GrowServerObjects(m_DVRCurrentIndex);
-  auto& slot = frmMain()[static_cast<std::size_t>(m_DVRCurrentIndex)];
-  if (!slot) slot = frmDisplayTemplate::Create();
-  const std::shared_ptr<frmDisplayTemplate> window = slot;
+  std::shared_ptr<frmDisplayTemplate> window = DisplayWindowAt(m_DVRCurrentIndex);
+  if (!window) {
+    window = frmDisplayTemplate::Create();
+    SetDisplayWindow(m_DVRCurrentIndex, window);
+  }
   UseOwnEncryption(*window);
 
   LogServiceFile(head + QStringLiteral("Create frmTemplate,") + QStringLiteral(" VendorID=") + sCmd[kVendor] +
@@ -247,7 +249,7 @@ std::shared_ptr<frmDisplayTemplate> clsVistrand::PrepareDisplayWindow(const QStr
   window->DebugFlags = switches.DebugFlags;
   window->oVistrand = shared_from_this();
   ServerProcess().ServerObjects[static_cast<std::size_t>(m_DVRCurrentIndex)] = shared_from_this();
-  window->ID = m_ID;
+  SetDisplayWindowID(m_DVRCurrentIndex, m_ID);
   LogDebug(head + QStringLiteral(", frmMain(") + QString::number(m_DVRCurrentIndex) +
                QStringLiteral(").ID=") + window->ID + u';',
            kServerLevel);

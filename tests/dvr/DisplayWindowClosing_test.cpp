@@ -164,7 +164,7 @@ TEST_F(DisplayWindowClosingTest, AWindowWhoseLastOwnerWentWhileAnAnswerWaitedHan
   // the window's deletion, waiting since its last owner went, would have come inside it.
   window->TarsenAPI1_Response(kUnableToFindServer);
   const QPointer<frmDisplayTemplate> watched = window.get();
-  frmMain()[3].reset();
+  SetDisplayWindow(3, nullptr);
   window.reset();
   SharedResponseTick().Tick();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -20,7 +20,7 @@ void DisplayWindowFixture::SetUp() {
 }
 
 void DisplayWindowFixture::TearDown() {
-  frmMain().clear();
+  ClearDisplayWindows();
   G_blnDisplayForm() = false;
   window.reset();
   ProgramFolderFixture::TearDown();
@@ -46,8 +46,7 @@ void DisplayWindowFixture::FillWindow(const QString& dvrIp, const QString& liveP
   window->oParent = parent;
   window->oVistrand = parent;
   window->blnDisplayForm = true;
-  GrowFrmMain(3);
-  frmMain()[3] = window;
+  SetDisplayWindow(3, window);
 }
 
 void DisplayWindowFixture::DetachControl() {

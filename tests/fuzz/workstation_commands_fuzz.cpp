@@ -49,7 +49,7 @@ struct FuzzedProcess {
     process = std::make_unique<VistrandProcess>();
     ComponentFactory::Register(kSocketServerProgId, [] { return std::make_shared<CaughtReplies>(); });
     GrowFrmMain(0);
-    frmMain()[0] = frmDisplayTemplate::Create();
+    SetDisplayWindow(0, frmDisplayTemplate::Create());
   }
   std::unique_ptr<QApplication> application;
   std::unique_ptr<VistrandProcess> process;
