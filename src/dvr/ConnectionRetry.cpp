@@ -19,6 +19,8 @@ namespace {
 constexpr int kTraceLevel = 8;
 // Call site of the give-back of a login that cannot log in (printed only).
 constexpr std::int16_t kNoCredentialsCallSite = 6;
+// Call site of the give-back of a login taken for a window unloaded or closing meanwhile (printed only).
+constexpr std::int16_t kClosedWhileTakingCallSite = 7;
 }  // namespace
 
 ConnectionRetry::ConnectionRetry(frmDisplayTemplate& window) : window_(window) {
@@ -99,19 +101,65 @@ bool ConnectionRetry::LoginForConnect() {
     WaitForLogin(refused->answer, &refused->look);
     return false;
   }
-  const LoginPoolAnswer answer = window_.blnUserReleased ? TakeLogin() : LoginPoolAnswer::Taken;
-  if (answer) {
-    LeaveStandby();
-    if (waitingForLogin_) {
-      LogAlwaysEventFile(Head() + QStringLiteral("a DVR login is free again after ") +
-                         QString::number(loginLooks_) + QStringLiteral(" looks at the pool, connecting;"));
-    }
-    waitingForLogin_ = false;
-    loginLooks_ = 0;
-    return true;
+  if (window_.blnUserReleased) return AskLogin();
+  LoginHeld();
+  return true;
+}
+
+void ConnectionRetry::LoginHeld() {
+  LeaveStandby();
+  if (waitingForLogin_) {
+    LogAlwaysEventFile(Head() + QStringLiteral("a DVR login is free again after ") +
+                       QString::number(loginLooks_) + QStringLiteral(" looks at the pool, connecting;"));
   }
-  WaitForLogin(answer);
-  return false;
+  waitingForLogin_ = false;
+  loginLooks_ = 0;
+}
+
+bool ConnectionRetry::AskLogin() {
+  // A failed attempt gives the login back to the pool, where another server object may take it; the next
+  // attempt needs one of its own. Taken with the other takes of this pass off the event loop: the Connect
+  // leaves when the take is stored (the answer connects). A pool that answers at once is answered here.
+  takeUnderWay_ = true;
+  askingTake_ = true;
+  takenAtOnce_ = false;
+  window_.UserPool->AskTakeTarsenUser(
+      window_.DVR_ID_DVR_Config, window_.LeaseHolder, window_.weak_from_this(),
+      [this, serial = takeSerial_](LoginPoolAnswer answer, const QString& userName, const QString& password,
+                                   const LoginPoolLook* look) {
+        TakeAnswered(serial, answer, userName, password, look);
+      },
+      [this] { return !closing_ && window_.IsLoaded(); });
+  askingTake_ = false;
+  return !takeUnderWay_ && takenAtOnce_;
+}
+
+void ConnectionRetry::TakeAnswered(std::uint64_t serial, LoginPoolAnswer answer, const QString& userName,
+                                   const QString& password, const LoginPoolLook* look) {
+  if (serial != takeSerial_ || closing_ || !window_.IsLoaded()) {
+    // Unloaded or closing meanwhile: nothing is sent to the DVR with it.
+    if (answer)
+      window_.UserPool->ReleaseTarsenUser(window_.DVR_ID_DVR_Config, userName, window_.LeaseHolder,
+                                          kClosedWhileTakingCallSite);
+    if (serial == takeSerial_) takeUnderWay_ = false;
+    return;
+  }
+  takeUnderWay_ = false;
+  if (!answer) {
+    WaitForLogin(answer, look);
+    return;
+  }
+  window_.UserName = userName;
+  WatchedDvrs().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
+  window_.Password = password;
+  window_.LeaseTakenMs = MonotonicMilliseconds();
+  window_.blnUserReleased = false;
+  if (askingTake_) {
+    takenAtOnce_ = true;
+    LoginHeld();
+    return;
+  }
+  window_.MakeConnection();  // holds the login now: the Connect leaves
 }
 
 void ConnectionRetry::NoCredentials() {
@@ -273,6 +321,7 @@ void ConnectionRetry::Reset() {
   closing_ = false;
   waitingForLogin_ = false;
   takeUnderWay_ = false;
+  ++takeSerial_;  // a take on its way answers an earlier life of the window
   refused_.reset();
   backoff_.reset();
   reported_.clear();
@@ -300,22 +349,6 @@ void ConnectionRetry::onRetryTimer() {
     window_.DvrIpLast.clear();
     window_.MakeConnection();
   });
-}
-
-LoginPoolAnswer ConnectionRetry::TakeLogin() {
-  // A failed attempt gives the login back to the pool, where another server
-  // object may take it; the next attempt needs one of its own.
-  QString userName;
-  QString password;
-  const LoginPoolAnswer answer =
-      window_.UserPool->TakeTarsenUser(window_.DVR_ID_DVR_Config, window_.LeaseHolder, userName, password);
-  if (!answer) return answer;
-  window_.UserName = userName;
-  WatchedDvrs().DvrLogin(window_.ID, userName, window_.LeaseHolder.name);
-  window_.Password = password;
-  window_.LeaseTakenMs = MonotonicMilliseconds();
-  window_.blnUserReleased = false;
-  return answer;
 }
 
 }  // namespace vistrand

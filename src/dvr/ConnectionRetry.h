@@ -56,8 +56,8 @@ class ConnectionRetry {
   int retries() const { return retries_; }            // attempts made since the last accepted connection
   bool waitingForLogin() const { return waitingForLogin_; }
   bool closing() const { return closing_; }
-  // The server object's first take is on its way (LoginTakeBatch): no Connect leaves, and no take of the
-  // window's own is made, until it is answered.
+  // A take is on its way (LoginTakeBatch: the server object's first, or the window's own before a retry):
+  // no Connect leaves, and no other take is made, until it is answered.
   void setTakeUnderWay(bool underWay) { takeUnderWay_ = underWay; }
   bool takeUnderWay() const { return takeUnderWay_; }
   // The server object's first take came back without a login (answer; look: the DVR's logins as the
@@ -82,9 +82,10 @@ class ConnectionRetry {
   // the host hears nothing of it, and the window looks for a login at once, as a standby does.
   void HandedOver() { handedOver_ = true; }
   bool handedOver() const { return handedOver_; }
-  // Before a Connect leaves: true when the window holds a DVR login (taking
-  // one from the pool if it gave its own back). False when none is free: the
-  // host is told, and the pool is looked at again every kLoginLookMs.
+  // Before a Connect leaves: true when the window holds a DVR login. One that
+  // gave its own back asks the pool for one (off the event loop: false now,
+  // and the answer connects). False when none is free: the host is told, and
+  // the pool is looked at again every kLoginLookMs.
   bool LoginForConnect();
   // A Connect was about to leave without a user or a password: it does not;
   // the login goes back and the pool is looked at as while none is free.
@@ -106,7 +107,12 @@ class ConnectionRetry {
   QString Head() const;
   // failure: the DVR's message (or why no attempt was made), for the site watch.
   void Schedule(const QString& why, const QString& failure);
-  LoginPoolAnswer TakeLogin();
+  // A login in hand: standby or waiting ends.
+  void LoginHeld();
+  // Asks the pool for a login: true when answered at once with one.
+  bool AskLogin();
+  void TakeAnswered(std::uint64_t serial, LoginPoolAnswer answer, const QString& userName,
+                    const QString& password, const LoginPoolLook* look);
   // No login to connect with (answer says why): told once per kind, looked for again every kLoginLookMs.
   // look: the pool as a take just saw it; without one, a refused take looks on the event loop's connection.
   void WaitForLogin(LoginPoolAnswer answer, const LoginPoolLook* look = nullptr);
@@ -124,6 +130,9 @@ class ConnectionRetry {
   bool handedOver_ = false;
   bool waitingForLogin_ = false;
   bool takeUnderWay_ = false;
+  bool askingTake_ = false;  // within AskLogin: an answer at once connects through its return
+  bool takenAtOnce_ = false;
+  std::uint64_t takeSerial_ = 0;  // the window's life a take answers (Reset starts another)
   struct Refusal {
     LoginPoolAnswer answer;
     LoginPoolLook look;

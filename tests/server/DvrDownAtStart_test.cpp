@@ -69,6 +69,10 @@ TEST_F(DvrDownAtStartTest, TheServerObjectConnectsOnceItsDvrIsUpWithALoginTakenA
   QString otherUser, otherPassword;
   ASSERT_TRUE(GetTarsenUser(dvrId, otherUser, otherPassword, {}, {}, 0));
   window->ConnectRetry.onRetryTimer();
+  // The take is the look-up worker's: nothing leaves before its answer.
+  EXPECT_TRUE(window->ConnectRetry.takeUnderWay());
+  EXPECT_FALSE(window->ConnectRetry.pending());
+  ASSERT_TRUE(WaitUntil([&] { return !window->ConnectRetry.takeUnderWay(); }));
   EXPECT_TRUE(MainLogHas(QStringLiteral("ConnectRetry(") + window->ID +
                          QStringLiteral(") ??? ERROR, no free DVR login, nothing sent to the DVR")));
   EXPECT_TRUE(dvr->requests().isEmpty());

@@ -8,6 +8,7 @@
 #include "hostdb/DatabaseConnection.h"
 #include "hostdb/DatabaseWorker.h"
 #include "hostdb/ScratchDatabase.h"
+#include "hostdb/loginpool/LoginTakeBatch.h"
 #include "server/ServerFixture.h"
 #include "wsprotocol/DvrEventRecord.h"
 
@@ -100,6 +101,9 @@ TEST_P(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolder
                 {QStringLiteral("@UserName"), kDvrUser},
                 {QStringLiteral("@Holder"), otherHost}});
   LookOnce();
+  // Its take is the look-up worker's, with the other takes of the pass: nothing leaves before it is stored.
+  EXPECT_TRUE(window->ConnectRetry.takeUnderWay());
+  EXPECT_TRUE(dvr->requests().isEmpty());
   ASSERT_TRUE(WaitUntil([&] {
     return server->Connected() && EventNumbers().contains(QString::number(kEventConnectionAccepted));
   }));
@@ -108,6 +112,54 @@ TEST_P(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolder
   EXPECT_EQ(EventNumbers(), QStringList{QString::number(kEventConnectionAccepted)});
   EXPECT_EQ(window->UserName, kDvrUser);
   EXPECT_EQ(dvr->loggedInCount(), 1);
+}
+
+// A standby whose look finds the login free while its window closes: the take (the look-up worker's)
+// sends nothing to the DVR and leaves the login free, not taken or given back.
+TEST_P(StandbyLookTest, AStandbyClosingWhileItsTakeIsOnItsWayLeavesTheLoginFree) {
+  const QString otherHost = QStringLiteral("hostb/1-3-9001@1a2b3c4d.4242.99");
+  const QString id = QString::number(dvrId);
+  DatabaseConnection other;
+  ASSERT_TRUE(other.Open(ConnectionString()));
+  const auto otherTakes = [&] {
+    return RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
+                        {{QStringLiteral("@ID_DVR_Config"), id},
+                         {QStringLiteral("@Holder"), otherHost},
+                         {QStringLiteral("@LeaseSeconds"), QStringLiteral("5")}})
+               .RowCount() == 1;
+  };
+  const struct {
+    const char* name;
+    bool jobSent;  // the take on the worker already (given back when answered), or not sent at all
+  } cases[] = {{"closing before the take leaves", false}, {"closing while the worker takes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(other.Open(ConnectionString()));
+    ASSERT_TRUE(otherTakes());
+    const auto server = NewServerObject();
+    QStringList sCmd = Configuration(3);
+    sCmd[2] = sCmd[3] = QString::number(dvr->port());
+    ASSERT_TRUE(Start(server, sCmd));
+    const auto window = DisplayWindowAt(3);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->ConnectRetry.standby());
+
+    RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
+                 {{QStringLiteral("@ID_DVR_Config"), id},
+                  {QStringLiteral("@UserName"), kDvrUser},
+                  {QStringLiteral("@Holder"), otherHost}});
+    LookOnce();
+    ASSERT_TRUE(window->ConnectRetry.takeUnderWay());
+    if (c.jobSent) LoginTakeBatch::Process().SendAsked();
+    window->ConnectRetry.Closing();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return LoginTakeBatch::Process().Waiting() == 0 && !window->ConnectRetry.takeUnderWay(); }));
+    EXPECT_TRUE(dvr->requests().isEmpty());
+    EXPECT_TRUE(window->UserName.isEmpty());
+    EXPECT_TRUE(otherTakes()) << "the login was left free";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StandbyLookTest,

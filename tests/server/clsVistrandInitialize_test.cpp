@@ -452,7 +452,8 @@ TEST_F(LoginTest, AStartWhoseTakeTheDatabaseRefusesSaysThePoolFailedAndTakesOnce
   EXPECT_EQ(window->ConnectRetry.interval(), ConnectionRetry::kLoginLookMs);
 
   backend->ExecuteScript(QStringLiteral("DROP TRIGGER refuse_takes;"));
-  window->ConnectRetry.onRetryTimer();  // the next look at the pool
+  window->ConnectRetry.onRetryTimer();  // the next look at the pool, a take on the look-up worker
+  ASSERT_TRUE(WaitUntil([&] { return !window->ConnectRetry.takeUnderWay(); }));
   EXPECT_EQ(window->UserName, kDvrUser);
   EXPECT_FALSE(window->blnUserReleased);
   EXPECT_TRUE(MainLogHas(QStringLiteral("a DVR login is free again after 1 looks at the pool, connecting;")));

@@ -13,9 +13,6 @@
 namespace vistrand {
 namespace {
 
-// Call site of the batch's takes and of the give-back of one nobody waits for (printed only).
-constexpr std::int16_t kBatchCallSite = 0;
-
 const QString kHead = QStringLiteral("modTarsenAll, LoginTakeBatch ");
 
 // Held by a job while it waits on the worker: a job the worker drops unrun (it stopped, or was replaced)
@@ -159,10 +156,11 @@ void LoginTakeBatch::Answered(const Job& job, const JobAnswer& answered) {
     const Asked& asked = job[i];
     QString userName;
     QString password;
-    const LoginPoolAnswer answer = TakenLoginAnswer(asked.take, taken[i], userName, password, kBatchCallSite);
+    const LoginPoolAnswer answer =
+        TakenLoginAnswer(asked.take, taken[i], userName, password, asked.take.callSite);
     if (asked.receiver.expired()) {
       // Nobody is left to use it: back to the pool at once, not held until its lease lapses.
-      if (answer) ReleaseTarsenUser(asked.take.dvrConfig, userName, kBatchCallSite, asked.take.holder);
+      if (answer) ReleaseTarsenUser(asked.take.dvrConfig, userName, asked.take.callSite, asked.take.holder);
       continue;
     }
     asked.answer(answer, userName, password, i < answered.looks.size() ? answered.looks[i] : LoginPoolLook{});

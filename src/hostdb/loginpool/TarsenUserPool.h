@@ -53,6 +53,7 @@ struct LoginTake {
   // (as GiveBackLoginsOfEndedHolders gives it back).
   QString computerName;
   QString serverObjectId;
+  std::int16_t callSite = 0;  // printed only, as GetTarsenUser's
 };
 
 // What one take on a worker's connection came to, before anything is said of it.
