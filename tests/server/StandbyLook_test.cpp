@@ -31,8 +31,11 @@ class StandbyLookTest : public ServerFixture, public ::testing::WithParamInterfa
     settings.keepAliveMs = 0;
     dvr = std::make_unique<DvrSimulator>(settings);
     ASSERT_TRUE(dvr->listen());
+    other = std::make_unique<DatabaseConnection>();
+    ASSERT_TRUE(other->Open(ConnectionString()));
   }
   void TearDown() override {
+    other.reset();
     client.reset();
     ServerFixture::TearDown();
     dvr.reset();
@@ -47,43 +50,55 @@ class StandbyLookTest : public ServerFixture, public ::testing::WithParamInterfa
         events << QString::fromUtf8(record.split('\x1a').value(1));
     return events;
   }
+  // The other host, on a connection of its own, takes the one login under its name and a live lease:
+  // true when it got it.
+  bool OtherHostTakes() {
+    return RunProcedure(*other, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
+                        {{QStringLiteral("@ID_DVR_Config"), QString::number(dvrId)},
+                         {QStringLiteral("@Holder"), kOtherHost},
+                         {QStringLiteral("@LeaseSeconds"), QStringLiteral("5")}})
+               .RowCount() == 1;
+  }
+  // The other host gives it back (a host that closes).
+  void OtherHostGivesBack() {
+    RunProcedure(*other, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
+                 {{QStringLiteral("@ID_DVR_Config"), QString::number(dvrId)},
+                  {QStringLiteral("@UserName"), kDvrUser},
+                  {QStringLiteral("@Holder"), kOtherHost}});
+  }
+  // A server object of the simulated DVR started: its window, null when the start failed.
+  std::shared_ptr<frmDisplayTemplate> StartServerObject(std::shared_ptr<clsVistrand>& server) {
+    server = NewServerObject();
+    QStringList sCmd = Configuration(3);
+    sCmd[2] = sCmd[3] = QString::number(dvr->port());
+    if (!Start(server, sCmd)) return nullptr;
+    return DisplayWindowAt(3);
+  }
   // One round of looks, to its answers.
   void LookOnce() {
     StandbyLookRound::Process().TimerStandbyLookRound();
     ASSERT_TRUE(WaitUntil([] { return !StandbyLookRound::Process().IsUnderWay(); }));
   }
 
+  const QString kOtherHost = QStringLiteral("hostb/1-3-9001@1a2b3c4d.4242.99");
   std::unique_ptr<ScratchDatabase> scratch_;
+  std::unique_ptr<DatabaseConnection> other;
   std::unique_ptr<DvrSimulator> dvr;
   std::unique_ptr<ws::WorkstationClient> client;
   QStringList events;
 };
 
 TEST_P(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolderGivesTheLoginBack) {
-  // The other host, on a connection of its own, takes the one login under its name and a live lease.
-  const QString otherHost = QStringLiteral("hostb/1-3-9001@1a2b3c4d.4242.99");
-  DatabaseConnection other;
-  ASSERT_TRUE(other.Open(ConnectionString()));
-  const QString id = QString::number(dvrId);
-  ASSERT_EQ(RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
-                         {{QStringLiteral("@ID_DVR_Config"), id},
-                          {QStringLiteral("@Holder"), otherHost},
-                          {QStringLiteral("@LeaseSeconds"), QStringLiteral("5")}})
-                .RowCount(),
-            1);
-
-  const auto server = NewServerObject();
-  QStringList sCmd = Configuration(3);
-  sCmd[2] = sCmd[3] = QString::number(dvr->port());
-  ASSERT_TRUE(Start(server, sCmd));
-  const auto window = DisplayWindowAt(3);
+  ASSERT_TRUE(OtherHostTakes());
+  std::shared_ptr<clsVistrand> server;
+  const auto window = StartServerObject(server);
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->ConnectRetry.standby());
   EXPECT_FALSE(window->ConnectRetry.pending()) << "the round looks, not a timer of the window's own";
   EXPECT_TRUE(StandbyLookRound::Process().IsTicking());
   EXPECT_TRUE(MainLogHas(QStringLiteral("ConnectRetry(") + window->ID +
                          QStringLiteral(") standby: every DVR login of this DVR is held by operator1 by ") +
-                         otherHost));
+                         kOtherHost));
   EXPECT_FALSE(MainLogHas(QStringLiteral("no free DVR login")));
   // The start's take, refused on the worker, is all: no second take on the event loop before it stands by.
   EXPECT_FALSE(MainLogHas(QStringLiteral("modTarsenAll, GetTarsenUser()-5 BEGIN")));
@@ -96,10 +111,7 @@ TEST_P(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolder
   EXPECT_TRUE(dvr->requests().isEmpty());
 
   // Given back by its holder (a host that closes): the next look takes it and logs in.
-  RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
-               {{QStringLiteral("@ID_DVR_Config"), id},
-                {QStringLiteral("@UserName"), kDvrUser},
-                {QStringLiteral("@Holder"), otherHost}});
+  OtherHostGivesBack();
   LookOnce();
   // Its take is the look-up worker's, with the other takes of the pass: nothing leaves before it is stored.
   EXPECT_TRUE(window->ConnectRetry.takeUnderWay());
@@ -117,17 +129,6 @@ TEST_P(StandbyLookTest, AStandbyTellsNobodyAndServesAtTheFirstLookAfterTheHolder
 // A standby whose look finds the login free while its window closes: the take (the look-up worker's)
 // sends nothing to the DVR and leaves the login free, not taken or given back.
 TEST_P(StandbyLookTest, AStandbyClosingWhileItsTakeIsOnItsWayLeavesTheLoginFree) {
-  const QString otherHost = QStringLiteral("hostb/1-3-9001@1a2b3c4d.4242.99");
-  const QString id = QString::number(dvrId);
-  DatabaseConnection other;
-  ASSERT_TRUE(other.Open(ConnectionString()));
-  const auto otherTakes = [&] {
-    return RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Select"), 9,
-                        {{QStringLiteral("@ID_DVR_Config"), id},
-                         {QStringLiteral("@Holder"), otherHost},
-                         {QStringLiteral("@LeaseSeconds"), QStringLiteral("5")}})
-               .RowCount() == 1;
-  };
   const struct {
     const char* name;
     bool jobSent;  // the take on the worker already (given back when answered), or not sent at all
@@ -136,20 +137,13 @@ TEST_P(StandbyLookTest, AStandbyClosingWhileItsTakeIsOnItsWayLeavesTheLoginFree)
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    ASSERT_TRUE(other.Open(ConnectionString()));
-    ASSERT_TRUE(otherTakes());
-    const auto server = NewServerObject();
-    QStringList sCmd = Configuration(3);
-    sCmd[2] = sCmd[3] = QString::number(dvr->port());
-    ASSERT_TRUE(Start(server, sCmd));
-    const auto window = DisplayWindowAt(3);
+    ASSERT_TRUE(OtherHostTakes());
+    std::shared_ptr<clsVistrand> server;
+    const auto window = StartServerObject(server);
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->ConnectRetry.standby());
 
-    RunProcedure(other, QStringLiteral("usp_DVR_Tarsen_Users_Update"), 1,
-                 {{QStringLiteral("@ID_DVR_Config"), id},
-                  {QStringLiteral("@UserName"), kDvrUser},
-                  {QStringLiteral("@Holder"), otherHost}});
+    OtherHostGivesBack();
     LookOnce();
     ASSERT_TRUE(window->ConnectRetry.takeUnderWay());
     if (c.jobSent) LoginTakeBatch::Process().SendAsked();
@@ -158,7 +152,7 @@ TEST_P(StandbyLookTest, AStandbyClosingWhileItsTakeIsOnItsWayLeavesTheLoginFree)
         [&] { return LoginTakeBatch::Process().Waiting() == 0 && !window->ConnectRetry.takeUnderWay(); }));
     EXPECT_TRUE(dvr->requests().isEmpty());
     EXPECT_TRUE(window->UserName.isEmpty());
-    EXPECT_TRUE(otherTakes()) << "the login was left free";
+    EXPECT_TRUE(OtherHostTakes()) << "the login was left free";
   }
 }
 
