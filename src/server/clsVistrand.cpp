@@ -105,16 +105,15 @@ std::shared_ptr<frmDisplayTemplate> clsVistrand::RequireWindow() const {
   return window;
 }
 
-bool clsVistrand::blnFormVideoUnloads(std::int32_t i) const {
-  return i >= 0 && static_cast<std::size_t>(i) < m_blnFormVideoUnloads.size() &&
-         m_blnFormVideoUnloads[static_cast<std::size_t>(i)];
-}
+bool clsVistrand::blnFormVideoUnloads(std::int32_t i) const { return m_blnFormVideoUnloads.contains(i); }
 
 void clsVistrand::SetFormVideoUnloads(std::int32_t i, bool value) {
   if (i < 0) return;
-  const auto at = static_cast<std::size_t>(i);
-  if (at >= m_blnFormVideoUnloads.size()) m_blnFormVideoUnloads.resize(at + 1, false);
-  m_blnFormVideoUnloads[at] = value;
+  if (value) {
+    m_blnFormVideoUnloads.insert(i);
+  } else {
+    m_blnFormVideoUnloads.erase(i);
+  }
 }
 
 bool clsVistrand::ShowsMessages() const { return Switches().blnDebugMode; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "com/ComObject.h"
@@ -258,7 +259,8 @@ class clsVistrand : public ComObject,
 
   // Closing.
   bool m_blnDeviceFormCloseServer = false;
-  std::vector<bool> m_blnFormVideoUnloads;
+  // The windows marked for this object to unload, lowest first: an unload looks at those alone.
+  std::set<std::int32_t> m_blnFormVideoUnloads;
   QTimer m_FormClosedTimer;
 
   DvrClockSync clockSync_{*this};

@@ -174,13 +174,19 @@ void clsVistrand::UnloadForm() {
       // Unloading lets events run (the "Form Closed" wait): the table may grow
       // meanwhile. Only the windows marked for this object are looked at, not
       // every window of the process (thousands of DVRs each unloading cost N²).
-      auto& windows = frmMain();
-      for (std::size_t i = 0; i < windows.size() && i < m_blnFormVideoUnloads.size(); ++i) {
-        if (!m_blnFormVideoUnloads[i]) continue;
-        const auto window = windows[i];
-        if (!window) continue;
-        SetFormVideoUnloads(static_cast<std::int32_t>(i), false);
+      // The marks are looked up afresh after each unload, which may add or take some.
+      const auto& windows = frmMain();
+      for (auto marked = m_blnFormVideoUnloads.begin(); marked != m_blnFormVideoUnloads.end();) {
+        const std::int32_t i = *marked;
+        if (static_cast<std::size_t>(i) >= windows.size()) break;
+        const auto window = windows[static_cast<std::size_t>(i)];
+        if (!window) {
+          ++marked;
+          continue;
+        }
+        SetFormVideoUnloads(i, false);
         window->Unload();
+        marked = m_blnFormVideoUnloads.upper_bound(i);
       }
     }
     const bool blnAllUnloaded = DisplayWindowCount() == 0;

@@ -103,6 +103,27 @@ TEST_F(ClosingTest, TimerFiresOnceAndUnloadsTheServerObjectsWindow) {
                          QStringLiteral(") BEGIN, g_DVRCurrent=3, G_blnDisplayForm=True;")));
 }
 
+TEST_F(ClosingTest, CanCloseFormMarksEveryWindowOfItsIDAndTheUnloadAsksEachToGo) {
+  // A second window briefly with the same ID, in a slot of its own.
+  auto twin = frmDisplayTemplate::Create();
+  twin->m_DVRCurrent = 5;
+  twin->blnVistrand = true;
+  twin->blnDisplayForm = true;
+  SetDisplayWindow(5, twin);
+  SetDisplayWindowID(5, server->ID());
+  G_blnDisplayForm() = true;
+  server->CallBackForm(0, kCanCloseForm, server->ID());
+  EXPECT_TRUE(server->blnFormVideoUnloads(3));
+  EXPECT_TRUE(server->blnFormVideoUnloads(5));
+  EXPECT_FALSE(server->blnFormVideoUnloads(4));
+  server->UnloadForm();
+  // Each mark goes as its window is asked to unload.
+  EXPECT_FALSE(DisplayWindowAt(3));
+  EXPECT_FALSE(server->blnFormVideoUnloads(3));
+  EXPECT_FALSE(server->blnFormVideoUnloads(5));
+  EXPECT_EQ(DisplayWindowCount(), DisplayWindowAt(5) ? 1u : 0u);
+}
+
 TEST_F(ClosingTest, UnloadFormBeforeCanCloseFormKeepsEverything) {
   server->UnloadForm();
   EXPECT_TRUE(DisplayWindowAt(3));
